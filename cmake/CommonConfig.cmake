@@ -1,0 +1,20 @@
+# Build settings shared by every target of the project.
+add_library(torvel_common INTERFACE)
+
+if(MSVC)
+    target_compile_options(torvel_common INTERFACE /W4 /utf-8 /permissive-)
+    if(TORVEL_WERROR)
+        target_compile_options(torvel_common INTERFACE /WX)
+    endif()
+else()
+    target_compile_options(torvel_common INTERFACE -Wall -Wextra -Wpedantic)
+    if(TORVEL_WERROR)
+        target_compile_options(torvel_common INTERFACE -Werror)
+    endif()
+endif()
+
+if(TORVEL_SANITIZE AND NOT MSVC)
+    target_compile_options(torvel_common INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
+endif()

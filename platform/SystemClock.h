@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Clock.h"
+
+// The workstation's local wall clock.
+class TSystemClock : public TClock
+{
+public:
+    TDate CurrentDate() override;
+    double CurrentTime() override;
+};

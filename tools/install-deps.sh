@@ -1,0 +1,54 @@
+#!/bin/sh
+# Installs the Debian packages and locales that building, running and testing need.
+# Idempotent: quiet and quick when everything is already present.
+set -eu
+
+PACKAGES="g++ cmake make pkg-config git \
+qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev \
+libgtest-dev libgmock-dev libbenchmark-dev \
+xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
+fonts-liberation2 fonts-dejavu-core locales \
+cppcheck clang-tidy hyperfine time"
+
+LOCALES="ru_RU.UTF-8 en_US.UTF-8 bg_BG.UTF-8 ta_IN.UTF-8"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing="$missing $p"
+    fi
+done
+
+have_locale() {
+    # locale -a prints e.g. ru_RU.utf8 for ru_RU.UTF-8
+    want=$(echo "$1" | sed 's/UTF-8/utf8/')
+    locale -a 2>/dev/null | grep -qx "$want"
+}
+missing_locales=""
+for l in $LOCALES; do
+    have_locale "$l" || missing_locales="$missing_locales $l"
+done
+
+[ -z "$missing" ] && [ -z "$missing_locales" ] && exit 0
+
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: missing:${missing}${missing_locales:+ (locales:$missing_locales)}" >&2
+    echo "install-deps: run this script as root (for example: sudo $0), then try again." >&2
+    exit 1
+fi
+
+if [ -n "$missing" ]; then
+    echo "install-deps: installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+if [ -n "$missing_locales" ]; then
+    echo "install-deps: generating locales:$missing_locales"
+    for l in $missing_locales; do
+        grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" >> /etc/locale.gen
+    done
+    locale-gen >/dev/null
+fi

@@ -1,0 +1,152 @@
+#include "About.h"
+
+#include "Pictures.h"
+#include "SurveyTexts.h"
+#include "TORVEL12FmUnit.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <qdrawutil.h>
+
+TAboutBox *AboutBox = nullptr;
+
+namespace {
+
+// Panel with a lowered outer and a raised inner bevel.
+class TBevelledPanel : public TPanel
+{
+public:
+    using TPanel::TPanel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        qDrawShadePanel(&painter, rect(), palette(), true, 1);
+        qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
+    }
+};
+
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLabel *MakeFixedLabel(QWidget *parent, const char *name, const QString &text, QRect place)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    setModal(false);
+    setFixedSize(298, 225);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(111, 196, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(OKButton); });
+
+    Panel2 = new TBevelledPanel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(8, 8, 281, 185);
+    Panel2->setAutoFillBackground(false);
+
+    AppIcon = new QLabel(Panel2);
+    AppIcon->setObjectName(QStringLiteral("AppIcon"));
+    AppIcon->setGeometry(12, 8, 32, 32);
+    AppIcon->setPixmap(QPixmap::fromImage(ProgramIconImage()));
+    AppIcon->setToolTip(QStringLiteral("Click twice here!"));
+
+    WebLabel = new TRxLabel(Panel2);
+    WebLabel->setObjectName(QStringLiteral("WebLabel"));
+    WebLabel->setGeometry(56, 10, 185, 15);
+    WebLabel->setText(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    WebLabel->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, true));
+    WebLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    WebLabel->setWordWrap(true);
+    WebLabel->ShadowColor = palette().color(QPalette::Light);
+    WebLabel->setToolTip(QStringLiteral("RX Library Web Site"));
+
+    Label3 = MakeLabel(Panel2, "Label3",
+                       QStringLiteral("Модифицированный опросник \n"
+                                      "(по методике двух авторов)\n"
+                                      "для построения 12-факторного \n"
+                                      "мотивационного профиля."),
+                       77, 26);
+    Label3->setAlignment(Qt::AlignHCenter);
+    Label3->adjustSize();
+    Label1 = MakeLabel(Panel2, "Label1", QStringLiteral(" Version 2.01"), 13, 76);
+    Label2 = MakeLabel(Panel2, "Label2", QStringLiteral("Разработка: группа разработчиков, 2025–2026"), 13, 95);
+
+    Bevel1 = new TBevel(Panel2);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(5, 120, 271, 2);
+
+    Label4 = MakeFixedLabel(Panel2, "Label4", QStringLiteral("Contact points are: "), QRect(16, 128, 250, 13));
+    Label5 = MakeFixedLabel(Panel2, "Label5", QStringLiteral("https://www.example.org/"), QRect(16, 147, 250, 13));
+    Label6 = MakeFixedLabel(Panel2, "Label6", QStringLiteral("info@example.org"), QRect(8, 164, 250, 13));
+    Label6->setWordWrap(true);
+
+    OKButton->setFocus();
+}
+
+void TAboutBox::ShowModeless()
+{
+    if (isVisible())
+        return;
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent *event)
+{
+    // The box has no cancel button: Esc does nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::reject()
+{
+    // Closing the box by its close box only hides it.
+    hide();
+}
+
+void TAboutBox::OKButtonClick(QObject *)
+{
+    hide();
+    // The finished examination stays on screen: OK after it only hides the box.
+    if (Form1->ScreenMode() == smFinished)
+        return;
+    Form1->GroupBoxUser->show();
+    Form1->GroupBoxPasswrd->show();
+    Form1->BtnExit->show();
+    Form1->BtnEnter->show();
+    Form1->BtnEnterClick(this);
+}

@@ -1,0 +1,87 @@
+// Registration of the subject: arming the entry boxes, then completing it.
+#include "TORVEL12FmUnit.h"
+
+#include "RecordStore.h"
+#include "SurveyTexts.h"
+
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Passes readings through and keeps the last date and time read, so that the
+// record's file can be named after the registration's own moment.
+class TRememberingClock : public TClock
+{
+public:
+    explicit TRememberingClock(TClock &clock)
+        : m_clock(clock)
+    {
+    }
+    TDate CurrentDate() override { return LastDate = m_clock.CurrentDate(); }
+    double CurrentTime() override { return LastTime = m_clock.CurrentTime(); }
+    TDate LastDate;
+    double LastTime = 0.0;
+
+private:
+    TClock &m_clock;
+};
+
+} // namespace
+
+void TForm1::BtnEnterClick(QObject *)
+{
+    // The entry step waits until the About box has uncovered the entry boxes.
+    if (GroupBoxUser->isHidden())
+        return;
+    if (Armed) {
+        if (!EditUser->text().isEmpty() && !EditPassword->text().isEmpty())
+            CompleteRegistration();
+        else
+            TrySetFocus(EditPassword);
+    } else {
+        ArmRegistration();
+    }
+}
+
+void TForm1::ArmRegistration()
+{
+    CurrentPlatform().Os->LoadKeyboardLayoutA("00000419", Os::KLF_ACTIVATE);
+    Armed = true;
+    EditPassword->SetPasswordChar(QChar());
+    EditPassword->clear();
+    EditUser->clear();
+    TrySetFocus(EditUser);
+    SetScreenMode(smRegistration);
+    GroupBoxUser->SetCaption(Q(SurveyText::CodeBoxCaption));
+    GroupBoxPasswrd->SetCaption(Q(SurveyText::NameBoxCaption));
+}
+
+void TForm1::CompleteRegistration()
+{
+    const TPlatform &platform = CurrentPlatform();
+    SubjectCode = EditUser->text().toStdString();
+    SubjectName = EditPassword->text().toStdString();
+
+    TRememberingClock clock(*platform.Clock);
+    RecordHeader = BuildRecordHeader(SubjectCode, SubjectName, clock, FormatSettings);
+    if (platform.Store)
+        platform.Store->BeginExamination(clock.LastDate, clock.LastTime, EditUser->text());
+    const double partOneStart = platform.Clock->CurrentTime();
+
+    const bool repeated = ScaleButtons[0] != nullptr;
+    CreateScaleButtons();
+    Survey.StartPartOne(partOneStart);
+    ShowCurrentPair();
+    if (repeated) {
+        // The restarted part begins on an unanswered pair.
+        ReleaseScaleButtons();
+        bbContinue->setEnabled(false);
+    }
+    SetScreenMode(smSurvey);
+    PaPassword->SendToBack();
+    MoveMouseTo(512, 580);
+    TrySetFocus(gbQuestions);
+}

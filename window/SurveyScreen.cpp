@@ -1,0 +1,145 @@
+// The survey screen: the scale, the pair on screen, the continue step, the
+// switch to part 2 and the end screen.
+#include "TORVEL12FmUnit.h"
+
+#include "RecordStore.h"
+#include "SurveyTexts.h"
+
+namespace {
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void TForm1::CreateScaleButtons()
+{
+    // A repeated registration keeps the row it has.
+    if (ScaleButtons[0])
+        return;
+    for (int p = 1; p <= 9; ++p) {
+        auto *button = new TSpeedButton(gbQuestions);
+        ScaleButtons[static_cast<std::size_t>(p - 1)] = button;
+        button->setObjectName(QStringLiteral("ScaleButton%1").arg(p));
+        button->SetGroupIndex(9);
+        button->SetDown(false);
+        button->SetAllowAllUp(false);
+        button->setGeometry(14 + 110 * (p - 1), 80, 100, 33);
+        button->setFont(PixelFont(QStringLiteral("Times New Roman"), 16, true));
+        connect(button, &QAbstractButton::clicked, this, [this, button] { sbScale_OldClick(button); });
+        button->Tag = ScaleScore(p);
+        button->setText(Q(ScaleCaptions[p]));
+        button->show();
+    }
+}
+
+void TForm1::ShowCurrentPair()
+{
+    gbFactor1->SetCaption(QString::fromStdString(FactorBoxCaption(Survey.RowFactor)));
+    gbFactor2->SetCaption(QString::fromStdString(FactorBoxCaption(Survey.ColumnFactor)));
+    ceFactor1->setText(QString::fromStdString(FactorNameText(Survey.RowFactor)));
+    ceFactor2->setText(QString::fromStdString(FactorNameText(Survey.ColumnFactor)));
+    meFactor1->setPlainText(Q(FactorTexts[Survey.RowFactor]));
+    meFactor2->setPlainText(Q(FactorTexts[Survey.ColumnFactor]));
+    sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
+    sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
+}
+
+void TForm1::ReleaseScaleButtons()
+{
+    for (TSpeedButton *button : ScaleButtons) {
+        if (!button)
+            continue;
+        button->SetAllowAllUp(true);
+        button->SetDown(false);
+        button->SetAllowAllUp(false);
+    }
+}
+
+void TForm1::sbScale_OldClick(QObject *sender)
+{
+    auto *button = qobject_cast<TSpeedButton *>(sender);
+    if (!button)
+        return;
+    Survey.RecordAnswer(static_cast<std::uint8_t>(button->Tag));
+    sbShotInstr->SetPanelText(1, Q(SurveyText::ContinuePrompt));
+    bbContinue->setEnabled(true);
+}
+
+void TForm1::bbContinueClick(QObject *)
+{
+    if (!bbContinue->isEnabled())
+        return;
+    bbContinue->setEnabled(false);
+    switch (Survey.Advance()) {
+    case arNextPair:
+        ShowCurrentPair();
+        ReleaseScaleButtons();
+        break;
+    case arPartOneFinished:
+        SwitchToPartTwo();
+        break;
+    case arSurveyFinished:
+        ShowEndScreen();
+        break;
+    }
+}
+
+void TForm1::SwitchToPartTwo()
+{
+    const TPlatform &platform = CurrentPlatform();
+    if (ResultsRecord) {
+        AddPartOneBlock(*ResultsRecord, RecordHeader, Survey, *platform.Clock, FormatSettings);
+        SaveRecord();
+    }
+    mInstruction->ClearLines();
+    QStringList partTwo;
+    for (int line = 1; line <= PartTwoInstruction.Count(); ++line)
+        partTwo << Q(PartTwoInstruction[line]);
+    mInstruction->SetLines(partTwo);
+    gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
+    gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
+    Survey.StartPartTwo();
+    ShowCurrentPair();
+    ReleaseScaleButtons();
+}
+
+void TForm1::ShowEndScreen()
+{
+    const TPlatform &platform = CurrentPlatform();
+    if (ResultsRecord) {
+        AddPartTwoBlock(*ResultsRecord, Survey, *platform.Clock, FormatSettings);
+        SaveRecord();
+    }
+    SetScreenMode(smFinished);
+    MoveMouseTo(0, 0);
+    gbQuestions->hide();
+    bbContinue->hide();
+    gbFactor1->hide();
+    gbFactor2->hide();
+    sbShotInstr->hide();
+    gbInstr->SetCaption(QString());
+    mInstruction->ClearLines();
+    QFont font = mInstruction->font();
+    font.setPixelSize(32); // 24 points at 96 pixels per inch
+    font.setBold(true);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    mInstruction->setFont(font);
+    QPalette palette = mInstruction->palette();
+    palette.setColor(QPalette::Text, QColor(0, 0, 255));
+    mInstruction->setPalette(palette);
+    mInstruction->SetAlignment(Qt::AlignHCenter);
+    mInstruction->SetLines({QString(), QString(), QString(), Q(SurveyText::AnswersFinished),
+                            Q(SurveyText::ThankYou)});
+}
+
+void TForm1::SaveRecord()
+{
+    TRecordStore *store = CurrentPlatform().Store;
+    if (store && ResultsRecord)
+        store->Save(*ResultsRecord);
+}

@@ -1,0 +1,389 @@
+#include "TORVEL12FmUnit.h"
+
+#include "About.h"
+#include "Pictures.h"
+#include "RecordStore.h"
+#include "SurveyTexts.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+TForm1 *Form1 = nullptr;
+bool Armed = false;
+std::string SubjectCode;
+std::string SubjectName;
+std::string RecordHeader;
+std::array<TSpeedButton *, 9> ScaleButtons{};
+TSurveyState Survey;
+std::unique_ptr<TResultsRecord> ResultsRecord;
+TFormatSettings FormatSettings;
+int ResultsRecordReleases = 0;
+
+namespace {
+
+TPlatform g_platform;
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QColor Maroon(128, 0, 0);
+
+void SetTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void Place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+}
+
+// The examiner's message when a record could not be kept on disk.
+void ShowUnsavedRecordMessage(const QString &folder, const QString &reason, const QString &recordText)
+{
+    QMessageBox box(QMessageBox::Warning, Q(SurveyText::ApplicationTitle),
+                    QStringLiteral("Результаты обследования не удалось сохранить в папке\n%1\n\nПричина: %2\n\n"
+                                   "Скопируйте текст результатов из поля ниже.")
+                        .arg(folder, reason));
+    box.setDetailedText(recordText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+} // namespace
+
+std::function<void(const QString &, const QString &, const QString &)> ReportUnsavedRecord =
+    ShowUnsavedRecordMessage;
+
+void UsePlatform(const TPlatform &platform)
+{
+    g_platform = platform;
+}
+
+const TPlatform &CurrentPlatform()
+{
+    return g_platform;
+}
+
+void ResetProgramState()
+{
+    Form1 = nullptr;
+    Armed = false;
+    SubjectCode.clear();
+    SubjectName.clear();
+    RecordHeader.clear();
+    ScaleButtons.fill(nullptr);
+    Survey = TSurveyState{};
+    ResultsRecord.reset();
+    ResultsRecordReleases = 0;
+}
+
+TForm1::TForm1(QWidget *parent)
+    : TForm(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    CreateControls();
+    m_handle = g_platform.Os->AttachWindow(this, this);
+    FormCreate(this);
+}
+
+TForm1::~TForm1()
+{
+    if (g_platform.Os)
+        g_platform.Os->DetachWindow(m_handle);
+    if (Form1 == this)
+        ScaleButtons.fill(nullptr);
+}
+
+void TForm1::CreateControls()
+{
+    setWindowTitle(Q(SurveyText::ApplicationTitle));
+    setWindowIcon(ProgramIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(1014, 739);
+    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    QPalette formPalette = palette();
+    formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
+    setPalette(formPalette);
+    KeyPreview = true;
+
+    const QFont dialogFont16 = PixelFont(QStringLiteral("MS Sans Serif"), 16);
+    const QFont arial19 = PixelFont(QStringLiteral("Arial"), 19);
+    const QFont courier21 = PixelFont(QStringLiteral("Courier New"), 21);
+    const QFont times21Bold = PixelFont(QStringLiteral("Times New Roman"), 21, true);
+
+    // Registration panel.
+    PaPassword = new TPanel(this);
+    PaPassword->setObjectName(QStringLiteral("PaPassword"));
+    PaPassword->AlignClient = true;
+
+    GroupBoxUser = new TGroupBox(PaPassword);
+    GroupBoxUser->setObjectName(QStringLiteral("GroupBoxUser"));
+    Place(GroupBoxUser, 303, 208, 338, 73);
+    GroupBoxUser->setFont(dialogFont16);
+    SetTextColour(GroupBoxUser, QPalette::WindowText, Maroon);
+    GroupBoxUser->SetCaption(Q(SurveyText::LoginCaption));
+    GroupBoxUser->hide();
+
+    EditUser = new TEdit(GroupBoxUser);
+    EditUser->setObjectName(QStringLiteral("EditUser"));
+    Place(EditUser, 16, 28, 305, 28);
+    EditUser->setFont(dialogFont16);
+    SetTextColour(EditUser, QPalette::Text, Qt::black);
+    EditUser->setMaxLength(std::numeric_limits<int>::max());
+
+    GroupBoxPasswrd = new TGroupBox(PaPassword);
+    GroupBoxPasswrd->setObjectName(QStringLiteral("GroupBoxPasswrd"));
+    Place(GroupBoxPasswrd, 303, 296, 338, 73);
+    GroupBoxPasswrd->setFont(dialogFont16);
+    SetTextColour(GroupBoxPasswrd, QPalette::WindowText, Maroon);
+    GroupBoxPasswrd->SetCaption(Q(SurveyText::PasswordCaption));
+    GroupBoxPasswrd->hide();
+
+    EditPassword = new TEdit(GroupBoxPasswrd);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    Place(EditPassword, 16, 28, 305, 28);
+    EditPassword->setFont(dialogFont16);
+    SetTextColour(EditPassword, QPalette::Text, Qt::black);
+    EditPassword->setMaxLength(std::numeric_limits<int>::max());
+    EditPassword->SetPasswordChar(QLatin1Char('*'));
+
+    BtnEnter = new TBitBtn(PaPassword);
+    BtnEnter->setObjectName(QStringLiteral("BtnEnter"));
+    Place(BtnEnter, 272, 408, 145, 33);
+    BtnEnter->setFont(dialogFont16);
+    BtnEnter->setText(Q(SurveyText::EnterButtonCaption));
+    BtnEnter->SetGlyph(EnterGlyph());
+    BtnEnter->Spacing = 12;
+    BtnEnter->hide();
+
+    BtnExit = new TBitBtn(PaPassword);
+    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    Place(BtnExit, 528, 408, 145, 33);
+    BtnExit->setFont(dialogFont16);
+    BtnExit->setText(Q(SurveyText::ExitButtonCaption));
+    BtnExit->SetGlyph(ExitGlyph());
+    BtnExit->Spacing = 8;
+    BtnExit->hide();
+
+    // Survey panel.
+    paTest = new TPanel(this);
+    paTest->setObjectName(QStringLiteral("paTest"));
+    paTest->AlignClient = true;
+
+    gbInstr = new TGroupBox(paTest);
+    gbInstr->setObjectName(QStringLiteral("gbInstr"));
+    Place(gbInstr, 8, 8, 1008, 297);
+    gbInstr->setFont(arial19);
+    SetTextColour(gbInstr, QPalette::WindowText, Maroon);
+    gbInstr->SetCaption(Q(SurveyText::PartOneInstructionCaption));
+
+    mInstruction = new TMemo(gbInstr);
+    mInstruction->setObjectName(QStringLiteral("mInstruction"));
+    Place(mInstruction, 8, 24, 990, 265);
+    mInstruction->setFont(courier21);
+    SetTextColour(mInstruction, QPalette::Base, Qt::white);
+    mInstruction->setReadOnly(true);
+    mInstruction->SetVerticalScrollBar(true);
+    mInstruction->SetWantTabs(true);
+    mInstruction->SetWordWrap(true);
+    QStringList partOne;
+    for (int line = 1; line <= PartOneInstruction.Count(); ++line)
+        partOne << Q(PartOneInstruction[line]);
+    mInstruction->SetLines(partOne);
+
+    bbContinue = new TBitBtn(paTest);
+    bbContinue->setObjectName(QStringLiteral("bbContinue"));
+    Place(bbContinue, 400, 682, 222, 32);
+    bbContinue->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16, true));
+    SetTextColour(bbContinue, QPalette::ButtonText, Qt::black);
+    bbContinue->setText(Q(SurveyText::ContinueButtonCaption));
+    bbContinue->setEnabled(false);
+
+    sbShotInstr = new TStatusBar(paTest);
+    sbShotInstr->setObjectName(QStringLiteral("sbShotInstr"));
+    sbShotInstr->setFont(PixelFont(QStringLiteral("Times New Roman"), 17));
+    sbShotInstr->SetPanels({{175, Q(SurveyText::StartPairStatus)}, {50, Q(SurveyText::StartStatusPrompt)}});
+
+    gbQuestions = new TGroupBox(paTest);
+    gbQuestions->setObjectName(QStringLiteral("gbQuestions"));
+    Place(gbQuestions, 8, 536, 1008, 137);
+    gbQuestions->setFont(arial19);
+    SetTextColour(gbQuestions, QPalette::WindowText, Qt::black);
+    gbQuestions->SetCaption(Q(SurveyText::PartOneQuestionCaption));
+
+    ceFactor2 = new TComboEdit(gbQuestions);
+    ceFactor2->setObjectName(QStringLiteral("ceFactor2"));
+    Place(ceFactor2, 605, 28, 377, 40);
+    ceFactor1 = new TComboEdit(gbQuestions);
+    ceFactor1->setObjectName(QStringLiteral("ceFactor1"));
+    Place(ceFactor1, 24, 28, 377, 40);
+    for (TComboEdit *nameBox : {ceFactor2, ceFactor1}) {
+        nameBox->setFont(times21Bold);
+        SetTextColour(nameBox, QPalette::Text, Maroon);
+        nameBox->setAlignment(Qt::AlignCenter);
+        nameBox->ButtonWidth = 0;
+    }
+    ceFactor2->setText(Q(SurveyText::StartRightFactor));
+    ceFactor1->setText(Q(SurveyText::StartLeftFactor));
+
+    gbFactor1 = new TGroupBox(paTest);
+    gbFactor1->setObjectName(QStringLiteral("gbFactor1"));
+    Place(gbFactor1, 8, 332, 458, 181);
+    gbFactor1->SetCaption(Q(SurveyText::StartLeftFactor));
+    meFactor1 = new TMemo(gbFactor1);
+    meFactor1->setObjectName(QStringLiteral("meFactor1"));
+
+    gbFactor2 = new TGroupBox(paTest);
+    gbFactor2->setObjectName(QStringLiteral("gbFactor2"));
+    Place(gbFactor2, 557, 332, 458, 181);
+    gbFactor2->SetCaption(Q(SurveyText::StartRightFactor));
+    meFactor2 = new TMemo(gbFactor2);
+    meFactor2->setObjectName(QStringLiteral("meFactor2"));
+
+    const QString sample = Q(SampleFactorDescription());
+    for (auto [box, memo] : {std::pair{gbFactor1, meFactor1}, std::pair{gbFactor2, meFactor2}}) {
+        box->setFont(arial19);
+        SetTextColour(box, QPalette::WindowText, Maroon);
+        Place(memo, 8, 24, 441, 147);
+        memo->setFont(courier21);
+        memo->SetWordWrap(true);
+        memo->setPlainText(sample);
+    }
+
+    // The tab order within each parent.
+    setTabOrder(EditUser, EditPassword);
+    setTabOrder(EditPassword, BtnEnter);
+    setTabOrder(BtnEnter, BtnExit);
+    setTabOrder(BtnExit, mInstruction);
+    setTabOrder(mInstruction, bbContinue);
+    setTabOrder(bbContinue, ceFactor2);
+    setTabOrder(ceFactor2, ceFactor1);
+    setTabOrder(ceFactor1, meFactor1);
+    setTabOrder(meFactor1, meFactor2);
+
+    connect(BtnEnter, &QPushButton::clicked, this, [this] { BtnEnterClick(BtnEnter); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(BtnExit); });
+    connect(bbContinue, &QPushButton::clicked, this, [this] { bbContinueClick(bbContinue); });
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    TOsServices &os = *g_platform.Os;
+    os.LoadKeyboardLayoutA("00000409", Os::KLF_ACTIVATE);
+    Armed = false;
+    PaPassword->BringToFront();
+    const Os::HMENU systemMenu = os.GetSystemMenu(Handle(), 0);
+    os.InsertMenuA(systemMenu, 0xFFFF, Os::MF_SEPARATOR, cmAbout, "");
+    os.InsertMenuA(systemMenu, 0xFFFF, Os::MF_BYPOSITION, cmAbout, SurveyText::AboutMenuItem.data());
+    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_HIDE);
+    ResultsRecord = std::make_unique<TResultsRecord>();
+}
+
+void TForm1::FormShow(QObject *)
+{
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    TForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow(this);
+}
+
+void TForm1::FormClose()
+{
+    FormClose(this);
+}
+
+void TForm1::FormClose(QObject *)
+{
+    const TRecordStore *store = g_platform.Store;
+    if (store && store->HasFailed()) {
+        const QString text = ResultsRecord ? QString::fromStdString(ResultsRecord->Text()) : QString();
+        std::fprintf(stderr, "TORVEL.12Viri: the record could not be saved in %s: %s\n",
+                     qPrintable(store->Folder()), qPrintable(store->LastError()));
+        if (ReportUnsavedRecord)
+            ReportUnsavedRecord(store->Folder(), store->LastError(), text);
+    }
+    TOsServices &os = *g_platform.Os;
+    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
+    if (ResultsRecord) {
+        ResultsRecord.reset();
+        ++ResultsRecordReleases;
+    }
+}
+
+void TForm1::SystemCommand(Os::UINT cmdType)
+{
+    TWMSysCommand message{cmdType};
+    FormSysCommand(message);
+}
+
+void TForm1::FormSysCommand(TWMSysCommand &message)
+{
+    if (message.CmdType == cmAbout && AboutBox)
+        AboutBox->ShowModeless();
+    g_platform.Os->DefaultSystemCommand(Handle(), message.CmdType);
+}
+
+void TForm1::SettingsChanged()
+{
+    if (g_platform.ReadSettings)
+        FormatSettings = g_platform.ReadSettings();
+}
+
+void TForm1::BtnExitClick(QObject *)
+{
+    Form1->Close();
+}
+
+void TForm1::MoveMouseTo(std::uint16_t x, std::uint16_t y)
+{
+    TOsServices &os = *g_platform.Os;
+    const int width = os.GetSystemMetrics(Os::SM_CXSCREEN);
+    const int height = os.GetSystemMetrics(Os::SM_CYSCREEN);
+    if (width <= 0 || height <= 0)
+        return; // no screen to aim at
+    // Extended precision, quotient first; the nearest integer, halves to even.
+    const long double dx = (65535.0L / width) * x;
+    const long double dy = (65535.0L / height) * y;
+    os.mouse_event(Os::MOUSEEVENTF_MOVE | Os::MOUSEEVENTF_ABSOLUTE, static_cast<Os::DWORD>(std::llrint(dx)),
+                   static_cast<Os::DWORD>(std::llrint(dy)), 0, 0);
+}
+
+void TForm1::KeyDown(WORD &key, TShiftState shift)
+{
+    FormKeyDown(this, key, shift);
+}
+
+void TForm1::FormKeyDown(QObject *, WORD &key, TShiftState)
+{
+    const int mode = ScreenMode();
+    if (mode == smStart || mode == smRegistration) {
+        if (key == VK_RETURN)
+            BtnEnterClick(this);
+        else if (key == VK_ESCAPE)
+            BtnExitClick(this);
+    } else if (mode == smSurvey && key == VK_RETURN) {
+        if (bbContinue->isEnabled())
+            bbContinueClick(this);
+        else
+            sbShotInstr->SetPanelText(1, Q(MissingAnswerPrompts[Survey.Part]));
+    }
+}
