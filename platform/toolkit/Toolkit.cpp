@@ -145,7 +145,7 @@ void TApplication::InstallLookAndFeel()
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Courier New"),
                                {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
-    if (!qobject_cast<TToolkitStyle *>(QApplication::style()))
+    if (!dynamic_cast<TToolkitStyle *>(QApplication::style()))
         QApplication::setStyle(new TToolkitStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 }
 

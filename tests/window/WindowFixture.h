@@ -1,0 +1,67 @@
+#pragma once
+
+#include "About.h"
+#include "Clock.h"
+#include "RecordingOs.h"
+#include "TORVEL12FmUnit.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A clock the tests drive: every reading is logged ("date" or "time") and
+// the time moves only when a test advances it.
+class TDrivenClock : public TClock
+{
+public:
+    TDate Date{2026, 12, 22};
+    double Time = 0.5; // noon
+    QStringList Readings;
+
+    TDate CurrentDate() override
+    {
+        Readings << QStringLiteral("date");
+        return Date;
+    }
+    double CurrentTime() override
+    {
+        Readings << QStringLiteral("time");
+        return Time;
+    }
+    void AdvanceSeconds(double seconds) { Time += seconds / 86400.0; }
+};
+
+// One program run: the recording OS layer, the driven clock, the main window
+// and the About box, built as the program's entry builds them.
+class TProgramRun
+{
+public:
+    explicit TProgramRun(TRecordStore *store = nullptr);
+    ~TProgramRun();
+
+    TRecordingOs Os;
+    TDrivenClock Clock;
+    TForm1 *Form = nullptr;
+    TAboutBox *About = nullptr;
+
+    // Real events, sent where the system would send them.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false);
+    void TypeText(QWidget *widget, const QString &text); // any script, one key event per character
+    void Click(QWidget *widget);
+    void ChooseAbout() { Os.ChooseSystemCommand(Form->Handle(), cmAbout); }
+    void ConfirmAbout() { Click(About->OKButton); }
+    // About, OK, code and name typed, Enter.
+    void Register(const QString &code, const QString &name);
+    // Answers the pair on screen with the button at a position (1..9) and confirms it.
+    void Answer(int position, bool byEnter);
+
+    QWidget *FocusTarget() const;
+    QStringList StatusTexts() const;
+    int DownButton() const; // position of the down scale button, 0 when none
+
+    // Calls of the recording layer, each as "Name(arg, arg, ...)".
+    QStringList CallTexts() const;
+};
+
+QString Q(std::string_view text);
