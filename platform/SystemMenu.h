@@ -6,6 +6,7 @@
 #include <QVector>
 
 class QMenu;
+class QPoint;
 class QWidget;
 
 // A window menu kept by our own code (where the platform has none we can
@@ -22,7 +23,10 @@ public:
 
     TSystemMenuModel();
 
-    // InsertMenuA's placement rules.
+    // Back to the usual items only (GetSystemMenu with revert).
+    void Reset();
+    // InsertMenuA's placement rules. Texts are UTF-8; a separator keeps no
+    // command, and a by-command position matches text items only.
     bool Insert(Os::UINT position, Os::UINT flags, Os::UINT_PTR idNewItem, const char *newItem);
     const QVector<Item> &Items() const { return m_items; }
 

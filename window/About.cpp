@@ -113,11 +113,13 @@ void TAboutBox::ShowModeless()
 {
     if (isVisible())
         return;
+    show();
+    // Centred with its frame, which is known once the box is shown.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        const QRect frame = frameGeometry();
+        move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
     }
-    show();
     raise();
     activateWindow();
 }

@@ -95,8 +95,9 @@ void TestStartup::aboutCommandInEveryMode()
              QStringList({QStringLiteral("DefWindowProcA(%1, 274, 1025, 0)").arg(m_run->Form->Handle())}));
     // Centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint offset = m_run->About->geometry().center() - screen.center();
-    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1, "the About box is centred");
+    const QPoint offset = m_run->About->frameGeometry().center() - screen.center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("offset %1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 void TestStartup::aboutTwiceShowsOneBox()
