@@ -31,6 +31,10 @@ public:
     explicit TGroupBox(QWidget *parent);
     void SetCaption(const QString &caption) { setTitle(caption); }
     QString Caption() const { return title(); }
+
+protected:
+    // Focus given to the box stays on the box (no tab stop, but focusable).
+    void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); }
 };
 
 // Single-line edit with an optional password character.
