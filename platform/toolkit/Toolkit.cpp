@@ -155,8 +155,30 @@ void TApplication::SetTitle(const QString &title)
     setApplicationDisplayName(title);
 }
 
+namespace {
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
+    // A hidden control takes no clicks and no keys.
+    if (IsInputEvent(event->type()) && receiver->isWidgetType() && !static_cast<QWidget *>(receiver)->isVisible())
+        return true;
     if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(receiver);
         auto *keyEvent = static_cast<QKeyEvent *>(event);

@@ -6,6 +6,23 @@
 
 // Like QTEST_MAIN, with the program's own application object, so that key
 // preview and the toolkit's look are the program's.
+// The offscreen platform cannot raise windows and says so each time.
+inline QtMessageHandler PreviousMessageHandler = nullptr;
+inline void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext &context, const QString &message);
+// Chains the filter in front of the handler in force (Qt Test's, once a test runs).
+inline void InstallQuietOffscreenMessages()
+{
+    if (!PreviousMessageHandler)
+        PreviousMessageHandler = qInstallMessageHandler(QuietOffscreenMessages);
+}
+inline void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support raise()")))
+        return;
+    if (PreviousMessageHandler)
+        PreviousMessageHandler(type, context, message);
+}
+
 #define TORVEL_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \

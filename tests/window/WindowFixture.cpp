@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "TestMain.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -10,6 +12,7 @@ QString Q(std::string_view text)
 
 TProgramRun::TProgramRun(TRecordStore *store)
 {
+    InstallQuietOffscreenMessages();
     ResetProgramState();
     UsePlatform({&Os, &Clock, [] { return TFormatSettings{}; }, store});
     FormatSettings = TFormatSettings{};
