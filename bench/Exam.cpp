@@ -1,0 +1,153 @@
+// A whole examination driven through the program's real window code: the
+// application object, the main window and the About box as the program makes
+// them, the recording OS layer, a clock that moves only when told, and record
+// files in a temporary folder. Every step is followed by a synchronous repaint
+// of the window, so that the run paints as a subject's would.
+//
+// Each of the 132 answers is timed twice: the scale click, and the continue
+// step (Enter sent to the focused control), each from the input event to the
+// window repainted (the handlers, a synchronous repaint of the whole window,
+// and the posted events the step left behind).
+//
+//   bench_exam [--samples FILE]
+#include "Latency.h"
+
+#include "About.h"
+#include "RecordStore.h"
+#include "RecordingOs.h"
+#include "RegionalSettings.h"
+#include "SurveyTexts.h"
+#include "TORVEL12FmUnit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Ten o'clock on a fixed day; moves only by Advance.
+class TBenchClock : public TClock
+{
+public:
+    TDate CurrentDate() override { return {2026, 12, 22}; }
+    double CurrentTime() override { return m_time; }
+    void AdvanceSeconds(double seconds) { m_time += seconds / 86400.0; }
+
+private:
+    double m_time = 10.0 / 24.0;
+};
+
+QWidget *FocusTarget()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus;
+    if (AboutBox && AboutBox->isVisible())
+        return AboutBox;
+    return Form1;
+}
+
+// A key press and release, sent where the system sends keys: the focused control.
+void PressKey(Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(FocusTarget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(FocusTarget(), &release);
+}
+
+void TypeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// What the subject sees after a step: everything painted, nothing left pending.
+void Repaint()
+{
+    Form1->repaint();
+    QCoreApplication::processEvents();
+}
+
+int Fail(const char *what)
+{
+    std::fprintf(stderr, "bench_exam: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return Fail("no temporary folder for the records");
+    TRecordingOs os;
+    TBenchClock clock;
+    TRecordStore store(folder.path());
+    UsePlatform({&os, &clock, &ReadRegionalSettings, &store});
+    FormatSettings = ReadRegionalSettings();
+
+    Form1 = new TForm1;
+    AboutBox = new TAboutBox(Form1);
+    // The size the window has when maximized on a 1024 x 768 desktop.
+    Form1->resize(1024, 742);
+    Form1->show();
+    QApplication::setActiveWindow(Form1);
+    if (!QTest::qWaitForWindowExposed(Form1))
+        return Fail("the window was never exposed");
+    Repaint();
+
+    // Registration: About from the system menu, OK, code, name, Enter.
+    os.ChooseSystemCommand(Form1->Handle(), cmAbout);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+    Repaint();
+    TypeText(Form1->EditUser, QStringLiteral("K-17"));
+    Repaint();
+    TypeText(Form1->EditPassword, QStringLiteral("Иванова А.Б."));
+    Repaint();
+    PressKey(Qt::Key_Return, QStringLiteral("\r"));
+    Repaint();
+    if (Form1->ScreenMode() != smSurvey)
+        return Fail("registration did not start the survey");
+
+    TLatencySamples scaleClick("scale_click");
+    TLatencySamples continueStep("continue_step");
+    for (int k = 1; k <= 132; ++k) {
+        TSpeedButton *button = ScaleButtons[static_cast<std::size_t>((k - 1) % 9)];
+        scaleClick.Time([&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            Repaint();
+        });
+        clock.AdvanceSeconds(3);
+        continueStep.Time([&] {
+            PressKey(Qt::Key_Return, QStringLiteral("\r"));
+            Repaint();
+        });
+    }
+    if (Form1->ScreenMode() != smFinished)
+        return Fail("the examination did not reach the end screen");
+    if (!store.LastSaveSucceeded() || !ResultsRecord || ResultsRecord->Count() != 35)
+        return Fail("the record of both parts was not saved");
+
+    Form1->Close();
+    QCoreApplication::processEvents();
+    delete Form1; // the About box goes with it
+    AboutBox = nullptr;
+    Form1 = nullptr;
+
+    scaleClick.Print();
+    continueStep.Print();
+    if (const char *path = ArgumentValue(argc, argv, "--samples"))
+        WriteSamples(path, {&scaleClick, &continueStep});
+    return 0;
+}

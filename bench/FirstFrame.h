@@ -1,0 +1,11 @@
+#pragma once
+
+class QString;
+
+// Ends the event loop right after the first frame of a widget has been painted:
+// an application-wide event filter waits for the first paint event of the
+// widget with the given object name, then a zero timer quits. The timer fires
+// once the repaint manager has painted every dirty widget of that window and
+// flushed the backing store to the platform window, so the loop ends on the
+// first complete frame.
+void QuitAfterFirstFrame(const QString &widgetName);

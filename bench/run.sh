@@ -1,0 +1,221 @@
+#!/bin/sh
+# Builds the "bench" preset (Release) and prints one table: start-up, peak
+# memory and answer latency of the program beside bare Qt measured in the same
+# run, and the survey engine alone. Every figure is the median of repeated runs.
+#
+#   bench/run.sh            the full benchmark (a few minutes)
+#   bench/run.sh --smoke    one or two runs of each, to see that everything runs
+#
+# Needs hyperfine and /usr/bin/time (Debian packages "hyperfine" and "time");
+# Xvfb is used when it is installed. See bench/README.md.
+set -eu
+cd "$(dirname "$0")/.."
+
+mode=full
+case "${1:-}" in
+"") ;;
+--smoke) mode=smoke ;;
+*)
+    echo "usage: $0 [--smoke]" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$mode" = smoke ]; then
+    startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
+else
+    startup_warmup=5 startup_runs=40 exam_runs=9 engine_reps=10 engine_min_time=0.5
+fi
+answers=132
+
+for tool in hyperfine /usr/bin/time awk; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "bench: $tool is missing (Debian packages: hyperfine, time)" >&2
+        exit 1
+    fi
+done
+
+echo "bench: building the bench preset (Release)..." >&2
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 --target bench_startup bench_empty bench_exam bench_engine >/dev/null
+bin=$PWD/build-bench/bench
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/torvel-bench.XXXXXX")
+xvfb_pid=
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The environment of every run: a 1024 x 768 offscreen screen at 96 DPI, no
+# scaling, a C locale, and a runtime folder of our own.
+mkdir -m 700 "$work/runtime"
+cat >"$work/screen.json" <<'EOF'
+{ "screens": [ { "name": "bench", "x": 0, "y": 0, "width": 1024, "height": 768,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1 } ] }
+EOF
+export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json"
+export QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1
+export LANG=C.UTF-8 LC_ALL=
+export XDG_RUNTIME_DIR="$work/runtime"
+unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME 2>/dev/null || true
+
+median() {
+    sort -n | awk '{ v[NR] = $1 } END {
+        if (NR == 0) { print "nan"; exit }
+        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# hyperfine's median (seconds) of the command named $2 in the CSV $1.
+csv_median() {
+    awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+}
+
+# $1 / $2 to two places.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'
+}
+
+# Whether $1 <op> $2 holds: yes/no.
+check() {
+    awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
+        ok = (op == "<=") ? (a <= b) : (a < b); print ok ? "yes" : "NO" }'
+}
+
+# --- start-up -----------------------------------------------------------------
+startup() { # $1 = label; environment already set
+    hyperfine -N --style none --warmup "$startup_warmup" --runs "$startup_runs" \
+        --export-csv "$work/startup-$1.csv" \
+        -n program "$bin/bench_startup" -n empty "$bin/bench_empty" >"$work/startup-$1.log" 2>&1 || {
+        cat "$work/startup-$1.log" >&2
+        echo "bench: the start-up runs failed ($1)" >&2
+        exit 1
+    }
+}
+
+echo "bench: start-up, offscreen ($startup_runs runs each)..." >&2
+startup offscreen
+
+have_xvfb=no
+if command -v Xvfb >/dev/null 2>&1; then
+    # A private display: Xvfb picks a free number and writes it to fd 3.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    tries=0
+    while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    if [ -s "$work/display" ]; then
+        echo "bench: start-up, Xvfb :$(cat "$work/display") ($startup_runs runs each)..." >&2
+        (
+            export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+            startup xvfb
+        )
+        have_xvfb=yes
+    else
+        echo "bench: Xvfb did not start; start-up under Xvfb left out" >&2
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+fi
+
+# --- memory and latency ---------------------------------------------------------
+echo "bench: whole examinations, memory and latency ($exam_runs runs each)..." >&2
+: >"$work/mem-exam" && : >"$work/mem-empty"
+: >"$work/lat-exam" && : >"$work/lat-floor"
+i=1
+while [ $i -le "$exam_runs" ]; do
+    /usr/bin/time -f %M -o "$work/rss" "$bin/bench_exam" >>"$work/lat-exam" 2>"$work/exam.err" || {
+        cat "$work/exam.err" >&2
+        echo "bench: bench_exam failed" >&2
+        exit 1
+    }
+    cat "$work/rss" >>"$work/mem-exam"
+    /usr/bin/time -f %M -o "$work/rss" "$bin/bench_empty" >/dev/null 2>"$work/empty.err" || {
+        cat "$work/empty.err" >&2
+        echo "bench: bench_empty failed" >&2
+        exit 1
+    }
+    cat "$work/rss" >>"$work/mem-empty"
+    "$bin/bench_empty" --clicks "$answers" >>"$work/lat-floor" 2>"$work/empty.err" || {
+        cat "$work/empty.err" >&2
+        echo "bench: bench_empty --clicks failed" >&2
+        exit 1
+    }
+    i=$((i + 1))
+done
+
+# The median over the runs of one statistic ("median_ns", "p99_ns") of one step.
+latency() { # $1 file, $2 step, $3 statistic -> milliseconds
+    awk -v step="$2" -v key="$3" '$1 == step { for (f = 2; f <= NF; ++f) {
+        split($f, kv, "="); if (kv[1] == key) print kv[2] } }' "$1" | median |
+        awk '{ printf "%.3f", $1 / 1e6 }'
+}
+
+# --- engine -------------------------------------------------------------------------
+echo "bench: engine ($engine_reps repetitions)..." >&2
+"$bin/bench_engine" --benchmark_repetitions="$engine_reps" --benchmark_min_time="$engine_min_time" \
+    --benchmark_format=csv >"$work/engine.csv" 2>"$work/engine.err" || {
+    cat "$work/engine.err" >&2
+    echo "bench: bench_engine failed" >&2
+    exit 1
+}
+# The median aggregate when there are repetitions, else the one run; in microseconds.
+engine_us=$(awk -F, -v reps="$engine_reps" '
+    { gsub(/"/, "") }
+    $1 == "name" { for (f = 1; f <= NF; ++f) col[$f] = f; next }
+    (reps > 1 && $1 == "WholeSurvey_median") || (reps <= 1 && $1 == "WholeSurvey") {
+        t = $col["real_time"]; u = $col["time_unit"]
+        if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
+        printf "%.2f", t }' "$work/engine.csv")
+
+# --- the table ----------------------------------------------------------------------
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+row() { # figure, program, floor, ratio, target, met
+    printf '| %-44s | %12s | %12s | %7s | %-10s | %-4s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
+}
+
+echo
+echo "Benchmarks ($mode: start-up $startup_runs runs, examination $exam_runs runs, engine $engine_reps repetitions)"
+echo "Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $(uname -m), $(nproc) CPUs, $(date -u +%Y-%m-%dT%H:%MZ)"
+echo
+row "Figure (median of runs)" "Program" "Floor" "Ratio" "Target" "Met"
+echo "|----------------------------------------------|--------------|--------------|---------|------------|------|"
+for label in offscreen xvfb; do
+    [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    p=$(csv_median "$work/startup-$label.csv" program)
+    e=$(csv_median "$work/startup-$label.csv" empty)
+    r=$(awk -v a="$p" -v b="$e" 'BEGIN { print a / b }')
+    row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(ratio "$p" "$e")" "<= 1.25x" \
+        "$(check "$r" "<=" 1.25)"
+done
+me=$(median <"$work/mem-exam")
+mf=$(median <"$work/mem-empty")
+r=$(awk -v a="$me" -v b="$mf" 'BEGIN { print a / b }')
+row "Peak memory, whole examination" "$(mib "$me") MiB" "$(mib "$mf") MiB" "$(ratio "$me" "$mf")" "<= 1.25x" \
+    "$(check "$r" "<=" 1.25)"
+floor_med=$(latency "$work/lat-floor" floor_click median_ns)
+floor_p99=$(latency "$work/lat-floor" floor_click p99_ns)
+for step in scale_click continue_step; do
+    case $step in
+    scale_click) name="Scale click to repainted" ;;
+    continue_step) name="Continue (Enter) to repainted" ;;
+    esac
+    m=$(latency "$work/lat-exam" $step median_ns)
+    p=$(latency "$work/lat-exam" $step p99_ns)
+    row "$name, median" "$m ms" "$floor_med ms" "$(ratio "$m" "$floor_med")" "< 1 ms" "$(check "$m" "<" 1)"
+    row "$name, p99" "$p ms" "$floor_p99 ms" "$(ratio "$p" "$floor_p99")" "< 4 ms" "$(check "$p" "<" 4)"
+done
+row "Engine, whole two-part survey" "$engine_us us" "-" "-" "-" "-"
+echo
+echo "Floors: start-up and memory, an empty maximized Qt window (bench_empty); latency, a bare"
+echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers)."
