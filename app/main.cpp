@@ -4,6 +4,7 @@
 #include "RegionalSettings.h"
 #include "SurveyTexts.h"
 #include "SystemClock.h"
+#include "TerminationSignals.h"
 #include "TORVEL12FmUnit.h"
 
 int main(int argc, char *argv[])
@@ -20,6 +21,11 @@ int main(int argc, char *argv[])
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
     Form1->showMaximized();
+    // Asked to stop from outside: close the window as its close box would.
+    CloseOnTerminationSignals([] {
+        if (Form1)
+            Form1->close();
+    });
     application.exec();
 
     delete Form1; // the About box goes with it

@@ -212,7 +212,7 @@ int PublishNew(const QString &folder, const QString &stem, const QString &tempPa
 
 } // namespace
 
-TRecordStore::TRecordStore(QString folder)
+TRecordStore::TRecordStore(const QString &folder)
     : m_folder(QDir::cleanPath(QFileInfo(folder.isEmpty() ? DefaultFolder() : folder).absoluteFilePath()))
 {
 }

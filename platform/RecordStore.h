@@ -13,7 +13,7 @@ class TRecordStore
 {
 public:
     // folder empty: the standard one (Documents/TORVEL.12Viri).
-    explicit TRecordStore(QString folder = QString());
+    explicit TRecordStore(const QString &folder = QString());
 
     static QString DefaultFolder();
     QString Folder() const { return m_folder; }
