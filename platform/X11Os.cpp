@@ -1,0 +1,548 @@
+// The services on an X11 desktop, each with the nearest real effect:
+//   keyboard layouts   the XKB groups of the server's keymap, found by the
+//                      layout names of _XKB_RULES_NAMES ("us,ru") or else by
+//                      the groups' own names ("English (US)", "Russian");
+//   the taskbar        the desktop's dock and panel windows (EWMH
+//                      _NET_WM_WINDOW_TYPE_DOCK), unmapped and mapped again;
+//   mouse_event        a pointer warp to the pixel the 0..65535 coordinates
+//                      name on the primary screen;
+//   the system menu    our own popup (TSystemMenuModel), opened by Alt+Space
+//                      and by a right click anywhere in the window, whose
+//                      choice goes to the window's sink as a system command.
+// X11 has no announcement of changed regional settings, so SettingsChanged is
+// never called here.
+//
+// The X calls go over a connection of our own to the display Qt uses, so that
+// our requests and their errors stay apart from Qt's; every change is synced
+// before the call returns, so that the effect is there when it does.
+
+#include "OsServices.h"
+#include "SystemMenu.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMap>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstring>
+
+// Xlib's display, declared as Xlib does, for the part before its headers.
+typedef struct _XDisplay Display;
+
+namespace {
+
+// The languages we can find in a keymap: the layout name of xkeyboard-config
+// and the start of the group name it gives that layout.
+struct TLanguageLayout
+{
+    std::uint16_t Language;
+    const char *Layout;
+    const char *GroupName;
+};
+
+constexpr TLanguageLayout KnownLayouts[] = {
+    {0x0409, "us", "English (US"},  {0x0809, "gb", "English (UK"}, {0x0419, "ru", "Russian"},
+    {0x0422, "ua", "Ukrainian"},    {0x0423, "by", "Belarusian"},  {0x0407, "de", "German"},
+    {0x040C, "fr", "French"},       {0x0410, "it", "Italian"},     {0x0C0A, "es", "Spanish"},
+    {0x0415, "pl", "Polish"},       {0x043F, "kz", "Kazakh"},
+};
+
+const TLanguageLayout *LayoutOf(const char *klid)
+{
+    if (!klid || std::strlen(klid) != 8)
+        return nullptr;
+    bool ok = false;
+    const unsigned value = QString::fromLatin1(klid).toUInt(&ok, 16);
+    if (!ok)
+        return nullptr;
+    for (const TLanguageLayout &layout : KnownLayouts) {
+        if (layout.Language == (value & 0xFFFF))
+            return &layout;
+    }
+    return nullptr;
+}
+
+// The taskbar's handle: our window handles count up from 0x1000 and X
+// resource ids have 29 bits, so it is mistaken for neither.
+constexpr Os::HWND DockHandle = 0xE0000D0C;
+constexpr Os::HMENU MenuHandleOffset = 0x100000;
+
+class TX11Os final : public QObject, public TOsServices
+{
+public:
+    TX11Os();
+    ~TX11Os() override;
+
+    Os::HWND AttachWindow(QWidget *window, TSystemEventSink *sink) override;
+    void DetachWindow(Os::HWND window) override;
+    Os::HKL LoadKeyboardLayoutA(const char *klid, Os::UINT flags) override;
+    Os::HMENU GetSystemMenu(Os::HWND window, Os::BOOL revert) override;
+    Os::BOOL InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags, Os::UINT_PTR idNewItem,
+                         const char *newItem) override;
+    Os::HWND FindWindowA(const char *className, const char *windowName) override;
+    Os::BOOL ShowWindow(Os::HWND window, int cmdShow) override;
+    void mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
+                     Os::ULONG_PTR extraInfo) override;
+    int GetSystemMetrics(int index) override;
+    void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct TAttached
+    {
+        QPointer<QWidget> Widget;
+        TSystemEventSink *Sink = nullptr;
+        TSystemMenuModel Menu;
+    };
+
+    // The primary screen in device pixels.
+    QRect PrimaryScreen() const;
+    Os::HWND HandleOfWindow(const QWidget *window) const;
+    // Opens the window's menu and hands the choice to its sink.
+    void RunSystemMenu(Os::HWND handle, const QPoint &globalPos);
+
+    // The X side, below.
+    void OpenDisplay();
+    int GroupOfLayout(const TLanguageLayout &layout) const;
+    QVector<unsigned long> FindDocks() const;
+    bool IsDock(unsigned long window) const;
+
+    QMap<Os::HWND, TAttached> m_windows;
+    Os::HWND m_nextHandle = 0x1000;
+    bool m_filterInstalled = false;
+    bool m_menuOpen = false;
+
+    Display *m_display = nullptr;
+    unsigned long m_windowTypeAtom = 0;
+    unsigned long m_dockTypeAtom = 0;
+    unsigned long m_rulesNamesAtom = 0;
+    QVector<unsigned long> m_docks; // as the last FindWindowA found them
+};
+
+TX11Os::TX11Os()
+{
+    OpenDisplay();
+}
+
+Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
+{
+    if (!window)
+        return 0;
+    if (const Os::HWND known = HandleOfWindow(window)) {
+        m_windows[known].Sink = sink;
+        return known;
+    }
+    // Our own handles: no native window is forced into being before its time.
+    const Os::HWND handle = m_nextHandle;
+    m_nextHandle += 0x10;
+    TAttached &entry = m_windows[handle];
+    entry.Widget = window;
+    entry.Sink = sink;
+    // On the application, so that the events of every child are seen too.
+    if (!m_filterInstalled && qApp) {
+        qApp->installEventFilter(this);
+        m_filterInstalled = true;
+    }
+    return handle;
+}
+
+void TX11Os::DetachWindow(Os::HWND window)
+{
+    m_windows.remove(window);
+}
+
+Os::HMENU TX11Os::GetSystemMenu(Os::HWND window, Os::BOOL revert)
+{
+    const auto it = m_windows.find(window);
+    if (it == m_windows.end())
+        return 0;
+    if (revert) {
+        it->Menu.Reset();
+        return 0;
+    }
+    return window + MenuHandleOffset;
+}
+
+Os::BOOL TX11Os::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags,
+                             Os::UINT_PTR idNewItem, const char *newItem)
+{
+    if (menu < MenuHandleOffset)
+        return 0;
+    const auto it = m_windows.find(menu - MenuHandleOffset);
+    if (it == m_windows.end())
+        return 0;
+    return it->Menu.Insert(position, flags, idNewItem, newItem) ? 1 : 0;
+}
+
+void TX11Os::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
+{
+    const auto it = m_windows.find(window);
+    if (it != m_windows.end())
+        ApplyStandardSystemCommand(it->Widget, cmdType);
+}
+
+int TX11Os::GetSystemMetrics(int index)
+{
+    const QRect screen = PrimaryScreen();
+    switch (index) {
+    case Os::SM_CXSCREEN:
+        return screen.width();
+    case Os::SM_CYSCREEN:
+        return screen.height();
+    default:
+        return 0;
+    }
+}
+
+QRect TX11Os::PrimaryScreen() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    // Qt keeps a screen's position in device pixels and scales its size.
+    const QRect geometry = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    return QRect(geometry.topLeft(),
+                 QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
+}
+
+Os::HWND TX11Os::HandleOfWindow(const QWidget *window) const
+{
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        if (it->Widget.data() == window)
+            return it.key();
+    }
+    return 0;
+}
+
+bool TX11Os::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu)
+        return false;
+    if (!watched->isWidgetType() || m_windows.isEmpty())
+        return false;
+    const QWidget *widget = static_cast<QWidget *>(watched);
+    const Os::HWND handle = HandleOfWindow(widget->window());
+    if (!handle)
+        return false;
+
+    switch (type) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (key->key() != Qt::Key_Space || !(mods & Qt::AltModifier) ||
+            (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        // Alt+Space drops the menu from the window's top-left corner.
+        RunSystemMenu(handle, widget->window()->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::RightButton)
+            return false;
+        RunSystemMenu(handle, mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        // The right press before it has opened our menu already; the
+        // controls keep no menus of their own.
+        if (menu->reason() == QContextMenuEvent::Mouse)
+            return true;
+        // The menu key: when no control took it, the window's menu opens.
+        if (widget != widget->window())
+            return false;
+        RunSystemMenu(handle, menu->globalPos());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TX11Os::RunSystemMenu(Os::HWND handle, const QPoint &globalPos)
+{
+    if (m_menuOpen)
+        return;
+    const auto it = m_windows.find(handle);
+    if (it == m_windows.end() || !it->Widget)
+        return;
+    m_menuOpen = true;
+    // A copy: the window may go while its menu is open.
+    const TSystemMenuModel menu = it->Menu;
+    const Os::UINT command = menu.Popup(it->Widget, globalPos);
+    m_menuOpen = false;
+    if (!command)
+        return;
+    const auto after = m_windows.find(handle);
+    if (after != m_windows.end() && after->Widget && after->Sink)
+        after->Sink->SystemCommand(command);
+}
+
+} // namespace
+
+// From here on the X headers are in, with their macros (None, KeyPress, Bool,
+// ...): no Qt event names below this line.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Collects the X errors of the requests made while it lives (a window that
+// goes away between two requests, for one) instead of letting them end the
+// program; the errors are of no interest beyond that.
+class TErrorTrap
+{
+public:
+    explicit TErrorTrap(Display *display) : m_display(display)
+    {
+        XSync(m_display, False);
+        m_previous = XSetErrorHandler(&TErrorTrap::Ignore);
+    }
+    ~TErrorTrap()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    TErrorTrap(const TErrorTrap &) = delete;
+    TErrorTrap &operator=(const TErrorTrap &) = delete;
+
+private:
+    static int Ignore(Display *, XErrorEvent *) { return 0; }
+    Display *m_display;
+    XErrorHandler m_previous = nullptr;
+};
+
+void TX11Os::OpenDisplay()
+{
+    QByteArray name;
+#if QT_CONFIG(xcb)
+    if (qGuiApp) {
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            if (Display *qtDisplay = x11->display())
+                name = DisplayString(qtDisplay);
+        }
+    }
+#endif
+    Display *display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+    if (!display)
+        return;
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    XkbQueryExtension(display, &opcode, &event, &error, &major, &minor);
+    m_display = display;
+    m_windowTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    m_dockTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    m_rulesNamesAtom = XInternAtom(display, "_XKB_RULES_NAMES", False);
+}
+
+TX11Os::~TX11Os()
+{
+    if (m_filterInstalled && qApp)
+        qApp->removeEventFilter(this);
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+int TX11Os::GroupOfLayout(const TLanguageLayout &layout) const
+{
+    Display *display = m_display;
+    TErrorTrap trap(display);
+
+    // _XKB_RULES_NAMES: rules, model, layouts, variants, options, each ended by a NUL.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), m_rulesNamesAtom, 0, 1024, False,
+                           XA_STRING, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        QList<QByteArray> fields = QByteArray(reinterpret_cast<const char *>(data),
+                                              static_cast<qsizetype>(count))
+                                       .split('\0');
+        XFree(data);
+        if (fields.size() > 2 && !fields[2].isEmpty()) {
+            const QList<QByteArray> layouts = fields[2].split(',');
+            for (qsizetype group = 0; group < layouts.size() && group < XkbNumKbdGroups; ++group) {
+                if (layouts[group].trimmed() == layout.Layout)
+                    return static_cast<int>(group);
+            }
+            return -1;
+        }
+    }
+
+    // No layout list: the names the keymap gives its groups.
+    int found = -1;
+    if (XkbDescPtr keyboard = XkbAllocKeyboard()) {
+        keyboard->device_spec = XkbUseCoreKbd;
+        if (XkbGetNames(display, XkbGroupNamesMask, keyboard) == Success && keyboard->names) {
+            for (int group = 0; group < XkbNumKbdGroups && found < 0; ++group) {
+                if (keyboard->names->groups[group] == None)
+                    continue;
+                if (char *groupName = XGetAtomName(display, keyboard->names->groups[group])) {
+                    if (std::strncmp(groupName, layout.GroupName, std::strlen(layout.GroupName)) == 0)
+                        found = group;
+                    XFree(groupName);
+                }
+            }
+        }
+        XkbFreeKeyboard(keyboard, 0, True);
+    }
+    return found;
+}
+
+Os::HKL TX11Os::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
+{
+    const TLanguageLayout *layout = LayoutOf(klid);
+    if (!layout || !m_display)
+        return 0;
+    // A layout the keymap lacks does not load, and the current one stays.
+    const int group = GroupOfLayout(*layout);
+    if (group < 0)
+        return 0;
+    if (flags & Os::KLF_ACTIVATE) {
+        Display *display = m_display;
+        TErrorTrap trap(display);
+        XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(group));
+    }
+    const Os::HKL language = layout->Language;
+    return (language << 16) | language;
+}
+
+bool TX11Os::IsDock(unsigned long window) const
+{
+    Display *display = m_display;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, m_windowTypeAtom, 0, 32, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success ||
+        !data)
+        return false;
+    bool dock = false;
+    if (type == XA_ATOM && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto *atoms = reinterpret_cast<const long *>(data);
+        for (unsigned long i = 0; i < count && !dock; ++i)
+            dock = static_cast<Atom>(atoms[i]) == m_dockTypeAtom;
+    }
+    XFree(data);
+    return dock;
+}
+
+QVector<unsigned long> TX11Os::FindDocks() const
+{
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    QVector<unsigned long> docks;
+
+    // The top-level windows and, for window managers that put each client in
+    // a frame (and some in a wrapper inside that), two levels below them. The
+    // map state is not looked at: hidden docks are found too.
+    QVector<Window> level{DefaultRootWindow(display)};
+    for (int depth = 0; depth < 3; ++depth) {
+        QVector<Window> next;
+        for (const Window parent : level) {
+            Window root = 0, parentOfParent = 0;
+            Window *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count))
+                continue;
+            for (unsigned int i = 0; i < count; ++i) {
+                if (IsDock(children[i])) {
+                    if (!docks.contains(children[i]))
+                        docks.append(children[i]);
+                } else {
+                    next.append(children[i]);
+                }
+            }
+            if (children)
+                XFree(children);
+        }
+        level = next;
+    }
+    return docks;
+}
+
+Os::HWND TX11Os::FindWindowA(const char *className, const char *windowName)
+{
+    // Only the taskbar is looked for; it has no title, and a title asked for is
+    // not compared.
+    Q_UNUSED(windowName);
+    if (!m_display || !className || qstricmp(className, "Shell_TrayWnd") != 0)
+        return 0;
+    m_docks = FindDocks();
+    return m_docks.isEmpty() ? 0 : DockHandle;
+}
+
+Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
+{
+    if (window != DockHandle || !m_display || m_docks.isEmpty())
+        return 0;
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    bool wasVisible = false;
+    for (const Window dock : std::as_const(m_docks)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, dock, &attributes) && attributes.map_state == IsViewable)
+            wasVisible = true;
+        if (cmdShow == Os::SW_HIDE) {
+            // Unmapped, and the window manager told so as ICCCM asks, so that a
+            // managed dock gives up its frame and its reserved space.
+            XWithdrawWindow(display, dock, DefaultScreen(display));
+        } else {
+            XMapWindow(display, dock);
+        }
+    }
+    return wasVisible ? 1 : 0;
+}
+
+void TX11Os::mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
+                         Os::ULONG_PTR extraInfo)
+{
+    // Button and wheel events are not synthesized: the program only moves.
+    Q_UNUSED(data);
+    Q_UNUSED(extraInfo);
+    if (!m_display || !(flags & Os::MOUSEEVENTF_MOVE))
+        return;
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    if (flags & Os::MOUSEEVENTF_ABSOLUTE) {
+        QRect screen = PrimaryScreen();
+        if (screen.isEmpty()) {
+            screen = QRect(0, 0, DisplayWidth(display, DefaultScreen(display)),
+                           DisplayHeight(display, DefaultScreen(display)));
+        }
+        const auto x = static_cast<int>(std::int64_t(dx) * screen.width() / 65536);
+        const auto y = static_cast<int>(std::int64_t(dy) * screen.height() / 65536);
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x() + x,
+                     screen.y() + y);
+    } else {
+        // A relative move carries signed values.
+        XWarpPointer(display, None, None, 0, 0, 0, 0, static_cast<std::int32_t>(dx),
+                     static_cast<std::int32_t>(dy));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TOsServices> CreateX11OsServices()
+{
+    return std::make_unique<TX11Os>();
+}

@@ -1,0 +1,303 @@
+// The X11 services against a private Xvfb server: what each call does to the
+// server, seen from a connection of the test's own.
+#include "OsServices.h"
+#include "PopupChooser.h"
+#include "RecordingOs.h"
+#include "XvfbFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// Qt on xcb tries the session bus, which is missing here, and libdbus keeps
+// a buffer of that attempt to the end; the sanitizer build need not report it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+using namespace Os;
+
+class TSinkLog : public TSystemEventSink
+{
+public:
+    void SystemCommand(UINT cmdType) override { Commands.append(cmdType); }
+    void SettingsChanged() override { ++SettingsChanges; }
+    QVector<UINT> Commands;
+    int SettingsChanges = 0;
+};
+
+class X11Os : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<TXvfb>();
+        if (!s_server->Start(1024, 768)) {
+            s_skipReason = s_server->Error() + ": the X11 services are not tested here";
+            return;
+        }
+        s_haveKeymap = !FindOnPath("setxkbmap").empty() && SetKeymap();
+        setenv("DISPLAY", s_server->DisplayName().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "x11os_tests";
+        static char *argv[] = {name, nullptr};
+        s_app = std::make_unique<QApplication>(argc, argv);
+        s_os = CreateOsServices();
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_os.reset();
+        s_app.reset(); // before its server goes
+        s_server.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!s_skipReason.empty())
+            GTEST_SKIP() << s_skipReason;
+    }
+
+    static bool SetKeymap()
+    {
+        return RunProgram({"setxkbmap", "-display", s_server->DisplayName(), "-layout", "us,ru"}) ==
+               0;
+    }
+    static const std::string &Display() { return s_server->DisplayName(); }
+
+    static inline std::unique_ptr<TXvfb> s_server;
+    static inline std::unique_ptr<QApplication> s_app;
+    static inline std::unique_ptr<TOsServices> s_os;
+    static inline std::string s_skipReason;
+    static inline bool s_haveKeymap = false;
+};
+
+TEST_F(X11Os, XcbGetsTheRealServicesAndTheScreenSize)
+{
+    EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+    EXPECT_EQ(dynamic_cast<TRecordingOs *>(s_os.get()), nullptr);
+    EXPECT_EQ(s_os->GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(s_os->GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
+TEST_F(X11Os, WithoutDocksThereIsNoTaskbarAndNothingHappens)
+{
+    TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(ordinary.WaitForMapState(kIsViewable));
+    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    EXPECT_EQ(taskbar, 0u);
+    EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_HIDE));
+    EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_SHOW));
+    EXPECT_EQ(ordinary.MapState(), kIsViewable);
+}
+
+TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
+{
+    TFakeTopLevel dock(Display());
+    TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(dock.WaitForMapState(kIsViewable));
+    ASSERT_TRUE(ordinary.WaitForMapState(kIsViewable));
+
+    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, 0u);
+    EXPECT_EQ(s_os->FindWindowA("Notepad", nullptr), 0u);
+    EXPECT_TRUE(s_os->ShowWindow(taskbar, SW_HIDE)); // it was visible
+    EXPECT_EQ(dock.MapState(), kIsUnmapped);
+    EXPECT_EQ(ordinary.MapState(), kIsViewable);
+
+    // At close the program looks for it again, while it is hidden.
+    const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(again, 0u);
+    EXPECT_FALSE(s_os->ShowWindow(again, SW_SHOW)); // it was hidden
+    EXPECT_EQ(dock.MapState(), kIsViewable);
+}
+
+TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
+{
+    if (FindOnPath("openbox").empty())
+        GTEST_SKIP() << "openbox is not on PATH: docks in window manager frames are not tested";
+    TBackgroundProgram windowManager;
+    ASSERT_TRUE(windowManager.Start({"openbox", "--sm-disable"}));
+    ASSERT_TRUE(WaitForWindowManager(Display()));
+
+    TFakeTopLevel dock(Display());
+    ASSERT_TRUE(dock.WaitForReparented());
+    ASSERT_TRUE(dock.WaitForMapState(kIsViewable));
+
+    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(taskbar, 0u);
+    s_os->ShowWindow(taskbar, SW_HIDE);
+    EXPECT_TRUE(dock.WaitForMapState(kIsUnmapped));
+    // The manager lets go of it (a map request while it is still busy with the
+    // frame would be lost; the program's close comes much later than this).
+    EXPECT_TRUE(dock.WaitForReparented(false));
+
+    const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    ASSERT_NE(again, 0u);
+    s_os->ShowWindow(again, SW_SHOW);
+    EXPECT_TRUE(dock.WaitForMapState(kIsViewable));
+    windowManager.Stop();
+}
+
+TEST_F(X11Os, KeyboardLayoutsAreTheKeymapsGroups)
+{
+    if (!s_haveKeymap)
+        GTEST_SKIP() << "setxkbmap could not set the us,ru keymap";
+    TXClient x(Display());
+    ASSERT_TRUE(x.IsOpen());
+    x.LockKeyboardGroup(0);
+
+    const struct
+    {
+        const char *Klid;
+        UINT Flags;
+        HKL Result;
+        int Group; // afterwards
+    } steps[] = {
+        {"00000419", KLF_ACTIVATE, 0x04190419, 1},
+        {"00000409", KLF_ACTIVATE, 0x04090409, 0},
+        {"00000419", 0, 0x04190419, 0}, // loaded, not activated
+        {"00000419", KLF_ACTIVATE, 0x04190419, 1},
+        {"00000407", KLF_ACTIVATE, 0, 1}, // German: not in the keymap
+        {"0000zz09", KLF_ACTIVATE, 0, 1},
+        {nullptr, KLF_ACTIVATE, 0, 1},
+        {"00000409", KLF_ACTIVATE, 0x04090409, 0},
+    };
+    for (const auto &step : steps) {
+        const char *name = step.Klid ? step.Klid : "(null)";
+        EXPECT_EQ(s_os->LoadKeyboardLayoutA(step.Klid, step.Flags), step.Result) << name;
+        EXPECT_EQ(x.KeyboardGroup(), step.Group) << name;
+    }
+
+    // Without the layout list on the root window the groups' names serve.
+    x.DeleteRulesNames();
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000419", KLF_ACTIVATE), 0x04190419u);
+    EXPECT_EQ(x.KeyboardGroup(), 1);
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000407", KLF_ACTIVATE), 0u);
+    EXPECT_EQ(x.KeyboardGroup(), 1);
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000409", KLF_ACTIVATE), 0x04090409u);
+    EXPECT_EQ(x.KeyboardGroup(), 0);
+    EXPECT_TRUE(SetKeymap());
+}
+
+TEST_F(X11Os, PointerGoesToThePixelTheCoordinatesName)
+{
+    TXClient x(Display());
+    ASSERT_TRUE(x.IsOpen());
+    const struct
+    {
+        DWORD Flags, Dx, Dy;
+        int X, Y;
+    } moves[] = {
+        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 32768, 49494, 512, 580}, // part 1 begins
+        {MOUSEEVENTF_MOVE, static_cast<DWORD>(-12), 20, 500, 600},       // relative
+        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 65535, 65535, 1023, 767},
+        {MOUSEEVENTF_ABSOLUTE, 32768, 32768, 1023, 767}, // no move flag: stays
+        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0, 0, 0}, // the end
+    };
+    for (const auto &move : moves) {
+        s_os->mouse_event(move.Flags, move.Dx, move.Dy, 0, 0);
+        int px = -1, py = -1;
+        ASSERT_TRUE(x.PointerPosition(px, py));
+        EXPECT_EQ(px, move.X) << move.Flags << " " << move.Dx << " " << move.Dy;
+        EXPECT_EQ(py, move.Y) << move.Flags << " " << move.Dx << " " << move.Dy;
+    }
+}
+
+TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *edit = new QLineEdit(&window);
+    layout->addWidget(edit);
+    window.resize(400, 200);
+    TSinkLog sink;
+    const HWND hwnd = s_os->AttachWindow(&window, &sink);
+    ASSERT_NE(hwnd, 0u);
+    const HMENU menu = s_os->GetSystemMenu(hwnd, 0);
+    ASSERT_NE(menu, 0u);
+    s_os->InsertMenuA(menu, 0xFFFF, MF_SEPARATOR, 1025, "");
+    s_os->InsertMenuA(menu, 0xFFFF, MF_BYPOSITION, 1025, "О программе");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+
+    {
+        TPopupChooser user(1025);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space, Qt::AltModifier);
+        QTest::qWait(100);
+        EXPECT_EQ(user.PopupsSeen, 1);
+        ASSERT_GE(user.Items.size(), 3);
+        EXPECT_EQ(user.Items.mid(user.Items.size() - 3),
+                  (QStringList{"Закрыть\tAlt+F4", "-", "О программе"}));
+        EXPECT_EQ(sink.Commands, QVector<UINT>{1025});
+        EXPECT_EQ(edit->text(), ""); // the space was taken by the menu
+    }
+    {
+        // On a control: our menu once, neither a second one nor the control's own.
+        TPopupChooser user(SC_MINIMIZE);
+        const QPoint onEdit = edit->mapTo(&window, edit->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, onEdit);
+        QTest::qWait(100);
+        EXPECT_EQ(user.PopupsSeen, 1);
+        EXPECT_TRUE(user.Items.contains("О программе"));
+        EXPECT_EQ(sink.Commands.back(), SC_MINIMIZE);
+    }
+    {
+        TPopupChooser user(SC_CLOSE);
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
+        QTest::qWait(100);
+        EXPECT_EQ(user.PopupsSeen, 1);
+        EXPECT_EQ(sink.Commands.back(), SC_CLOSE);
+        EXPECT_TRUE(window.isVisible()); // the sink decides; then the default handling
+        s_os->DefaultSystemCommand(hwnd, SC_CLOSE);
+        EXPECT_FALSE(window.isVisible());
+    }
+    EXPECT_EQ(sink.SettingsChanges, 0);
+
+    // Detached, the window is left to itself.
+    s_os->DetachWindow(hwnd);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    {
+        TPopupChooser user(0);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space, Qt::AltModifier);
+        QTest::qWait(100);
+        EXPECT_EQ(user.PopupsSeen, 0);
+        EXPECT_EQ(sink.Commands.size(), 3);
+    }
+}
+
+TEST_F(X11Os, OtherWindowsKeepTheirOwnMenus)
+{
+    QWidget attached, other;
+    TSinkLog sink;
+    const HWND hwnd = s_os->AttachWindow(&attached, &sink);
+    auto *layout = new QVBoxLayout(&other);
+    auto *edit = new QLineEdit(&other);
+    layout->addWidget(edit);
+    other.resize(300, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    TPopupChooser user(0);
+    QTest::mouseClick(other.windowHandle(), Qt::RightButton, {},
+                      edit->mapTo(&other, edit->rect().center()));
+    QTest::qWait(100);
+    EXPECT_EQ(user.PopupsSeen, 1); // the edit box's own
+    EXPECT_FALSE(user.Items.contains("О программе"));
+    EXPECT_TRUE(sink.Commands.isEmpty());
+    s_os->DetachWindow(hwnd);
+}
+} // namespace
