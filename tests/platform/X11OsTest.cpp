@@ -199,7 +199,7 @@ TEST_F(X11Os, PointerGoesToThePixelTheCoordinatesName)
         DWORD Flags, Dx, Dy;
         int X, Y;
     } moves[] = {
-        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 32768, 49494, 512, 580}, // part 1 begins
+        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 32768, 49494, 512, 580}, // onto the scale
         {MOUSEEVENTF_MOVE, static_cast<DWORD>(-12), 20, 500, 600},       // relative
         {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 65535, 65535, 1023, 767},
         {MOUSEEVENTF_ABSOLUTE, 32768, 32768, 1023, 767}, // no move flag: stays
