@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -80,6 +81,26 @@ void TMemo::AddLine(const QString &line)
 void TMemo::ClearLines()
 {
     clear();
+}
+
+void TMemo::SetWantTabs(bool keep)
+{
+    m_wantTabs = keep;
+    setTabChangesFocus(!keep);
+}
+
+bool TMemo::event(QEvent *event)
+{
+    if (m_wantTabs && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!isReadOnly())
+                insertPlainText(QStringLiteral("\t"));
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 void TMemo::SetWordWrap(bool wrap)

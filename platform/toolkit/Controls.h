@@ -71,16 +71,21 @@ public:
     void SetLines(const QStringList &lines);
     void AddLine(const QString &line);
     void ClearLines();
-    void SetWantTabs(bool keep) { setTabChangesFocus(!keep); }
+    // With WantTabs, Tab stays in the memo (typed into it when it is editable).
+    void SetWantTabs(bool keep);
     void SetWordWrap(bool wrap);
     void SetVerticalScrollBar(bool on);
     // Applies to every line, present and future.
     void SetAlignment(Qt::Alignment alignment);
     Qt::Alignment TextAlignment() const { return m_alignment; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void ApplyAlignment();
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_wantTabs = false;
 };
 
 // Push button with an optional two-state glyph (enabled picture left,

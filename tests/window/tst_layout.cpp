@@ -158,6 +158,15 @@ void TestLayout::instructionMemo()
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->lineWrapMode(), QTextEdit::WidgetWidth);
     QVERIFY(!memo->tabChangesFocus());
+    // Tab stays in the instruction memo and leaves the description memo.
+    m_run->Form->PaPassword->SendToBack();
+    memo->setFocus();
+    m_run->PressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), memo);
+    QCOMPARE(memo->Lines().size(), 17);
+    m_run->Form->meFactor1->setFocus();
+    m_run->PressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_run->Form->meFactor2);
     QCOMPARE(m_run->Form->meFactor1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(m_run->Form->meFactor1->tabChangesFocus());
     // The longest line fits the memo's width in the fixed-pitch face: no line wraps.
