@@ -41,8 +41,10 @@ const QColor Maroon(128, 0, 0);
 
 void SetTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
+    // Disabled controls keep the system's grey.
     QPalette palette = widget->palette();
-    palette.setColor(role, colour);
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
     widget->setPalette(palette);
 }
 

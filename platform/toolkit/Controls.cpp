@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,6 +30,15 @@ TPanel::TPanel(QWidget *parent)
 TGroupBox::TGroupBox(QWidget *parent)
     : QGroupBox(parent)
 {
+}
+
+void TGroupBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 
 TEdit::TEdit(QWidget *parent)

@@ -33,8 +33,10 @@ public:
     QString Caption() const { return title(); }
 
 protected:
-    // Focus given to the box stays on the box (no tab stop, but focusable).
+    // Focus given to the box stays on the box (no tab stop, but focusable),
+    // and shows no focus frame: nothing in the box is being edited.
     void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); }
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Single-line edit with an optional password character.

@@ -151,8 +151,10 @@ void TApplication::InstallLookAndFeel()
 
 void TApplication::SetTitle(const QString &title)
 {
+    // The title names the program to the system; windows keep their own
+    // captions (a display name would be appended to every caption).
+    m_title = title;
     setApplicationName(title);
-    setApplicationDisplayName(title);
 }
 
 namespace {

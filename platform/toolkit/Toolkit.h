@@ -67,7 +67,7 @@ public:
     TApplication(int &argc, char **argv);
 
     void SetTitle(const QString &title);
-    QString Title() const { return applicationDisplayName(); }
+    QString Title() const { return m_title; }
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -75,6 +75,9 @@ public:
     // details (password character "*"); called by the constructor, and by
     // tests that make a plain QApplication.
     static void InstallLookAndFeel();
+
+private:
+    QString m_title;
 };
 
 // Gives the focus to a control only when it can take it: shown and enabled.
