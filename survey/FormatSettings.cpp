@@ -134,7 +134,7 @@ std::string TimeToStr(double timeOfDay, const TFormatSettings &settings)
         return ClockText(hour, ms, settings);
 
     const std::int64_t dialHour = hour % 12 == 0 ? 12 : hour % 12;
-    const std::string clock = ClockText(dialHour, ms, settings);
+    std::string clock = ClockText(dialHour, ms, settings);
     const std::string &designator = hour < 12 ? settings.TimeAMString : settings.TimePMString;
     if (designator.empty())
         return clock;

@@ -18,7 +18,7 @@ struct TAnswerMatrix
 private:
     static std::size_t Index(int row, int column)
     {
-        return static_cast<std::size_t>((row - 1) * Size + (column - 1));
+        return static_cast<std::size_t>(row - 1) * Size + static_cast<std::size_t>(column - 1);
     }
 };
 

@@ -14,9 +14,10 @@ cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --
     -Isurvey -Iplatform -Iplatform/toolkit -Iwindow -DTORVEL_HAVE_X11 $sources
 
 echo "analyse: clang-tidy"
-status=0
-for f in $sources; do
-    clang-tidy --quiet -p build "$f" 2>/dev/null || status=1
-done
-[ $status = 0 ] || { echo "analyse: clang-tidy found problems (see above)" >&2; exit 1; }
+jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck disable=SC2086
+if ! printf '%s\n' $sources | xargs -P "$jobs" -n 1 sh -c 'clang-tidy --quiet -p build "$0" 2>/dev/null'; then
+    echo "analyse: clang-tidy found problems (see above)" >&2
+    exit 1
+fi
 echo "analyse: clean"

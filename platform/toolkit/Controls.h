@@ -35,7 +35,8 @@ public:
 protected:
     // Focus given to the box stays on the box (no tab stop, but focusable),
     // and shows no focus frame: nothing in the box is being edited.
-    void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); }
+    // Skips QGroupBox's own handler on purpose: it would pass the focus on to a child.
+    void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); } // NOLINT(bugprone-parent-virtual-call)
     void paintEvent(QPaintEvent *event) override;
 };
 
