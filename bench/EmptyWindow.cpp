@@ -3,10 +3,16 @@
 //   bench_empty --clicks N      a 1024 x 742 window with one push button, clicked N
 //                               times, each click timed with a synchronous repaint
 //                               of the window. [--samples FILE] keeps every time.
+//   bench_empty --text          a reference, not a floor: the same window with one
+//                               line of Russian text on it, which brings in what any
+//                               window with text needs (fontconfig, one font, shaping).
+//   --smaps FILE                with either of the last two: keeps a copy of
+//                               /proc/self/smaps taken when the loop has ended.
 #include "FirstFrame.h"
-#include "Latency.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -59,7 +65,17 @@ int main(int argc, char *argv[])
 
     QWidget window;
     window.setObjectName(QStringLiteral("EmptyWindow"));
+    if (HasArgument(argc, argv, "--text")) {
+        auto *label = new QLabel(QStringLiteral("Часть 1. Пара 1 из 66"), &window);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(16);
+        label->setFont(font);
+        label->move(20, 20);
+    }
     QuitAfterFirstFrame(window.objectName());
     window.showMaximized();
-    return application.exec();
+    const int result = application.exec();
+    if (const char *path = ArgumentValue(argc, argv, "--smaps"))
+        CopySmaps(path);
+    return result;
 }

@@ -6,11 +6,17 @@
 //
 // Each of the 132 answers is timed twice: the scale click, and the continue
 // step (Enter sent to the focused control), each from the input event to the
-// window repainted (the handlers, a synchronous repaint of the whole window,
-// and the posted events the step left behind).
+// window repainted: the handlers, Form1->repaint() and the posted events the
+// step left behind. The form is covered by its opaque panels, so its repaint
+// paints every region the step made dirty, and nothing else, and flushes the
+// backing store: what the event loop does after the step. Each time is also
+// split into its input half (the event, the handlers, and the repaints Qt
+// itself does synchronously, such as a pressed button's) and its repaint half.
 //
-//   bench_exam [--samples FILE]
-#include "Latency.h"
+//   bench_exam [--samples FILE] [--smaps FILE]
+// --samples keeps every time; --smaps keeps a copy of /proc/self/smaps taken on
+// the end screen, before the window is closed, to see where the memory is.
+#include "BenchSupport.h"
 
 #include "About.h"
 #include "RecordStore.h"
@@ -120,24 +126,39 @@ int main(int argc, char *argv[])
     if (Form1->ScreenMode() != smSurvey)
         return Fail("registration did not start the survey");
 
-    TLatencySamples scaleClick("scale_click");
-    TLatencySamples continueStep("continue_step");
+    // Each step whole, and its two halves: the input with its handlers, and the repaint.
+    TLatencySamples scaleClick("scale_click"), scaleInput("scale_click.input"), scalePaint("scale_click.paint");
+    TLatencySamples continueStep("continue_step"), continueInput("continue_step.input"),
+        continuePaint("continue_step.paint");
+    TLatencySamples continueRegular("continue_step.regular"), continuePartEnd("continue_step.part_end");
+    const auto timeStep = [](TLatencySamples &whole, TLatencySamples &input, TLatencySamples &paint,
+                             const auto &deliver) {
+        QElapsedTimer timer;
+        timer.start();
+        deliver();
+        const std::int64_t delivered = timer.nsecsElapsed();
+        Repaint();
+        const std::int64_t done = timer.nsecsElapsed();
+        whole.Add(done);
+        input.Add(delivered);
+        paint.Add(done - delivered);
+    };
     for (int k = 1; k <= 132; ++k) {
         TSpeedButton *button = ScaleButtons[static_cast<std::size_t>((k - 1) % 9)];
-        scaleClick.Time([&] {
-            QTest::mouseClick(button, Qt::LeftButton);
-            Repaint();
-        });
+        timeStep(scaleClick, scaleInput, scalePaint, [&] { QTest::mouseClick(button, Qt::LeftButton); });
         clock.AdvanceSeconds(3);
-        continueStep.Time([&] {
-            PressKey(Qt::Key_Return, QStringLiteral("\r"));
-            Repaint();
-        });
+        timeStep(continueStep, continueInput, continuePaint,
+                 [] { PressKey(Qt::Key_Return, QStringLiteral("\r")); });
+        // The last pair of each part also writes the record and changes the screen.
+        (k % 66 == 0 ? continuePartEnd : continueRegular).Add(continueStep.Samples().back());
     }
     if (Form1->ScreenMode() != smFinished)
         return Fail("the examination did not reach the end screen");
     if (!store.LastSaveSucceeded() || !ResultsRecord || ResultsRecord->Count() != 35)
         return Fail("the record of both parts was not saved");
+
+    if (const char *path = ArgumentValue(argc, argv, "--smaps"))
+        CopySmaps(path);
 
     Form1->Close();
     QCoreApplication::processEvents();
@@ -145,9 +166,12 @@ int main(int argc, char *argv[])
     AboutBox = nullptr;
     Form1 = nullptr;
 
-    scaleClick.Print();
-    continueStep.Print();
+    const std::vector<const TLatencySamples *> all{&scaleClick,      &scaleInput,     &scalePaint,
+                                                   &continueStep,    &continueInput,  &continuePaint,
+                                                   &continueRegular, &continuePartEnd};
+    for (const TLatencySamples *samples : all)
+        samples->Print();
     if (const char *path = ArgumentValue(argc, argv, "--samples"))
-        WriteSamples(path, {&scaleClick, &continueStep});
+        WriteSamples(path, all);
     return 0;
 }

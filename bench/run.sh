@@ -91,7 +91,8 @@ check() {
 startup() { # $1 = label; environment already set
     hyperfine -N --style none --warmup "$startup_warmup" --runs "$startup_runs" \
         --export-csv "$work/startup-$1.csv" \
-        -n program "$bin/bench_startup" -n empty "$bin/bench_empty" >"$work/startup-$1.log" 2>&1 || {
+        -n program "$bin/bench_startup" -n empty "$bin/bench_empty" -n text "$bin/bench_empty --text" \
+        >"$work/startup-$1.log" 2>&1 || {
         cat "$work/startup-$1.log" >&2
         echo "bench: the start-up runs failed ($1)" >&2
         exit 1
@@ -128,7 +129,7 @@ fi
 
 # --- memory and latency ---------------------------------------------------------
 echo "bench: whole examinations, memory and latency ($exam_runs runs each)..." >&2
-: >"$work/mem-exam" && : >"$work/mem-empty"
+: >"$work/mem-exam" && : >"$work/mem-empty" && : >"$work/mem-text"
 : >"$work/lat-exam" && : >"$work/lat-floor"
 i=1
 while [ $i -le "$exam_runs" ]; do
@@ -144,6 +145,12 @@ while [ $i -le "$exam_runs" ]; do
         exit 1
     }
     cat "$work/rss" >>"$work/mem-empty"
+    /usr/bin/time -f %M -o "$work/rss" "$bin/bench_empty" --text >/dev/null 2>"$work/empty.err" || {
+        cat "$work/empty.err" >&2
+        echo "bench: bench_empty --text failed" >&2
+        exit 1
+    }
+    cat "$work/rss" >>"$work/mem-text"
     "$bin/bench_empty" --clicks "$answers" >>"$work/lat-floor" 2>"$work/empty.err" || {
         cat "$work/empty.err" >&2
         echo "bench: bench_empty --clicks failed" >&2
@@ -181,15 +188,18 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 row() { # figure, program, floor, ratio, target, met
-    printf '| %-44s | %12s | %12s | %7s | %-10s | %-4s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
+    printf '| %-40s | %11s | %11s | %6s | %-8s | %-3s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
+}
+rule() {
+    echo "|------------------------------------------|-------------|-------------|--------|----------|-----|"
 }
 
 echo
 echo "Benchmarks ($mode: start-up $startup_runs runs, examination $exam_runs runs, engine $engine_reps repetitions)"
-echo "Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $(uname -m), $(nproc) CPUs, $(date -u +%Y-%m-%dT%H:%MZ)"
+echo "Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $(uname -m), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
 echo
 row "Figure (median of runs)" "Program" "Floor" "Ratio" "Target" "Met"
-echo "|----------------------------------------------|--------------|--------------|---------|------------|------|"
+rule
 for label in offscreen xvfb; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
     p=$(csv_median "$work/startup-$label.csv" program)
@@ -219,3 +229,34 @@ row "Engine, whole two-part survey" "$engine_us us" "-" "-" "-" "-"
 echo
 echo "Floors: start-up and memory, an empty maximized Qt window (bench_empty); latency, a bare"
 echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers)."
+
+echo
+echo "Where it goes (medians of runs; no targets)"
+echo
+detail() { # what, program, reference, ratio
+    printf '| %-46s | %21s | %11s | %6s |\n' "$1" "$2" "$3" "$4"
+}
+detail "Detail" "Program" "Reference" "Ratio"
+echo "|------------------------------------------------|-----------------------|-------------|--------|"
+for label in offscreen xvfb; do
+    [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    p=$(csv_median "$work/startup-$label.csv" program)
+    t=$(csv_median "$work/startup-$label.csv" text)
+    detail "Start-up, $label, vs a window with text" "$(ms "$p") ms" "$(ms "$t") ms" "$(ratio "$p" "$t")"
+done
+mt=$(median <"$work/mem-text")
+detail "Peak memory vs a window with text" "$(mib "$me") MiB" "$(mib "$mt") MiB" "$(ratio "$me" "$mt")"
+pair() { # file step: "median / p99 ms"
+    echo "$(latency "$1" "$2" median_ns) / $(latency "$1" "$2" p99_ns) ms"
+}
+detail "Scale click: input half, median / p99" "$(pair "$work/lat-exam" scale_click.input)" "-" "-"
+detail "Scale click: paint half, median / p99" "$(pair "$work/lat-exam" scale_click.paint)" "-" "-"
+detail "Continue: input half, median / p99" "$(pair "$work/lat-exam" continue_step.input)" "-" "-"
+detail "Continue: paint half, median / p99" "$(pair "$work/lat-exam" continue_step.paint)" "-" "-"
+detail "Continue, 130 regular pairs, median / p99" "$(pair "$work/lat-exam" continue_step.regular)" "-" "-"
+detail "Continue, pairs 66 and 132, mean / max" \
+    "$(latency "$work/lat-exam" continue_step.part_end median_ns) / $(latency "$work/lat-exam" continue_step.part_end max_ns) ms" "-" "-"
+echo
+echo "Reference: the empty window with one line of text (bench_empty --text). Input half: the"
+echo "event and its handlers, with the repaints Qt does synchronously (a pressed button's); paint"
+echo "half: the repaint after them. Pairs 66 and 132 also write the record and change the screen."

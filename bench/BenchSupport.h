@@ -29,6 +29,7 @@ public:
         step();
         m_ns.push_back(timer.nsecsElapsed());
     }
+    void Add(std::int64_t ns) { m_ns.push_back(ns); }
 
     const std::string &Name() const { return m_name; }
     const std::vector<std::int64_t> &Samples() const { return m_ns; }
@@ -76,6 +77,23 @@ inline void WriteSamples(const char *path, const std::vector<const TLatencySampl
         for (std::size_t i = 0; i < samples->Samples().size(); ++i)
             out << samples->Name() << ',' << i + 1 << ',' << samples->Samples()[i] << '\n';
     }
+}
+
+// Copies /proc/self/smaps (the mappings and their resident sizes) to a file.
+inline void CopySmaps(const char *path)
+{
+    std::ifstream in("/proc/self/smaps");
+    std::ofstream out(path);
+    out << in.rdbuf();
+}
+
+inline bool HasArgument(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == name)
+            return true;
+    }
+    return false;
 }
 
 // The value after a "--name" argument, or null.
