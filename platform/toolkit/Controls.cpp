@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QStyleOptionToolButton>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -265,6 +266,19 @@ TStatusBar::TStatusBar(QWidget *parent)
     if (parent)
         parent->installEventFilter(this);
     FollowParent();
+}
+
+void TSpeedButton::paintEvent(QPaintEvent *)
+{
+    // The button that is down stands out in a light tint of the selection colour.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (isChecked()) {
+        const QColor tint = QColor::fromHsv(palette().color(QPalette::Highlight).hsvHue(), 60, 235);
+        option.palette.setColor(QPalette::Button, tint);
+    }
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 void TStatusBar::SetPanels(const QVector<Panel> &panels)

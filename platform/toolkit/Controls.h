@@ -139,6 +139,7 @@ public:
 
 protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_groupIndex = 0;
