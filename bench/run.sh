@@ -3,7 +3,7 @@
 # memory and answer latency of the program beside bare Qt measured in the same
 # run, and the survey engine alone. Every figure is the median of repeated runs.
 #
-#   bench/run.sh            the full benchmark (a few minutes)
+#   bench/run.sh            the full benchmark (about a minute once built)
 #   bench/run.sh --smoke    one or two runs of each, to see that everything runs
 #
 # Needs hyperfine and /usr/bin/time (Debian packages "hyperfine" and "time");
@@ -22,9 +22,9 @@ case "${1:-}" in
 esac
 
 if [ "$mode" = smoke ]; then
-    startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
+    startup_rounds=1 startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
 else
-    startup_warmup=5 startup_runs=40 exam_runs=9 engine_reps=10 engine_min_time=0.5
+    startup_rounds=8 startup_warmup=1 startup_runs=5 exam_runs=9 engine_reps=10 engine_min_time=0.5
 fi
 answers=132
 
@@ -34,11 +34,6 @@ for tool in hyperfine /usr/bin/time awk; do
         exit 1
     fi
 done
-
-echo "bench: building the bench preset (Release)..." >&2
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j2 --target bench_startup bench_empty bench_exam bench_engine >/dev/null
-bin=$PWD/build-bench/bench
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvel-bench.XXXXXX")
 xvfb_pid=
@@ -51,6 +46,15 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+echo "bench: building the bench preset (Release)..." >&2
+if ! { cmake --preset bench && cmake --build --preset bench -j2 \
+    --target bench_startup bench_empty bench_exam bench_engine; } >"$work/build.log" 2>&1; then
+    cat "$work/build.log" >&2
+    echo "bench: the build failed" >&2
+    exit 1
+fi
+bin=$PWD/build-bench/bench
 
 # The environment of every run: a 1024 x 768 offscreen screen at 96 DPI, no
 # scaling, a C locale, and a runtime folder of our own.
@@ -88,18 +92,34 @@ check() {
 }
 
 # --- start-up -----------------------------------------------------------------
+# In rounds: each round times the program, the empty window and the window with
+# text one after the other, so that all three see the same load; the figure is
+# the median of the rounds' medians, and the ratio the median of the rounds' ratios.
 startup() { # $1 = label; environment already set
-    hyperfine -N --style none --warmup "$startup_warmup" --runs "$startup_runs" \
-        --export-csv "$work/startup-$1.csv" \
-        -n program "$bin/bench_startup" -n empty "$bin/bench_empty" -n text "$bin/bench_empty --text" \
-        >"$work/startup-$1.log" 2>&1 || {
-        cat "$work/startup-$1.log" >&2
-        echo "bench: the start-up runs failed ($1)" >&2
-        exit 1
-    }
+    : >"$work/startup-$1.rounds"
+    round=1
+    while [ $round -le "$startup_rounds" ]; do
+        hyperfine -N --style none --warmup "$startup_warmup" --runs "$startup_runs" \
+            --export-csv "$work/startup.csv" \
+            -n program "$bin/bench_startup" -n empty "$bin/bench_empty" -n text "$bin/bench_empty --text" \
+            >"$work/startup.log" 2>&1 || {
+            cat "$work/startup.log" >&2
+            echo "bench: the start-up runs failed ($1)" >&2
+            exit 1
+        }
+        echo "$(csv_median "$work/startup.csv" program) $(csv_median "$work/startup.csv" empty)" \
+            "$(csv_median "$work/startup.csv" text)" >>"$work/startup-$1.rounds"
+        round=$((round + 1))
+    done
 }
 
-echo "bench: start-up, offscreen ($startup_runs runs each)..." >&2
+# Column $2 of the rounds file $1 (1 program, 2 empty, 3 text), or the ratio
+# of two columns ("1/2"), as the median over the rounds.
+startup_figure() {
+    awk -v what="$2" '{ split(what, c, "/"); print (c[2] == "") ? $c[1] : $c[1] / $c[2] }' "$1" | median
+}
+
+echo "bench: start-up, offscreen ($startup_rounds rounds of $startup_runs runs each)..." >&2
 startup offscreen
 
 have_xvfb=no
@@ -113,7 +133,7 @@ if command -v Xvfb >/dev/null 2>&1; then
         tries=$((tries + 1))
     done
     if [ -s "$work/display" ]; then
-        echo "bench: start-up, Xvfb :$(cat "$work/display") ($startup_runs runs each)..." >&2
+        echo "bench: start-up, Xvfb :$(cat "$work/display") ($startup_rounds rounds of $startup_runs runs each)..." >&2
         (
             export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
             startup xvfb
@@ -195,17 +215,17 @@ rule() {
 }
 
 echo
-echo "Benchmarks ($mode: start-up $startup_runs runs, examination $exam_runs runs, engine $engine_reps repetitions)"
+echo "Benchmarks ($mode: start-up $startup_rounds x $startup_runs runs, examination $exam_runs runs, engine $engine_reps repetitions)"
 echo "Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $(uname -m), $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u +%Y-%m-%dT%H:%MZ)"
 echo
 row "Figure (median of runs)" "Program" "Floor" "Ratio" "Target" "Met"
 rule
 for label in offscreen xvfb; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
-    p=$(csv_median "$work/startup-$label.csv" program)
-    e=$(csv_median "$work/startup-$label.csv" empty)
-    r=$(awk -v a="$p" -v b="$e" 'BEGIN { print a / b }')
-    row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(ratio "$p" "$e")" "<= 1.25x" \
+    p=$(startup_figure "$work/startup-$label.rounds" 1)
+    e=$(startup_figure "$work/startup-$label.rounds" 2)
+    r=$(startup_figure "$work/startup-$label.rounds" 1/2)
+    row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.25x" \
         "$(check "$r" "<=" 1.25)"
 done
 me=$(median <"$work/mem-exam")
@@ -240,9 +260,10 @@ detail "Detail" "Program" "Reference" "Ratio"
 echo "|------------------------------------------------|-----------------------|-------------|--------|"
 for label in offscreen xvfb; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
-    p=$(csv_median "$work/startup-$label.csv" program)
-    t=$(csv_median "$work/startup-$label.csv" text)
-    detail "Start-up, $label, vs a window with text" "$(ms "$p") ms" "$(ms "$t") ms" "$(ratio "$p" "$t")"
+    p=$(startup_figure "$work/startup-$label.rounds" 1)
+    t=$(startup_figure "$work/startup-$label.rounds" 3)
+    r=$(startup_figure "$work/startup-$label.rounds" 1/3)
+    detail "Start-up, $label, vs a window with text" "$(ms "$p") ms" "$(ms "$t") ms" "$(printf '%.2fx' "$r")"
 done
 mt=$(median <"$work/mem-text")
 detail "Peak memory vs a window with text" "$(mib "$me") MiB" "$(mib "$mt") MiB" "$(ratio "$me" "$mt")"
