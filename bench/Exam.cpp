@@ -13,9 +13,10 @@
 // split into its input half (the event, the handlers, and the repaints Qt
 // itself does synchronously, such as a pressed button's) and its repaint half.
 //
-//   bench_exam [--samples FILE] [--smaps FILE]
+//   bench_exam [--samples FILE] [--smaps FILE] [--no-store]
 // --samples keeps every time; --smaps keeps a copy of /proc/self/smaps taken on
-// the end screen, before the window is closed, to see where the memory is.
+// the end screen, before the window is closed, to see where the memory is;
+// --no-store runs without the record files.
 #include "BenchSupport.h"
 
 #include "About.h"
@@ -99,7 +100,9 @@ int main(int argc, char *argv[])
     TRecordingOs os;
     TBenchClock clock;
     TRecordStore store(folder.path());
-    UsePlatform({&os, &clock, &ReadRegionalSettings, &store});
+    // --no-store keeps no records, to see what writing them costs.
+    const bool keepRecords = !HasArgument(argc, argv, "--no-store");
+    UsePlatform({&os, &clock, &ReadRegionalSettings, keepRecords ? &store : nullptr});
     FormatSettings = ReadRegionalSettings();
 
     Form1 = new TForm1;
@@ -154,7 +157,7 @@ int main(int argc, char *argv[])
     }
     if (Form1->ScreenMode() != smFinished)
         return Fail("the examination did not reach the end screen");
-    if (!store.LastSaveSucceeded() || !ResultsRecord || ResultsRecord->Count() != 35)
+    if ((keepRecords && !store.LastSaveSucceeded()) || !ResultsRecord || ResultsRecord->Count() != 35)
         return Fail("the record of both parts was not saved");
 
     if (const char *path = ArgumentValue(argc, argv, "--smaps"))
