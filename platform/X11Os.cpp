@@ -12,6 +12,11 @@
 // X11 has no announcement of changed regional settings, so SettingsChanged is
 // never called here.
 //
+// Hidden docks outlive a program that dies without showing them again, so
+// the first hiding starts a small guard process (torvel12-taskbar-guard, next
+// to the program) that is told which windows are hidden and maps them again
+// when the program's end closes its stdin; see platform/x11/TaskbarGuard.cpp.
+//
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced
 // before the call returns, so that the effect is there when it does.
@@ -21,6 +26,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMap>
@@ -31,8 +37,19 @@
 #include <QVector>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char **environ;
 
 // Xlib's display, declared as Xlib does, for the part before its headers.
 typedef struct _XDisplay Display;
@@ -68,6 +85,160 @@ const TLanguageLayout *LayoutOf(const char *klid)
             return &layout;
     }
     return nullptr;
+}
+
+// The guard process that shows the docks again if the program ends without
+// doing so. It gets stdin from a pipe whose write end only we hold (close on
+// exec, so no other child keeps it), and every other descriptor of ours is
+// closed for it: our end, whatever way it comes, is its end of file.
+class TTaskbarGuard
+{
+public:
+    TTaskbarGuard() = default;
+    ~TTaskbarGuard();
+    TTaskbarGuard(const TTaskbarGuard &) = delete;
+    TTaskbarGuard &operator=(const TTaskbarGuard &) = delete;
+
+    bool IsStarted() const { return m_fd >= 0; }
+    // Starts the guard for the display given; false (with a line on stderr)
+    // when it cannot be started, and the program goes on without it.
+    bool Start(const QByteArray &displayName);
+    // One line of the guard's protocol, newline included.
+    void Send(const QByteArray &line);
+
+private:
+    static QByteArray ProgramPath();
+    int m_fd = -1;
+    pid_t m_pid = -1;
+};
+
+QByteArray TTaskbarGuard::ProgramPath()
+{
+    static const char name[] = "torvel12-taskbar-guard";
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+#if defined(TORVEL_TASKBAR_GUARD_BUILD_PATH)
+    // Where the build puts it, for programs that run from elsewhere in the
+    // build tree (the tests).
+    candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
+#endif
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QByteArray path = candidate.toLocal8Bit();
+        if (access(path.constData(), X_OK) == 0)
+            return path;
+    }
+    return {};
+}
+
+bool TTaskbarGuard::Start(const QByteArray &displayName)
+{
+    const QByteArray path = ProgramPath();
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "torvel12: torvel12-taskbar-guard not found next to the program; "
+                             "the taskbar is shown again only when the window closes\n");
+        return false;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    // Both ends above the standard descriptors, so that the child's stdin is
+    // a fresh copy whatever of 0, 1, 2 the program had open.
+    int readFd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
+    m_fd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    close(fds[0]);
+    close(fds[1]);
+    if (readFd < 0 || m_fd < 0) {
+        if (readFd >= 0)
+            close(readFd);
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    // A guard that stops reading must never stall the window.
+    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, readFd, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+    // A clean start: no signal blocked or ignored the way our threads have them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(readFd);
+    if (rc != 0) {
+        std::fprintf(stderr, "torvel12: torvel12-taskbar-guard could not be started: %s\n",
+                     std::strerror(rc));
+        close(m_fd);
+        m_fd = -1;
+        m_pid = -1;
+        return false;
+    }
+    Send("display " + displayName + '\n');
+    return true;
+}
+
+void TTaskbarGuard::Send(const QByteArray &line)
+{
+    if (m_fd < 0)
+        return;
+    // A guard that is gone must not take the program with it: SIGPIPE is
+    // held back on this thread while writing, and one it raised is taken.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    qsizetype done = 0;
+    while (done < line.size()) {
+        const ssize_t written = write(m_fd, line.constData() + done,
+                                      static_cast<std::size_t>(line.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1 &&
+        sigismember(&previous, SIGPIPE) == 0) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+TTaskbarGuard::~TTaskbarGuard()
+{
+    if (m_fd < 0)
+        return;
+    // End of file: with the docks shown, the guard just ends.
+    close(m_fd);
+    m_fd = -1;
+    // Reaped if it ends soon; otherwise it goes on alone and is reaped by
+    // whoever inherits it when we are gone.
+    for (int i = 0; i < 50; ++i) {
+        const pid_t done = waitpid(m_pid, nullptr, WNOHANG);
+        if (done == m_pid || done < 0)
+            break;
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
 // The taskbar's handle: our window handles count up from 0x1000 and X
@@ -127,6 +298,8 @@ private:
     unsigned long m_dockTypeAtom = 0;
     unsigned long m_rulesNamesAtom = 0;
     QVector<unsigned long> m_docks; // as the last FindWindowA found them
+    TTaskbarGuard m_guard;
+    bool m_guardTried = false;
 };
 
 TX11Os::TX11Os()
@@ -496,20 +669,37 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
     if (window != DockHandle || !m_display || m_docks.isEmpty())
         return 0;
     Display *display = m_display;
-    TErrorTrap trap(display);
-    bool wasVisible = false;
-    for (const Window dock : std::as_const(m_docks)) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, dock, &attributes) && attributes.map_state == IsViewable)
-            wasVisible = true;
-        if (cmdShow == Os::SW_HIDE) {
-            // Unmapped, and the window manager told so as ICCCM asks, so that a
-            // managed dock gives up its frame and its reserved space.
-            XWithdrawWindow(display, dock, DefaultScreen(display));
-        } else {
-            XMapWindow(display, dock);
+    const bool hide = cmdShow == Os::SW_HIDE;
+    if (hide) {
+        if (!m_guardTried) {
+            m_guardTried = true;
+            m_guard.Start(DisplayString(display));
         }
+        // The guard hears of the windows before they go: whenever the program
+        // ends from here on, they are mapped again.
+        QByteArray line = "hidden";
+        for (const Window dock : std::as_const(m_docks))
+            line += " 0x" + QByteArray::number(static_cast<qulonglong>(dock), 16);
+        m_guard.Send(line + '\n');
     }
+    bool wasVisible = false;
+    {
+        TErrorTrap trap(display);
+        for (const Window dock : std::as_const(m_docks)) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, dock, &attributes) && attributes.map_state == IsViewable)
+                wasVisible = true;
+            if (hide) {
+                // Unmapped, and the window manager told so as ICCCM asks, so that
+                // a managed dock gives up its frame and its reserved space.
+                XWithdrawWindow(display, dock, DefaultScreen(display));
+            } else {
+                XMapWindow(display, dock);
+            }
+        }
+    } // synced here
+    if (!hide)
+        m_guard.Send("shown\n");
     return wasVisible ? 1 : 0;
 }
 

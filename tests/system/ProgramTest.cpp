@@ -1,0 +1,576 @@
+// The real program on a desktop: a private Xvfb with openbox, a dock standing
+// for the taskbar, the US and Russian layouts, and the program driven by real
+// X events (xdotool) through start-up, a whole examination, an interrupted
+// one, and ends by signal, with its record files read back from its home.
+#include "SystemSupport.h"
+#include "XvfbFixture.h"
+
+#include "SurveyTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char *MainTitle = "TORVEL.12Viri";
+constexpr const char *AboutTitle = "About";
+const std::string GuardName = "torvel12-taskbar-guard";
+
+// New windows get the focus; Alt+F4 closes; no mouse bindings.
+constexpr const char *OpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+// Places in the main window's client area (its layout is fixed): the centre
+// of scale button p (1..9) and of the continue button.
+int ScaleX(int p)
+{
+    return 72 + 110 * (p - 1);
+}
+constexpr int ScaleY = 632;
+constexpr int ContinueX = 511;
+constexpr int ContinueY = 698;
+
+// The scale position (1..9) answered to the k-th pair (1..132), walking the
+// whole scale over and over from a starting point.
+int PositionFor(int k, int shift)
+{
+    return (k - 1 + shift) % 9 + 1;
+}
+
+// The 12 x 12 matrix the answers of one part make: (row, column) of the k-th
+// pair in order, the score of position p being 10 - p.
+std::array<std::array<int, 12>, 12> ExpectedMatrix(int part, int shift)
+{
+    std::array<std::array<int, 12>, 12> m{};
+    int ordinal = 0;
+    for (int r = 0; r < 12; ++r) {
+        for (int c = r + 1; c < 12; ++c) {
+            ++ordinal;
+            const int score = 10 - PositionFor((part - 1) * 66 + ordinal, shift);
+            m[r][c] = score;
+            m[c][r] = 10 - score;
+        }
+    }
+    return m;
+}
+
+std::string RowText(const std::array<int, 12> &row)
+{
+    std::string text;
+    for (const int value : row)
+        text += "  " + std::to_string(value);
+    return text;
+}
+
+std::size_t CountCrLf(const std::string &text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++count;
+    return count;
+}
+
+// The record's entries as the file holds them: each ends with CR LF, and the
+// first (the header) holds four CR LF pairs of its own.
+std::vector<std::string> EntriesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    if (start != text.size() || lines.size() < 5)
+        return {}; // not CR LF-terminated throughout, or no header
+    std::vector<std::string> entries{lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] +
+                                     "\r\n" + lines[4]};
+    entries.insert(entries.end(), lines.begin() + 5, lines.end());
+    return entries;
+}
+
+std::string S(std::string_view text)
+{
+    return std::string(text);
+}
+
+// Checks the header and part 1's block (entries 1..18) of a record.
+void CheckHeaderAndPartOne(const std::vector<std::string> &entries, const std::string &code,
+                           const std::string &name, int shift)
+{
+    ASSERT_GE(entries.size(), 18U);
+    std::istringstream header(entries[0]);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(header, line);)
+        lines.push_back(line.substr(0, line.size() - (line.size() && line.back() == '\r' ? 1 : 0)));
+    ASSERT_EQ(lines.size(), 5U) << entries[0];
+    EXPECT_FALSE(lines[0].empty()); // the date
+    EXPECT_EQ(lines[1], code);      // exactly as typed, blanks and all
+    EXPECT_EQ(lines[2], name);
+    EXPECT_EQ(lines[3], "Время начала теста");
+    EXPECT_FALSE(lines[4].empty()); // the time
+
+    EXPECT_EQ(entries[1], S(SurveyText::PartOneDurationTitle));
+    EXPECT_FALSE(entries[2].empty());
+    EXPECT_EQ(entries[3], "12");
+    EXPECT_EQ(entries[4], "66");
+    EXPECT_EQ(entries[5], S(SurveyText::PartOneMatrixTitle));
+    const auto matrix = ExpectedMatrix(1, shift);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(entries[static_cast<std::size_t>(6 + row)], RowText(matrix[static_cast<std::size_t>(row)]))
+            << "part 1, row " << row + 1;
+}
+
+void CheckPartTwo(const std::vector<std::string> &entries, int shift)
+{
+    ASSERT_EQ(entries.size(), 35U);
+    EXPECT_EQ(entries[18], S(SurveyText::PartTwoDurationTitle));
+    EXPECT_FALSE(entries[19].empty());
+    EXPECT_EQ(entries[20], S(SurveyText::PartTwoMatrixTitle));
+    const auto matrix = ExpectedMatrix(2, shift);
+    for (int row = 0; row < 12; ++row)
+        EXPECT_EQ(entries[static_cast<std::size_t>(21 + row)], RowText(matrix[static_cast<std::size_t>(row)]))
+            << "part 2, row " << row + 1;
+    EXPECT_EQ(entries[33], S(SurveyText::EndTimeTitle));
+    EXPECT_FALSE(entries[34].empty());
+}
+
+// The program on a desktop of its own.
+class RealProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"Xvfb", "openbox", "xdotool", "setxkbmap"}) {
+            if (FindOnPath(tool).empty())
+                GTEST_SKIP() << tool << " is not on PATH: the real program is not tested on a desktop here";
+        }
+        std::string pattern = (fs::temp_directory_path() / "torvel-system-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        fs::create_directories(Home());
+        fs::create_directory(m_dir + "/run");
+        fs::permissions(m_dir + "/run", fs::perms::owner_all, fs::perm_options::replace);
+
+        m_server = std::make_unique<TXvfb>();
+        if (!m_server->Start(1024, 768))
+            GTEST_SKIP() << m_server->Error() << ": the real program is not tested on a desktop here";
+        ASSERT_EQ(RunTool({"setxkbmap", "-display", Display(), "-layout", "us,ru"}, ToolEnvironment()), 0);
+
+        // openbox with its own settings but none of its mouse bindings: the
+        // default ones grab every click on a window synchronously and replay
+        // it later, so that a key sent right after a click overtakes it.
+        const std::string config = m_dir + "/openbox-rc.xml";
+        std::ofstream(config) << OpenboxConfig;
+        m_windowManager = std::make_unique<TChild>();
+        ASSERT_TRUE(m_windowManager->Start({"openbox", "--config-file", config}, ToolEnvironment(),
+                                           m_dir + "/openbox.log"));
+        ASSERT_TRUE(WaitForWindowManager(Display())) << ReadFile(m_dir + "/openbox.log");
+
+        m_x = std::make_unique<TXClient>(Display());
+        ASSERT_TRUE(m_x->IsOpen());
+        m_dock = std::make_unique<TFakeTopLevel>(Display());
+        ASSERT_TRUE(m_dock->IsCreated());
+        ASSERT_TRUE(m_dock->WaitForReparented());
+        ASSERT_TRUE(m_dock->WaitForMapState(kIsViewable));
+        // Russian before the start, so that the program's switch shows.
+        m_x->LockKeyboardGroup(1);
+    }
+
+    void TearDown() override
+    {
+        const bool failed = HasFailure();
+        m_program.reset();
+        if (failed) {
+            for (int run = 1; run <= m_runs; ++run)
+                std::cerr << "--- program run " << run << ":\n" << ReadFile(LogOf(run)) << "---\n";
+        }
+        m_dock.reset();
+        m_x.reset();
+        m_windowManager.reset();
+        m_server.reset();
+        if (!m_dir.empty()) {
+            std::error_code error;
+            fs::remove_all(m_dir, error);
+        }
+    }
+
+    const std::string &Display() const { return m_server->DisplayName(); }
+    std::string Home() const { return m_dir + "/home"; }
+    std::string LogOf(int run) const { return m_dir + "/program-" + std::to_string(run) + ".log"; }
+    std::string RecordFolder() const { return Home() + "/Documents/TORVEL.12Viri"; }
+
+    // For openbox, setxkbmap and xdotool: this display, a UTF-8 locale (for
+    // xdotool's Cyrillic arguments), a home of the test's own.
+    std::vector<std::string> ToolEnvironment() const
+    {
+        return EnvironmentWith({{"DISPLAY", Display()},
+                                {"HOME", Home()},
+                                {"LANG", "C.UTF-8"},
+                                {"LC_ALL", std::nullopt},
+                                {"XDG_CONFIG_HOME", std::nullopt},
+                                {"XDG_CONFIG_DIRS", std::nullopt},
+                                {"XDG_RUNTIME_DIR", m_dir + "/run"}});
+    }
+
+    // The program's environment: nothing of the user's desktop session
+    // reaches it, and its records go under the test's home.
+    std::vector<std::string> ProgramEnvironment() const
+    {
+        const char *lsan = std::getenv("LSAN_OPTIONS");
+        std::string lsanOptions = lsan && *lsan ? std::string(lsan) + ":" : std::string();
+        lsanOptions += "suppressions=" TORVEL_SYSTEM_LSAN_SUPPRESSIONS;
+        return EnvironmentWith({{"DISPLAY", Display()},
+                                {"QT_QPA_PLATFORM", "xcb"},
+                                {"HOME", Home()},
+                                {"XDG_RUNTIME_DIR", m_dir + "/run"},
+                                {"XDG_CONFIG_HOME", std::nullopt},
+                                {"XDG_CONFIG_DIRS", std::nullopt},
+                                {"XDG_DATA_HOME", std::nullopt},
+                                {"XDG_CACHE_HOME", std::nullopt},
+                                {"XDG_STATE_HOME", std::nullopt},
+                                {"SESSION_MANAGER", std::nullopt},
+                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir + "/run/no-bus"},
+                                {"LANG", "C.UTF-8"},
+                                {"LC_ALL", std::nullopt},
+                                {"LANGUAGE", std::nullopt},
+                                {"LSAN_OPTIONS", lsanOptions}});
+    }
+
+    void Xdo(const std::vector<std::string> &arguments)
+    {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::string output;
+        ASSERT_EQ(RunTool(argv, ToolEnvironment(), &output), 0) << argv[1] << ": " << output;
+    }
+
+    int Pid() const { return m_program->Pid(); }
+    std::string Log() const { return ReadFile(LogOf(m_runs)); }
+
+    bool PointerAt(int x, int y) const
+    {
+        int px = -1, py = -1;
+        return m_x->PointerPosition(px, py) && px == x && py == y;
+    }
+    bool PointerOnScale() const { return PointerAt(512, 580) || PointerAt(512, 579); }
+
+    bool IsMaximized(unsigned long window) const
+    {
+        int horizontal = 0, vertical = 0;
+        for (const std::string &state : XLook::AtomList(m_x->Get(), window, "_NET_WM_STATE")) {
+            horizontal += state == "_NET_WM_STATE_MAXIMIZED_HORZ";
+            vertical += state == "_NET_WM_STATE_MAXIMIZED_VERT";
+        }
+        return horizontal && vertical;
+    }
+
+    // Starts the program and waits for its main window, maximized and with
+    // the keyboard focus.
+    void StartProgram()
+    {
+        ++m_runs;
+        m_program = std::make_unique<TChild>();
+        ASSERT_TRUE(m_program->Start({TORVEL_PROGRAM}, ProgramEnvironment(), LogOf(m_runs)));
+        ASSERT_TRUE(WaitUntil([&] { return (m_window = XLook::FindWindow(m_x->Get(), Pid(), MainTitle)) != 0; },
+                              60000))
+            << "no main window: " << Log();
+        int width = 0, height = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return IsMaximized(m_window) &&
+                       XLook::ClientGeometry(m_x->Get(), m_window, m_originX, m_originY, width, height) &&
+                       width == 1024 && XLook::FocusedWindow(m_x->Get()) == m_window;
+            },
+            10000))
+            << "the main window is not maximized with the focus: width " << width;
+    }
+
+    void OpenSystemMenu()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Xdo({"mousemove", std::to_string(m_originX + 500), std::to_string(m_originY + 300), "click", "3"}));
+        ASSERT_TRUE(WaitUntil([&] { return XLook::FindPopupMenu(m_x->Get(), Pid()) != 0; }, 10000))
+            << "no system menu";
+    }
+
+    // System menu, "О программе" (its last item): the About box, with the focus.
+    void OpenAbout()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
+        ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Return"}));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const unsigned long about = XLook::FindWindow(m_x->Get(), Pid(), AboutTitle);
+                return about && XLook::FocusedWindow(m_x->Get()) == about;
+            },
+            10000))
+            << "no About box with the focus";
+    }
+
+    // Enter presses OK: the box goes and the main window has the focus
+    // again. The first time it arms the registration, which switches to the
+    // Russian layout; during a survey it restarts part 1 at once, with the
+    // code and name that were typed, and the pointer goes onto the scale.
+    void ConfirmAbout(bool arming = true)
+    {
+        m_x->LockKeyboardGroup(0);
+        ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Return"}));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !XLook::FindWindow(m_x->Get(), Pid(), AboutTitle) &&
+                       XLook::FocusedWindow(m_x->Get()) == m_window &&
+                       (arming ? m_x->KeyboardGroup() == 1 : PointerOnScale());
+            },
+            10000))
+            << "after OK: group " << m_x->KeyboardGroup();
+    }
+
+    // Types the code and the name and starts the test: the pointer goes onto
+    // the scale.
+    void Register(const std::string &code, const std::string &name)
+    {
+        ASSERT_NO_FATAL_FAILURE(Xdo({"type", code}));
+        ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Tab"}));
+        ASSERT_NO_FATAL_FAILURE(Xdo({"type", name}));
+        ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Return"}));
+        ASSERT_TRUE(WaitUntil([&] { return PointerOnScale(); }, 10000)) << "the pointer did not go onto the scale";
+    }
+
+    // Answers pairs first..first+count-1 of the examination: a click on the
+    // scale, then Enter for odd pairs and the continue button for even ones.
+    void AnswerPairs(int first, int count, int shift)
+    {
+        std::vector<std::string> events;
+        for (int k = first; k < first + count; ++k) {
+            const int p = PositionFor(k, shift);
+            // No pause after a click (xdotool waits 100 ms by default): the
+            // events reach the program in order, and no two presses in a row
+            // are on the same spot, so none reads as a double click.
+            events.insert(events.end(), {"mousemove", std::to_string(m_originX + ScaleX(p)),
+                                         std::to_string(m_originY + ScaleY), "click", "--delay", "0", "1"});
+            if (k % 2)
+                events.insert(events.end(), {"key", "Return"});
+            else
+                events.insert(events.end(), {"mousemove", std::to_string(m_originX + ContinueX),
+                                             std::to_string(m_originY + ContinueY), "click", "--delay", "0",
+                                             "1"});
+        }
+        ASSERT_NO_FATAL_FAILURE(Xdo(events));
+    }
+
+    // The record files, by name; with temporaries, also the hidden files
+    // that a write goes through before it is renamed into place.
+    std::vector<std::string> RecordFiles(bool temporaries = false) const
+    {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
+            if (temporaries || entry.path().filename().string().rfind('.', 0) != 0)
+                files.push_back(entry.path().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // The files holding these numbers of CR LF pairs.
+    std::vector<std::string> RecordsWith(const std::vector<std::size_t> &crLfCounts) const
+    {
+        const std::vector<std::string> files = RecordFiles();
+        if (files.size() != crLfCounts.size())
+            return {};
+        std::vector<std::size_t> counts;
+        for (const std::string &file : files)
+            counts.push_back(CountCrLf(ReadFile(file)));
+        std::vector<std::size_t> wanted = crLfCounts;
+        std::sort(counts.begin(), counts.end());
+        std::sort(wanted.begin(), wanted.end());
+        return counts == wanted ? files : std::vector<std::string>{};
+    }
+
+    void WaitForRecords(const std::vector<std::size_t> &crLfCounts)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return !RecordsWith(crLfCounts).empty(); }, 20000))
+            << RecordFiles().size() << " record files";
+    }
+
+    // The window closed the ordinary way: exit code 0, the dock mapped again.
+    void ExpectOrdinaryEnd()
+    {
+        ASSERT_TRUE(m_program->Wait(30000)) << "the program did not end";
+        EXPECT_EQ(m_program->ExitCode(), 0) << "signal " << m_program->TermSignal() << "\n" << Log();
+        EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable)) << "the dock was not mapped again";
+    }
+
+    // The guard the program started; -1 when there is none.
+    int GuardOf(int pid) const
+    {
+        for (const int child : ProcLook::Children(pid)) {
+            const std::string exe = ProcLook::Executable(child);
+            if (exe.size() >= GuardName.size() && exe.compare(exe.size() - GuardName.size(), GuardName.size(), GuardName) == 0)
+                return child;
+        }
+        return -1;
+    }
+
+    std::string m_dir;
+    std::unique_ptr<TXvfb> m_server;
+    std::unique_ptr<TChild> m_windowManager;
+    std::unique_ptr<TXClient> m_x;
+    std::unique_ptr<TFakeTopLevel> m_dock;
+    std::unique_ptr<TChild> m_program;
+    unsigned long m_window = 0;
+    int m_originX = 0;
+    int m_originY = 0;
+    int m_runs = 0;
+};
+
+TEST_F(RealProgram, StartsMaximizedOverTheHiddenDockAndEscClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_TRUE(m_dock->WaitForMapState(kIsUnmapped)) << "the dock was not hidden";
+    EXPECT_TRUE(WaitUntil([&] { return m_x->KeyboardGroup() == 0; }, 5000))
+        << "US layout not active: group " << m_x->KeyboardGroup();
+
+    // The guard runs beside it, holding its pipe on stdin and nothing else.
+    int guard = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
+    std::map<int, std::string> fds;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            fds = ProcLook::Descriptors(guard);
+            return fds.size() == 3 && fds.count(0) && fds.count(1) && fds.count(2);
+        },
+        5000))
+        << "the guard keeps " << fds.size() << " descriptors";
+    EXPECT_EQ(fds[0].rfind("pipe:", 0), 0U) << fds[0];
+
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard outlived the program";
+    EXPECT_TRUE(RecordFiles().empty());
+}
+
+TEST_F(RealProgram, WholeExaminationByMouseAndKeyboard)
+{
+    const std::string code = " К-17 ";
+    const std::string name = "Иванова А.Б.";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenAbout());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+    ASSERT_NO_FATAL_FAILURE(Register(code, name));
+
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(67, 66, 0));
+    EXPECT_TRUE(WaitUntil([&] { return PointerAt(0, 0); }, 20000)) << "the pointer did not go to the corner";
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({39}));
+    EXPECT_EQ(m_dock->MapState(), kIsUnmapped) << "the dock came back during the examination";
+
+    // Close from the system menu: Close is the item above "О программе".
+    ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Up", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+
+    const std::vector<std::string> files = RecordFiles(true);
+    ASSERT_EQ(files.size(), 1U);
+    const std::string text = ReadFile(files[0]);
+    EXPECT_EQ(CountCrLf(text), 39U);
+    const std::vector<std::string> entries = EntriesOf(text);
+    ASSERT_EQ(entries.size(), 35U) << text;
+    ASSERT_NO_FATAL_FAILURE(CheckHeaderAndPartOne(entries, code, name, 0));
+    CheckPartTwo(entries, 0);
+}
+
+TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenAbout());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    const std::string first = RecordFiles().at(0);
+    const std::string firstText = ReadFile(first);
+
+    // OK again during part 2: a repeated registration with the same code and
+    // name restarts part 1, a new examination with a file of its own.
+    ASSERT_NO_FATAL_FAILURE(OpenAbout());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAbout(false));
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 4));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22, 22}));
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "alt+F4"})); // openbox's close
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+
+    const std::vector<std::string> files = RecordFiles(true);
+    ASSERT_EQ(files.size(), 2U);
+    const std::string second = files[0] == first ? files[1] : files[0];
+    EXPECT_EQ(ReadFile(first), firstText) << "the interrupted record changed";
+    const std::vector<std::string> firstEntries = EntriesOf(firstText);
+    ASSERT_EQ(firstEntries.size(), 18U);
+    CheckHeaderAndPartOne(firstEntries, "К-17", "Иванова А.Б.", 0);
+
+    const std::string secondText = ReadFile(second);
+    EXPECT_EQ(CountCrLf(secondText), 22U);
+    const std::vector<std::string> secondEntries = EntriesOf(secondText);
+    ASSERT_EQ(secondEntries.size(), 18U);
+    CheckHeaderAndPartOne(secondEntries, "К-17", "Иванова А.Б.", 4);
+}
+
+TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenAbout());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
+    ASSERT_EQ(m_dock->MapState(), kIsUnmapped);
+
+    m_program->Signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+}
+
+TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenAbout());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
+    ASSERT_EQ(m_dock->MapState(), kIsUnmapped);
+    const int guard = GuardOf(Pid());
+    EXPECT_GT(guard, 0) << "no guard process";
+
+    m_program->Signal(SIGKILL);
+    ASSERT_TRUE(m_program->Wait(10000));
+    EXPECT_EQ(m_program->TermSignal(), SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable, 5000)) << "the guard did not map the dock again";
+    const auto shown = std::chrono::steady_clock::now();
+    RecordProperty("DockShownAfterMs",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - killed).count()));
+    // The program's X connection went with it: the guard did not keep it.
+    EXPECT_TRUE(WaitUntil([&] { return XLook::FindWindow(m_x->Get(), Pid(), MainTitle) == 0; }, 5000))
+        << "the killed program's window is still there";
+    if (guard > 0) {
+        EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
+    }
+}
+
+} // namespace
