@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -63,9 +64,16 @@ bool NameTaken(const QString &folder, const QString &name, const QString &ownTem
     const QFileInfo target(folder + QLatin1Char('/') + name);
     if (target.exists() || target.isSymLink())
         return true;
-    const QStringList temps = QDir(folder).entryList({TempPrefix(name) + QLatin1Char('*')},
-                                                     QDir::AllEntries | QDir::Hidden | QDir::System);
-    return std::any_of(temps.begin(), temps.end(), [&](const QString &t) { return t != ownTemp; });
+    // A prefix test without case, as the name filter made it; a wildcard filter
+    // compiles a regular expression on every call.
+    const QString prefix = TempPrefix(name);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString entry = QFileInfo(it.next()).fileName();
+        if (entry != ownTemp && entry.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QString FolderReason(const QString &folder, const QString &osText)

@@ -5,11 +5,32 @@
 #include "RecordStore.h"
 #include "SurveyTexts.h"
 
+#include <QTextDocument>
+
 namespace {
 
 QString Q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Each memo keeps one laid-out document per factor, as a child of its own:
+// the same text at the same width needs no new layout when its factor comes back.
+void ShowFactorText(TMemo *memo, int factor)
+{
+    const QString name = QStringLiteral("FactorText%1").arg(factor);
+    const QString text = Q(FactorTexts[factor]);
+    auto *document = memo->findChild<QTextDocument *>(name, Qt::FindDirectChildrenOnly);
+    if (!document) {
+        document = new QTextDocument(memo);
+        document->setObjectName(name);
+        document->setDefaultFont(memo->font());
+    }
+    // What the subject typed into the description goes when the pair changes.
+    if (document->toPlainText() != text)
+        document->setPlainText(text);
+    if (memo->document() != document)
+        memo->setDocument(document);
 }
 
 } // namespace
@@ -41,8 +62,8 @@ void TForm1::ShowCurrentPair()
     gbFactor2->SetCaption(QString::fromStdString(FactorBoxCaption(Survey.ColumnFactor)));
     ceFactor1->setText(QString::fromStdString(FactorNameText(Survey.RowFactor)));
     ceFactor2->setText(QString::fromStdString(FactorNameText(Survey.ColumnFactor)));
-    meFactor1->setPlainText(Q(FactorTexts[Survey.RowFactor]));
-    meFactor2->setPlainText(Q(FactorTexts[Survey.ColumnFactor]));
+    ShowFactorText(meFactor1, Survey.RowFactor);
+    ShowFactorText(meFactor2, Survey.ColumnFactor);
     sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
     sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
 }

@@ -35,11 +35,24 @@ TGroupBox::TGroupBox(QWidget *parent)
 
 void TGroupBox::paintEvent(QPaintEvent *)
 {
-    QStylePainter painter(this);
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    option.state &= ~QStyle::State_HasFocus;
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    // An etched frame with the caption on it; the caption laid out once.
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    qDrawShadeRect(&painter, QRect(0, top, width(), height() - top), palette(), true, 1, 0);
+    if (title().isEmpty())
+        return;
+    if (m_caption.text() != title() || m_captionFont != font()) {
+        m_caption.setText(title());
+        m_caption.setTextFormat(Qt::PlainText);
+        m_caption.prepare(QTransform(), font());
+        m_captionFont = font();
+    }
+    const QRect captionRect(8, 0, qCeil(m_caption.size().width()), metrics.height());
+    painter.fillRect(captionRect, palette().window());
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawStaticText(captionRect.topLeft(), m_caption);
 }
 
 TEdit::TEdit(QWidget *parent)
@@ -275,8 +288,16 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     QStyleOptionToolButton option;
     initStyleOption(&option);
     if (isChecked()) {
-        const QColor tint = QColor::fromHsv(palette().color(QPalette::Highlight).hsvHue(), 60, 235);
-        option.palette.setColor(QPalette::Button, tint);
+        // The tinted palette is made once per palette of the button: the style
+        // keys its cached bevels by the palette's identity, and a palette
+        // changed in every paint would be a new key each time.
+        if (m_tintedFrom != palette().cacheKey()) {
+            m_tinted = palette();
+            m_tinted.setColor(QPalette::Button,
+                              QColor::fromHsv(palette().color(QPalette::Highlight).hsvHue(), 60, 235));
+            m_tintedFrom = palette().cacheKey();
+        }
+        option.palette = m_tinted;
     }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

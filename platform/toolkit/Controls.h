@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStaticText>
 #include <QStringList>
 #include <QTextEdit>
 #include <QToolButton>
@@ -38,6 +39,10 @@ protected:
     // Skips QGroupBox's own handler on purpose: it would pass the focus on to a child.
     void focusInEvent(QFocusEvent *event) override { QWidget::focusInEvent(event); } // NOLINT(bugprone-parent-virtual-call)
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QStaticText m_caption;
+    QFont m_captionFont;
 };
 
 // Single-line edit with an optional password character.
@@ -142,6 +147,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPalette m_tinted;
+    qint64 m_tintedFrom = -1;
     int m_groupIndex = 0;
     bool m_allowAllUp = false;
 };

@@ -5,10 +5,12 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHash>
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 
 WORD VirtualKeyOf(const QKeyEvent *event)
 {
@@ -110,6 +112,37 @@ class TToolkitStyle : public QProxyStyle
 public:
     using QProxyStyle::QProxyStyle;
 
+    // A group box's parts depend on its title's width, which the base style
+    // finds by laying the title out anew on every call, four calls to every
+    // paint of the box. The answers are kept per box geometry, title, font
+    // and state.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        const auto *box = control == CC_GroupBox ? qstyleoption_cast<const QStyleOptionGroupBox *>(option) : nullptr;
+        if (!box || !widget)
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10|")
+                                .arg(int(sub))
+                                .arg(box->rect.x())
+                                .arg(box->rect.y())
+                                .arg(box->rect.width())
+                                .arg(box->rect.height())
+                                .arg(int(box->features))
+                                .arg(int(box->textAlignment))
+                                .arg(int(box->subControls))
+                                .arg(int(box->state))
+                                .arg(int(box->direction))
+                            + widget->font().key() + QLatin1Char('|') + box->text;
+        if (const auto it = m_groupBoxRects.constFind(key); it != m_groupBoxRects.constEnd())
+            return *it;
+        if (m_groupBoxRects.size() >= 256)
+            m_groupBoxRects.clear();
+        const QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        m_groupBoxRects.insert(key, rect);
+        return rect;
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -117,6 +150,9 @@ public:
             return '*';
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+private:
+    mutable QHash<QString, QRect> m_groupBoxRects;
 };
 
 bool IsEnterKey(const QKeyEvent *event)

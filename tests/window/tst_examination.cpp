@@ -62,6 +62,7 @@ private slots:
     void doubleContinue();
     void changingTheAnswer();
     void lastPairOfPartOne();
+    void typingIntoTheDescriptionsIsReplaced();
     void registrationBranches_data();
     void registrationBranches();
     void aboutConfirmedAgainBeforeTyping();
@@ -347,6 +348,30 @@ void TestExamination::lastPairOfPartOne()
     QCOMPARE(int(Survey.Part), 2);
     QCOMPARE(ResultsRecord->Count(), 18);
     QCOMPARE(m_run->StatusTexts()[0], QStringLiteral("Часть 2. Пара 1 из 66"));
+}
+
+void TestExamination::typingIntoTheDescriptionsIsReplaced()
+{
+    TForm1 *f = m_run->Form;
+    m_run->Register(QStringLiteral("1"), QStringLiteral("A"));
+    f->meFactor1->setFocus();
+    m_run->TypeText(f->meFactor1, QStringLiteral("xyz"));
+    m_run->TypeText(f->ceFactor2, QStringLiteral("!"));
+    QVERIFY(f->meFactor1->toPlainText() != Q(FactorTexts[1]));
+    // Pair (1, 3) shows factor 1 on the left again: as it stands in the table.
+    // (Confirmed by the button: an Enter would go on to the focused memo, as
+    // every key does, after the form has moved on.)
+    m_run->Answer(1, false);
+    QCOMPARE(f->meFactor1->toPlainText(), Q(FactorTexts[1]));
+    QCOMPARE(f->ceFactor2->text(), QStringLiteral("Фактор 3"));
+    m_run->TypeText(f->meFactor2, QStringLiteral("abc"));
+    m_run->Answer(1, false);
+    QCOMPARE(f->meFactor2->toPlainText(), Q(FactorTexts[4]));
+    for (int k = 0; k < 64; ++k)
+        m_run->Answer(2, false);
+    QCOMPARE(int(Survey.Part), 2);
+    QCOMPARE(f->meFactor1->toPlainText(), Q(FactorTexts[1]));
+    QCOMPARE(f->meFactor2->toPlainText(), Q(FactorTexts[2]));
 }
 
 void TestExamination::registrationBranches_data()
