@@ -225,7 +225,7 @@ void ApplyDateFormat(std::string_view dateFormat, TFormatSettings &settings)
         }
     }
     if (dateFormat.find('/') != std::string_view::npos)
-        separator = "/";
+        separator.assign(1, '/'); // assigning the literal trips a false -Wrestrict of GCC 12 at -O3
     if (!separator.empty())
         settings.DateSeparator = separator;
 
