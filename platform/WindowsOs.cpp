@@ -1,7 +1,7 @@
 // The services on Windows: the user32 calls themselves, with the program's
 // arguments. The system menu is the window's own; its WM_SYSCOMMAND and the
 // WM_SETTINGCHANGE announcement reach the window's sink through a native event
-// filter.
+// filter. Once the taskbar is hidden, a crash shows it again on the way out.
 
 #include "OsServices.h"
 
@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <csignal>
 #include <string>
 
 // Last: <windows.h> defines many of our constants' names as macros, so the
@@ -30,6 +31,41 @@ namespace {
 ::HWND NativeWindow(Os::HWND window)
 {
     return reinterpret_cast<::HWND>(window);
+}
+
+// Whether the program keeps the taskbar hidden, for the crash handlers below.
+volatile LONG g_taskbarHidden = 0;
+LPTOP_LEVEL_EXCEPTION_FILTER g_previousFilter = nullptr;
+bool g_crashHandlersInstalled = false;
+
+// Runs on a crashing thread, with the process in any state: two user32 calls
+// and nothing else.
+void ShowTaskbarIfHidden()
+{
+    if (g_taskbarHidden)
+        ::ShowWindow(::FindWindowA("Shell_TrayWnd", nullptr), SW_SHOW);
+}
+
+LONG WINAPI ShowTaskbarOnCrash(EXCEPTION_POINTERS *info)
+{
+    ShowTaskbarIfHidden();
+    // The crash goes on as it would have: to a filter set before ours, or to
+    // the system's own handling.
+    return g_previousFilter ? g_previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// abort() (a failed assertion, std::terminate) raises SIGABRT before it ends
+// the process without an exception; when the handler returns, it goes on.
+void ShowTaskbarOnAbort(int)
+{
+    ShowTaskbarIfHidden();
+}
+
+bool IsTaskbar(::HWND window)
+{
+    char className[16] = {};
+    return window && ::GetClassNameA(window, className, static_cast<int>(sizeof className)) > 0 &&
+           ::lstrcmpA(className, "Shell_TrayWnd") == 0;
 }
 
 class TWindowsOs final : public TOsServices, public QAbstractNativeEventFilter
@@ -177,7 +213,22 @@ Os::HWND TWindowsOs::FindWindowA(const char *className, const char *windowName)
 
 Os::BOOL TWindowsOs::ShowWindow(Os::HWND window, int cmdShow)
 {
-    return ::ShowWindow(NativeWindow(window), cmdShow);
+    const ::HWND native = NativeWindow(window);
+    const bool taskbar = IsTaskbar(native);
+    // SW_HIDE and SW_SHOW: the <windows.h> macros, of the same values as ours.
+    if (taskbar && cmdShow == SW_HIDE) {
+        if (!g_crashHandlersInstalled) {
+            g_crashHandlersInstalled = true;
+            g_previousFilter = ::SetUnhandledExceptionFilter(&ShowTaskbarOnCrash);
+            std::signal(SIGABRT, &ShowTaskbarOnAbort);
+        }
+        // Before it goes: a crash from here on shows it again.
+        ::InterlockedExchange(&g_taskbarHidden, 1);
+    }
+    const BOOL result = ::ShowWindow(native, cmdShow);
+    if (taskbar && cmdShow != SW_HIDE)
+        ::InterlockedExchange(&g_taskbarHidden, 0);
+    return result;
 }
 
 void TWindowsOs::mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
