@@ -474,6 +474,7 @@ void TX11Os::RunSystemMenu(Os::HWND handle, const QPoint &globalPos)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "x11/DockWindows.h"
 
 namespace {
 
@@ -599,24 +600,7 @@ Os::HKL TX11Os::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
 
 bool TX11Os::IsDock(unsigned long window) const
 {
-    Display *display = m_display;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, m_windowTypeAtom, 0, 32, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) != Success ||
-        !data)
-        return false;
-    bool dock = false;
-    if (type == XA_ATOM && format == 32) {
-        // Xlib hands 32-bit items over as longs.
-        const auto *atoms = reinterpret_cast<const long *>(data);
-        for (unsigned long i = 0; i < count && !dock; ++i)
-            dock = static_cast<Atom>(atoms[i]) == m_dockTypeAtom;
-    }
-    XFree(data);
-    return dock;
+    return IsDockWindow(m_display, window, m_windowTypeAtom, m_dockTypeAtom);
 }
 
 QVector<unsigned long> TX11Os::FindDocks() const

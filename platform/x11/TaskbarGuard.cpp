@@ -16,6 +16,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "DockWindows.h"
 
 #include <cerrno>
 #include <csignal>
@@ -110,22 +111,7 @@ int IgnoreErrors(Display *, XErrorEvent *)
 // has gone meanwhile may name another client's window by now.
 bool IsDock(Display *display, Window window, Atom windowType, Atom dockType)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, windowType, 0, 32, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) != Success ||
-        !data)
-        return false;
-    bool dock = false;
-    if (type == XA_ATOM && format == 32) {
-        const auto *atoms = reinterpret_cast<const long *>(data);
-        for (unsigned long i = 0; i < count && !dock; ++i)
-            dock = static_cast<Atom>(atoms[i]) == dockType;
-    }
-    XFree(data);
-    return dock;
+    return IsDockWindow(display, window, windowType, dockType);
 }
 
 int ShowAgain(const TGuardState &state)
