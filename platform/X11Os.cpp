@@ -124,7 +124,7 @@ QByteArray TTaskbarGuard::ProgramPath()
     candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
 #endif
     for (const QString &candidate : std::as_const(candidates)) {
-        const QByteArray path = candidate.toLocal8Bit();
+        QByteArray path = candidate.toLocal8Bit();
         if (access(path.constData(), X_OK) == 0)
             return path;
     }
