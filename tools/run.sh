@@ -9,7 +9,7 @@ program=build/app/torvel12
 if [ -z "${DISPLAY:-}" ]; then
     display=:47
     echo "run: no display is set; starting a virtual one ($display, 1024x768) with a window manager."
-    echo "run: look at it with: DISPLAY=$display xwd -root | ... or attach a VNC server to $display."
+    echo "run: to see it, attach a VNC server or a screenshot tool to display $display."
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     sleep 1
     DISPLAY=$display setxkbmap -layout us,ru 2>/dev/null || true
