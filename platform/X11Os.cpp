@@ -46,7 +46,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -217,8 +216,9 @@ void TTaskbarGuard::Send(const QByteArray &line)
     sigemptyset(&pending);
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1 &&
         sigismember(&previous, SIGPIPE) == 0) {
-        const timespec now{0, 0};
-        sigtimedwait(&pipeSignal, nullptr, &now);
+        // Pending, so this takes it at once.
+        int taken = 0;
+        sigwait(&pipeSignal, &taken);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -236,8 +236,7 @@ TTaskbarGuard::~TTaskbarGuard()
         const pid_t done = waitpid(m_pid, nullptr, WNOHANG);
         if (done == m_pid || done < 0)
             break;
-        const timespec pause{0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+        usleep(10 * 1000);
     }
 }
 
@@ -562,8 +561,8 @@ int TX11Os::GroupOfLayout(const TLanguageLayout &layout) const
 
     // No layout list: the names the keymap gives its groups.
     int found = -1;
-    if (XkbDescPtr keyboard = XkbAllocKeyboard()) {
-        keyboard->device_spec = XkbUseCoreKbd;
+    // An empty map of the core keyboard, then its group names.
+    if (XkbDescPtr keyboard = XkbGetMap(display, 0, XkbUseCoreKbd)) {
         if (XkbGetNames(display, XkbGroupNamesMask, keyboard) == Success && keyboard->names) {
             for (int group = 0; group < XkbNumKbdGroups && found < 0; ++group) {
                 if (keyboard->names->groups[group] == None)
