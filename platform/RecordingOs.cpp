@@ -57,7 +57,7 @@ Os::HKL TRecordingOs::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
     std::uint32_t value = 0;
     if (!ParseLayoutName(klid, value) || UnavailableLayouts.contains(Text(klid)))
         return 0;
-    if (flags & Os::KLF_ACTIVATE)
+    if (flags & Os::KlfActivate)
         ActiveLayout = Text(klid);
     // As the system makes them: the language in both halves.
     const Os::HKL language = value & 0xFFFF;
@@ -110,7 +110,7 @@ Os::BOOL TRecordingOs::ShowWindow(Os::HWND window, int cmdShow)
         return 0;
     // The answer says whether the window was visible before.
     const bool wasVisible = TaskbarVisible;
-    TaskbarVisible = cmdShow != Os::SW_HIDE;
+    TaskbarVisible = cmdShow != Os::SwHide;
     return wasVisible ? 1 : 0;
 }
 
@@ -119,9 +119,9 @@ void TRecordingOs::mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::
 {
     Calls.append({QStringLiteral("mouse_event"),
                   {Decimal(flags), Decimal(dx), Decimal(dy), Decimal(data), Decimal(extraInfo)}});
-    if (!(flags & Os::MOUSEEVENTF_MOVE))
+    if (!(flags & Os::MouseEventfMove))
         return;
-    if (flags & Os::MOUSEEVENTF_ABSOLUTE) {
+    if (flags & Os::MouseEventfAbsolute) {
         Pointer = QPoint(static_cast<int>(std::int64_t(dx) * ScreenWidth / 65536),
                          static_cast<int>(std::int64_t(dy) * ScreenHeight / 65536));
     } else {
@@ -134,9 +134,9 @@ int TRecordingOs::GetSystemMetrics(int index)
 {
     Calls.append({QStringLiteral("GetSystemMetrics"), {Decimal(index)}});
     switch (index) {
-    case Os::SM_CXSCREEN:
+    case Os::SmCxScreen:
         return ScreenWidth;
-    case Os::SM_CYSCREEN:
+    case Os::SmCyScreen:
         return ScreenHeight;
     default:
         return 0;
@@ -146,7 +146,7 @@ int TRecordingOs::GetSystemMetrics(int index)
 void TRecordingOs::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
 {
     Calls.append({QStringLiteral("DefWindowProcA"),
-                  {Decimal(window), Decimal(Os::WM_SYSCOMMAND), Decimal(cmdType), Decimal(0)}});
+                  {Decimal(window), Decimal(Os::WmSysCommand), Decimal(cmdType), Decimal(0)}});
     const auto it = m_windows.find(window);
     if (it != m_windows.end())
         ApplyStandardSystemCommand(it->Widget, cmdType);

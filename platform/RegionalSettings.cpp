@@ -25,11 +25,11 @@ std::string ToUtf8(const wchar_t *text)
     return result;
 }
 
-// One item of the user's locale, as UTF-8; empty when the item cannot be read.
-std::string LocaleText(LCTYPE item)
+// One item of a locale, as UTF-8; empty when the item cannot be read.
+std::string LocaleText(LPCWSTR locale, LCTYPE item)
 {
     wchar_t buffer[128] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, buffer, static_cast<int>(std::size(buffer))) == 0)
+    if (GetLocaleInfoEx(locale, item, buffer, static_cast<int>(std::size(buffer))) == 0)
         return {};
     return ToUtf8(buffer);
 }
@@ -75,20 +75,19 @@ void ApplyTimePicture(const std::string &picture, TFormatSettings &settings)
         settings.TimeSeparator = separator;
 }
 
-} // namespace
-
-TFormatSettings ReadRegionalSettings()
+// The date and time settings of a locale (LOCALE_NAME_USER_DEFAULT: the user's).
+TFormatSettings ReadSettingsOf(LPCWSTR locale)
 {
     TFormatSettings settings;
-    const std::string shortDate = LocaleText(LOCALE_SSHORTDATE);
+    const std::string shortDate = LocaleText(locale, LOCALE_SSHORTDATE);
     if (!shortDate.empty())
         settings.ShortDateFormat = shortDate;
-    const std::string dateSeparator = LocaleText(LOCALE_SDATE);
+    const std::string dateSeparator = LocaleText(locale, LOCALE_SDATE);
     if (!dateSeparator.empty())
         settings.DateSeparator = dateSeparator;
-    ApplyTimePicture(LocaleText(LOCALE_STIMEFORMAT), settings);
-    settings.TimeAMString = LocaleText(LOCALE_S1159);
-    settings.TimePMString = LocaleText(LOCALE_S2359);
+    ApplyTimePicture(LocaleText(locale, LOCALE_STIMEFORMAT), settings);
+    settings.TimeAMString = LocaleText(locale, LOCALE_S1159);
+    settings.TimePMString = LocaleText(locale, LOCALE_S2359);
 
     static constexpr LCTYPE shortMonths[12] = {
         LOCALE_SABBREVMONTHNAME1, LOCALE_SABBREVMONTHNAME2, LOCALE_SABBREVMONTHNAME3,  LOCALE_SABBREVMONTHNAME4,
@@ -105,14 +104,36 @@ TFormatSettings ReadRegionalSettings()
     static constexpr LCTYPE longDays[7] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
                                            LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
     for (std::size_t i = 0; i < 12; ++i) {
-        settings.ShortMonthNames[i] = LocaleText(shortMonths[i]);
-        settings.LongMonthNames[i] = LocaleText(longMonths[i]);
+        settings.ShortMonthNames[i] = LocaleText(locale, shortMonths[i]);
+        settings.LongMonthNames[i] = LocaleText(locale, longMonths[i]);
     }
     for (std::size_t i = 0; i < 7; ++i) {
-        settings.ShortDayNames[i] = LocaleText(shortDays[i]);
-        settings.LongDayNames[i] = LocaleText(longDays[i]);
+        settings.ShortDayNames[i] = LocaleText(locale, shortDays[i]);
+        settings.LongDayNames[i] = LocaleText(locale, longDays[i]);
     }
     return settings;
+}
+
+} // namespace
+
+TFormatSettings ReadRegionalSettings()
+{
+    return ReadSettingsOf(LOCALE_NAME_USER_DEFAULT);
+}
+
+bool ReadLocaleSettings(const char *localeName, TFormatSettings &settings)
+{
+    if (!localeName || !*localeName)
+        return false;
+    const int size = MultiByteToWideChar(CP_UTF8, 0, localeName, -1, nullptr, 0);
+    if (size <= 1 || size > LOCALE_NAME_MAX_LENGTH)
+        return false;
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    MultiByteToWideChar(CP_UTF8, 0, localeName, -1, name, LOCALE_NAME_MAX_LENGTH);
+    if (!IsValidLocaleName(name))
+        return false;
+    settings = ReadSettingsOf(name);
+    return true;
 }
 
 #else // POSIX: the process's time locale through glibc's langinfo items

@@ -7,8 +7,7 @@
 // Cheap enough to call again whenever the system announces a change.
 TFormatSettings ReadRegionalSettings();
 
-#if !defined(_WIN32)
-// The settings of a named installed locale ("ru_RU.UTF-8"); false when the
-// locale is not installed.
+// The settings of a named locale: an installed POSIX locale ("ru_RU.UTF-8")
+// on Linux, a locale name ("ru-RU") on Windows; false, with the settings left
+// alone, when there is no such locale.
 bool ReadLocaleSettings(const char *localeName, TFormatSettings &settings);
-#endif

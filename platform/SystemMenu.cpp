@@ -13,13 +13,13 @@ TSystemMenuModel::TSystemMenuModel()
 void TSystemMenuModel::Reset()
 {
     m_items = {
-        {false, Os::SC_RESTORE, QStringLiteral("Восстановить")},
-        {false, Os::SC_MOVE, QStringLiteral("Переместить")},
-        {false, Os::SC_SIZE, QStringLiteral("Размер")},
-        {false, Os::SC_MINIMIZE, QStringLiteral("Свернуть")},
-        {false, Os::SC_MAXIMIZE, QStringLiteral("Развернуть")},
+        {false, Os::ScRestore, QStringLiteral("Восстановить")},
+        {false, Os::ScMove, QStringLiteral("Переместить")},
+        {false, Os::ScSize, QStringLiteral("Размер")},
+        {false, Os::ScMinimize, QStringLiteral("Свернуть")},
+        {false, Os::ScMaximize, QStringLiteral("Развернуть")},
         {true, 0, QString()},
-        {false, Os::SC_CLOSE, QStringLiteral("Закрыть\tAlt+F4")},
+        {false, Os::ScClose, QStringLiteral("Закрыть\tAlt+F4")},
     };
 }
 
@@ -27,7 +27,7 @@ bool TSystemMenuModel::Insert(Os::UINT position, Os::UINT flags, Os::UINT_PTR id
                               const char *newItem)
 {
     Item item;
-    if (flags & Os::MF_SEPARATOR) {
+    if (flags & Os::MfSeparator) {
         // A separator keeps neither a command nor a text.
         item.Separator = true;
     } else {
@@ -36,7 +36,7 @@ bool TSystemMenuModel::Insert(Os::UINT position, Os::UINT flags, Os::UINT_PTR id
     }
 
     qsizetype at = m_items.size();
-    if (flags & Os::MF_BYPOSITION) {
+    if (flags & Os::MfByPosition) {
         if (position < static_cast<Os::UINT>(m_items.size()))
             at = position;
     } else {
@@ -67,20 +67,20 @@ Os::UINT TSystemMenuModel::Popup(QWidget *parent, const QPoint &globalPos) const
         QAction *action = menu.addAction(item.Text);
         action->setData(QVariant::fromValue<qulonglong>(item.Command));
         switch (item.Command) {
-        case Os::SC_RESTORE:
+        case Os::ScRestore:
             action->setEnabled(maximized || minimized);
             break;
-        case Os::SC_MOVE:
+        case Os::ScMove:
             action->setEnabled(!maximized);
             break;
-        case Os::SC_SIZE:
+        case Os::ScSize:
             // The frame of our windows is fixed.
             action->setEnabled(false);
             break;
-        case Os::SC_MINIMIZE:
+        case Os::ScMinimize:
             action->setEnabled(!minimized);
             break;
-        case Os::SC_MAXIMIZE:
+        case Os::ScMaximize:
             action->setEnabled(!maximized);
             break;
         default:
@@ -97,19 +97,19 @@ void ApplyStandardSystemCommand(QWidget *window, Os::UINT cmdType)
     if (!window)
         return;
     switch (cmdType & 0xFFF0) {
-    case Os::SC_CLOSE:
+    case Os::ScClose:
         window->close();
         break;
-    case Os::SC_MINIMIZE:
+    case Os::ScMinimize:
         window->showMinimized();
         break;
-    case Os::SC_MAXIMIZE:
+    case Os::ScMaximize:
         window->showMaximized();
         break;
-    case Os::SC_RESTORE:
+    case Os::ScRestore:
         window->showNormal();
         break;
-    case Os::SC_MOVE:
+    case Os::ScMove:
         if (QWindow *handle = window->windowHandle())
             handle->startSystemMove();
         break;

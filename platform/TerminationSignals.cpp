@@ -16,17 +16,48 @@ namespace {
 
 std::function<void()> g_close;
 
+} // namespace
+
 #if defined(_WIN32)
+
+namespace {
+
+// Set once a close asked for by the console has run on the loop's thread.
+HANDLE g_closed = nullptr;
+volatile LONG g_signalled = 0;
+
+// Longer than any close of the window takes, shorter than the five seconds
+// the system gives a closing console's processes.
+constexpr DWORD CloseWait = 4000;
+
+} // namespace
 
 BOOL WINAPI ConsoleHandler(DWORD)
 {
-    // Runs on a thread of its own: hand the close to the event loop.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { if (g_close) g_close(); }, Qt::QueuedConnection);
+    // Asked twice: the system's own handling ends the process at once.
+    if (::InterlockedExchange(&g_signalled, 1) != 0)
+        return FALSE;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !g_closed)
+        return FALSE;
+    // Runs on a thread of its own: the close runs on the event loop's thread,
+    // and the handler waits for it, because when it returns from a console
+    // close (CTRL_CLOSE_EVENT) the system ends the process there and then.
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            if (g_close)
+                g_close();
+            ::SetEvent(g_closed);
+        },
+        Qt::QueuedConnection);
+    ::WaitForSingleObject(g_closed, CloseWait);
     return TRUE;
 }
 
 #else
+
+namespace {
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signalled = 0;
@@ -44,15 +75,17 @@ void OnSignal(int number)
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
 }
 
-#endif
-
 } // namespace
+
+#endif
 
 void CloseOnTerminationSignals(std::function<void()> close)
 {
     g_close = std::move(close);
 #if defined(_WIN32)
-    SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+    if (!g_closed)
+        g_closed = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ::SetConsoleCtrlHandler(ConsoleHandler, TRUE);
 #else
     if (g_pipe[0] >= 0 || pipe(g_pipe) != 0)
         return;

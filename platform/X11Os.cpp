@@ -367,9 +367,9 @@ int TX11Os::GetSystemMetrics(int index)
 {
     const QRect screen = PrimaryScreen();
     switch (index) {
-    case Os::SM_CXSCREEN:
+    case Os::SmCxScreen:
         return screen.width();
-    case Os::SM_CYSCREEN:
+    case Os::SmCyScreen:
         return screen.height();
     default:
         return 0;
@@ -588,7 +588,7 @@ Os::HKL TX11Os::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
     const int group = GroupOfLayout(*layout);
     if (group < 0)
         return 0;
-    if (flags & Os::KLF_ACTIVATE) {
+    if (flags & Os::KlfActivate) {
         Display *display = m_display;
         TErrorTrap trap(display);
         XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(group));
@@ -652,7 +652,7 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
     if (window != DockHandle || !m_display || m_docks.isEmpty())
         return 0;
     Display *display = m_display;
-    const bool hide = cmdShow == Os::SW_HIDE;
+    const bool hide = cmdShow == Os::SwHide;
     if (hide) {
         if (!m_guardTried) {
             m_guardTried = true;
@@ -692,11 +692,11 @@ void TX11Os::mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD 
     // Button and wheel events are not synthesized: the program only moves.
     Q_UNUSED(data);
     Q_UNUSED(extraInfo);
-    if (!m_display || !(flags & Os::MOUSEEVENTF_MOVE))
+    if (!m_display || !(flags & Os::MouseEventfMove))
         return;
     Display *display = m_display;
     TErrorTrap trap(display);
-    if (flags & Os::MOUSEEVENTF_ABSOLUTE) {
+    if (flags & Os::MouseEventfAbsolute) {
         QRect screen = PrimaryScreen();
         if (screen.isEmpty()) {
             screen = QRect(0, 0, DisplayWidth(display, DefaultScreen(display)),

@@ -48,7 +48,7 @@ void TForm1::BtnEnterClick(QObject *)
 
 void TForm1::ArmRegistration()
 {
-    CurrentPlatform().Os->LoadKeyboardLayoutA("00000419", Os::KLF_ACTIVATE);
+    CurrentPlatform().Os->LoadKeyboardLayoutA("00000419", Os::KlfActivate);
     Armed = true;
     EditPassword->SetPasswordChar(QChar());
     EditPassword->clear();

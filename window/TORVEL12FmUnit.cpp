@@ -287,13 +287,13 @@ void TForm1::CreateControls()
 void TForm1::FormCreate(QObject *)
 {
     TOsServices &os = *g_platform.Os;
-    os.LoadKeyboardLayoutA("00000409", Os::KLF_ACTIVATE);
+    os.LoadKeyboardLayoutA("00000409", Os::KlfActivate);
     Armed = false;
     PaPassword->BringToFront();
     const Os::HMENU systemMenu = os.GetSystemMenu(Handle(), 0);
-    os.InsertMenuA(systemMenu, 0xFFFF, Os::MF_SEPARATOR, cmAbout, "");
-    os.InsertMenuA(systemMenu, 0xFFFF, Os::MF_BYPOSITION, cmAbout, SurveyText::AboutMenuItem.data());
-    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_HIDE);
+    os.InsertMenuA(systemMenu, 0xFFFF, Os::MfSeparator, cmAbout, "");
+    os.InsertMenuA(systemMenu, 0xFFFF, Os::MfByPosition, cmAbout, SurveyText::AboutMenuItem.data());
+    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SwHide);
     ResultsRecord = std::make_unique<TResultsRecord>();
 }
 
@@ -324,7 +324,7 @@ void TForm1::FormClose(QObject *)
             ReportUnsavedRecord(store->Folder(), store->LastError(), text);
     }
     TOsServices &os = *g_platform.Os;
-    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
+    os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SwShow);
     if (ResultsRecord) {
         ResultsRecord.reset();
         ++ResultsRecordReleases;
@@ -358,14 +358,14 @@ void TForm1::BtnExitClick(QObject *)
 void TForm1::MoveMouseTo(std::uint16_t x, std::uint16_t y)
 {
     TOsServices &os = *g_platform.Os;
-    const int width = os.GetSystemMetrics(Os::SM_CXSCREEN);
-    const int height = os.GetSystemMetrics(Os::SM_CYSCREEN);
+    const int width = os.GetSystemMetrics(Os::SmCxScreen);
+    const int height = os.GetSystemMetrics(Os::SmCyScreen);
     if (width <= 0 || height <= 0)
         return; // no screen to aim at
     // Extended precision, quotient first; the nearest integer, halves to even.
     const long double dx = (65535.0L / width) * x;
     const long double dy = (65535.0L / height) * y;
-    os.mouse_event(Os::MOUSEEVENTF_MOVE | Os::MOUSEEVENTF_ABSOLUTE, static_cast<Os::DWORD>(std::llrint(dx)),
+    os.mouse_event(Os::MouseEventfMove | Os::MouseEventfAbsolute, static_cast<Os::DWORD>(std::llrint(dx)),
                    static_cast<Os::DWORD>(std::llrint(dy)), 0, 0);
 }
 

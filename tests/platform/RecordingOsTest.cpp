@@ -36,23 +36,23 @@ TEST(RecordingOs, KeepsTheProgramsCallsAndAnswersThem)
     EXPECT_EQ(os.HandleOf(&window), hwnd);
     EXPECT_EQ(os.AttachWindow(&window, &sink), hwnd); // the same window, the same handle
 
-    EXPECT_NE(os.LoadKeyboardLayoutA("00000409", KLF_ACTIVATE), 0u);
+    EXPECT_NE(os.LoadKeyboardLayoutA("00000409", KlfActivate), 0u);
     const HMENU menu = os.GetSystemMenu(hwnd, 0);
     ASSERT_NE(menu, 0u);
-    EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MF_SEPARATOR, 1025, ""));
-    EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MF_BYPOSITION, 1025, "О программе"));
+    EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MfSeparator, 1025, ""));
+    EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе"));
     const HWND taskbar = os.FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(taskbar, TRecordingOs::TaskbarHandle);
-    EXPECT_TRUE(os.ShowWindow(taskbar, SW_HIDE)); // it was visible
+    EXPECT_TRUE(os.ShowWindow(taskbar, SwHide)); // it was visible
     EXPECT_FALSE(os.TaskbarVisible);
     EXPECT_EQ(os.ActiveLayout, "00000409");
     const TSystemMenuModel *model = os.SystemMenuOf(hwnd);
     ASSERT_TRUE(model);
     EXPECT_EQ(Last(*model, 0), "1025:О программе");
     EXPECT_EQ(Last(*model, 1), "-");
-    EXPECT_EQ(Last(*model, 2), QString::number(SC_CLOSE) + ":Закрыть\tAlt+F4");
+    EXPECT_EQ(Last(*model, 2), QString::number(ScClose) + ":Закрыть\tAlt+F4");
 
-    EXPECT_FALSE(os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), SW_SHOW));
+    EXPECT_FALSE(os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), SwShow));
     EXPECT_TRUE(os.TaskbarVisible);
 
     const QString h = QString::number(hwnd), m = QString::number(menu),
@@ -74,23 +74,23 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
 {
     TRecordingOs os;
 
-    // Layouts: only KLF_ACTIVATE activates; one that does not load changes nothing.
+    // Layouts: only KlfActivate activates; one that does not load changes nothing.
     EXPECT_EQ(os.LoadKeyboardLayoutA("00000419", 0), 0x04190419u);
     EXPECT_EQ(os.ActiveLayout, "");
-    EXPECT_EQ(os.LoadKeyboardLayoutA("00000419", KLF_ACTIVATE), 0x04190419u);
+    EXPECT_EQ(os.LoadKeyboardLayoutA("00000419", KlfActivate), 0x04190419u);
     os.UnavailableLayouts = QStringList{"00000409"};
-    EXPECT_EQ(os.LoadKeyboardLayoutA("00000409", KLF_ACTIVATE), 0u);
-    EXPECT_EQ(os.LoadKeyboardLayoutA(nullptr, KLF_ACTIVATE), 0u);
+    EXPECT_EQ(os.LoadKeyboardLayoutA("00000409", KlfActivate), 0u);
+    EXPECT_EQ(os.LoadKeyboardLayoutA(nullptr, KlfActivate), 0u);
     EXPECT_EQ(os.ActiveLayout, "00000419");
 
     // The screen and the pointer.
-    EXPECT_EQ(os.GetSystemMetrics(SM_CXSCREEN), 1024);
-    EXPECT_EQ(os.GetSystemMetrics(SM_CYSCREEN), 768);
-    os.mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 32768, 49494, 0, 0);
+    EXPECT_EQ(os.GetSystemMetrics(SmCxScreen), 1024);
+    EXPECT_EQ(os.GetSystemMetrics(SmCyScreen), 768);
+    os.mouse_event(MouseEventfMove | MouseEventfAbsolute, 32768, 49494, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(512, 580));
-    os.mouse_event(MOUSEEVENTF_MOVE, static_cast<DWORD>(-12), 20, 0, 0);
+    os.mouse_event(MouseEventfMove, static_cast<DWORD>(-12), 20, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(500, 600));
-    os.mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0, 0, 0);
+    os.mouse_event(MouseEventfMove | MouseEventfAbsolute, 0, 0, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(0, 0));
     EXPECT_EQ(os.Calls.back(), (TCall{"mouse_event", {"32769", "0", "0", "0", "0"}}));
 
@@ -98,7 +98,7 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
     os.HasTaskbar = false;
     const HWND none = os.FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(none, 0u);
-    EXPECT_FALSE(os.ShowWindow(none, SW_HIDE));
+    EXPECT_FALSE(os.ShowWindow(none, SwHide));
     EXPECT_TRUE(os.TaskbarVisible);
     os.HasTaskbar = true;
     EXPECT_EQ(os.FindWindowA("shell_traywnd", nullptr), TRecordingOs::TaskbarHandle);
@@ -106,7 +106,7 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
 
     // Menus of windows the system does not know.
     EXPECT_EQ(os.GetSystemMenu(0x4242, 0), 0u);
-    EXPECT_FALSE(os.InsertMenuA(0x4242, 0xFFFF, MF_SEPARATOR, 1025, ""));
+    EXPECT_FALSE(os.InsertMenuA(0x4242, 0xFFFF, MfSeparator, 1025, ""));
 }
 
 class TClosingWindow : public QWidget
@@ -133,8 +133,8 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
     first.show();
 
     os.ChooseSystemCommand(one, 1025);
-    os.ChooseSystemCommand(one, SC_CLOSE);
-    EXPECT_EQ(firstSink.Commands, (QVector<UINT>{1025, SC_CLOSE}));
+    os.ChooseSystemCommand(one, ScClose);
+    EXPECT_EQ(firstSink.Commands, (QVector<UINT>{1025, ScClose}));
     EXPECT_TRUE(secondSink.Commands.isEmpty());
     os.AnnounceSettingsChange();
     EXPECT_EQ(firstSink.SettingsChanges, 1);
@@ -144,7 +144,7 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
     // The default handling is a call too, and it acts on the window.
     os.DefaultSystemCommand(one, 1025);
     EXPECT_EQ(first.Closes, 0);
-    os.DefaultSystemCommand(one, SC_CLOSE);
+    os.DefaultSystemCommand(one, ScClose);
     EXPECT_EQ(first.Closes, 1);
     EXPECT_FALSE(first.isVisible());
     EXPECT_EQ(os.Calls.back(),
@@ -152,13 +152,13 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
 
     // Reverting the menu takes back what was inserted.
     const HMENU menu = os.GetSystemMenu(two, 0);
-    os.InsertMenuA(menu, 0xFFFF, MF_BYPOSITION, 1025, "О программе");
+    os.InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе");
     EXPECT_EQ(os.GetSystemMenu(two, 1), 0u);
     EXPECT_EQ(os.SystemMenuOf(two)->Items().size(), TSystemMenuModel().Items().size());
 
     // A detached window hears nothing more and has no menu.
     os.DetachWindow(two);
-    os.ChooseSystemCommand(two, SC_CLOSE);
+    os.ChooseSystemCommand(two, ScClose);
     os.AnnounceSettingsChange();
     EXPECT_TRUE(secondSink.Commands.isEmpty());
     EXPECT_EQ(secondSink.SettingsChanges, 1);

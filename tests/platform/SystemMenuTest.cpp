@@ -22,12 +22,12 @@ QString Summary(const TSystemMenuModel &menu)
             continue;
         }
         switch (item.Command) {
-        case SC_RESTORE: parts << QStringLiteral("R"); break;
-        case SC_MOVE: parts << QStringLiteral("M"); break;
-        case SC_SIZE: parts << QStringLiteral("S"); break;
-        case SC_MINIMIZE: parts << QStringLiteral("N"); break;
-        case SC_MAXIMIZE: parts << QStringLiteral("X"); break;
-        case SC_CLOSE: parts << QStringLiteral("C"); break;
+        case ScRestore: parts << QStringLiteral("R"); break;
+        case ScMove: parts << QStringLiteral("M"); break;
+        case ScSize: parts << QStringLiteral("S"); break;
+        case ScMinimize: parts << QStringLiteral("N"); break;
+        case ScMaximize: parts << QStringLiteral("X"); break;
+        case ScClose: parts << QStringLiteral("C"); break;
         default: parts << QString::number(item.Command) + QLatin1Char(':') + item.Text;
         }
     }
@@ -62,20 +62,20 @@ TEST(SystemMenuModel, InsertPlacesItemsAsInsertMenuDoes)
         const char *Expected;
     } cases[] = {
         {"the program's separator by command, then its item by position",
-         {{0xFFFF, MF_SEPARATOR, 1025, ""}, {0xFFFF, MF_BYPOSITION, 1025, "О программе"}},
+         {{0xFFFF, MfSeparator, 1025, ""}, {0xFFFF, MfByPosition, 1025, "О программе"}},
          "R M S N X - C - 1025:О программе"},
-        {"by command: before the item with that command", {{SC_CLOSE, MF_STRING, 7, "A"}},
+        {"by command: before the item with that command", {{ScClose, MfString, 7, "A"}},
          "R M S N X - 7:A C"},
-        {"by command: a separator is no item to insert before", {{0, MF_STRING, 7, "A"}},
+        {"by command: a separator is no item to insert before", {{0, MfString, 7, "A"}},
          "R M S N X - C 7:A"},
-        {"by command: finds an item inserted before", {{0xFFFF, MF_BYPOSITION, 7, "A"},
-                                                       {7, MF_STRING, 8, "B"}},
+        {"by command: finds an item inserted before", {{0xFFFF, MfByPosition, 7, "A"},
+                                                       {7, MfString, 8, "B"}},
          "R M S N X - C 8:B 7:A"},
-        {"a separator before a command", {{SC_MINIMIZE, MF_SEPARATOR, 9, ""}},
+        {"a separator before a command", {{ScMinimize, MfSeparator, 9, ""}},
          "R M S - N X - C"},
-        {"by position: first", {{0, MF_BYPOSITION, 7, "A"}}, "7:A R M S N X - C"},
-        {"by position: before the last", {{6, MF_BYPOSITION, 7, "A"}}, "R M S N X - 7:A C"},
-        {"by position: the count appends", {{7, MF_BYPOSITION, 7, "A"}}, "R M S N X - C 7:A"},
+        {"by position: first", {{0, MfByPosition, 7, "A"}}, "7:A R M S N X - C"},
+        {"by position: before the last", {{6, MfByPosition, 7, "A"}}, "R M S N X - 7:A C"},
+        {"by position: the count appends", {{7, MfByPosition, 7, "A"}}, "R M S N X - C 7:A"},
     };
     for (const auto &c : cases) {
         TSystemMenuModel menu;
@@ -91,8 +91,8 @@ TEST(SystemMenuModel, PopupAnswersTheChosenCommandWithItemsByWindowState)
     window.resize(300, 200);
     window.show();
     TSystemMenuModel menu;
-    menu.Insert(0xFFFF, MF_SEPARATOR, 1025, "");
-    menu.Insert(0xFFFF, MF_BYPOSITION, 1025, "О программе");
+    menu.Insert(0xFFFF, MfSeparator, 1025, "");
+    menu.Insert(0xFFFF, MfByPosition, 1025, "О программе");
 
     {
         TPopupChooser user(1025);
@@ -105,8 +105,8 @@ TEST(SystemMenuModel, PopupAnswersTheChosenCommandWithItemsByWindowState)
 
     window.showMaximized();
     {
-        TPopupChooser user(SC_RESTORE);
-        EXPECT_EQ(menu.Popup(&window, window.mapToGlobal(QPoint(10, 10))), SC_RESTORE);
+        TPopupChooser user(ScRestore);
+        EXPECT_EQ(menu.Popup(&window, window.mapToGlobal(QPoint(10, 10))), ScRestore);
         EXPECT_EQ(user.Disabled, (QStringList{"Переместить", "Размер", "Развернуть"}));
     }
     {
@@ -138,13 +138,13 @@ TEST(SystemMenuModel, StandardCommandsActOnTheWindow)
         UINT Command;
         TExpect Expected;
     } cases[] = {
-        {"maximize", false, SC_MAXIMIZE, Maximized},
-        {"minimize", false, SC_MINIMIZE, Minimized},
-        {"restore", true, SC_RESTORE, Normal},
-        {"close", false, SC_CLOSE, Closed},
-        {"close with the low bits set (Alt+F4, caption double click)", false, SC_CLOSE | 0x2,
+        {"maximize", false, ScMaximize, Maximized},
+        {"minimize", false, ScMinimize, Minimized},
+        {"restore", true, ScRestore, Normal},
+        {"close", false, ScClose, Closed},
+        {"close with the low bits set (Alt+F4, caption double click)", false, ScClose | 0x2,
          Closed},
-        {"size: the frame is fixed", false, SC_SIZE, Normal},
+        {"size: the frame is fixed", false, ScSize, Normal},
         {"the About command is none of these", true, 1025, Maximized},
         {"an unknown command", false, 0x1234, Normal},
     };
@@ -163,6 +163,6 @@ TEST(SystemMenuModel, StandardCommandsActOnTheWindow)
         EXPECT_EQ(window.isMaximized(), c.Expected == Maximized) << c.Name;
         EXPECT_EQ(window.isMinimized(), c.Expected == Minimized) << c.Name;
     }
-    ApplyStandardSystemCommand(nullptr, SC_CLOSE); // no window: nothing
+    ApplyStandardSystemCommand(nullptr, ScClose); // no window: nothing
 }
 } // namespace

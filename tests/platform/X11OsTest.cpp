@@ -86,8 +86,8 @@ TEST_F(X11Os, XcbGetsTheRealServicesAndTheScreenSize)
 {
     EXPECT_EQ(QGuiApplication::platformName(), "xcb");
     EXPECT_EQ(dynamic_cast<TRecordingOs *>(s_os.get()), nullptr);
-    EXPECT_EQ(s_os->GetSystemMetrics(SM_CXSCREEN), 1024);
-    EXPECT_EQ(s_os->GetSystemMetrics(SM_CYSCREEN), 768);
+    EXPECT_EQ(s_os->GetSystemMetrics(SmCxScreen), 1024);
+    EXPECT_EQ(s_os->GetSystemMetrics(SmCyScreen), 768);
 }
 
 TEST_F(X11Os, WithoutDocksThereIsNoTaskbarAndNothingHappens)
@@ -96,8 +96,8 @@ TEST_F(X11Os, WithoutDocksThereIsNoTaskbarAndNothingHappens)
     ASSERT_TRUE(ordinary.WaitForMapState(kIsViewable));
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(taskbar, 0u);
-    EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_HIDE));
-    EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_SHOW));
+    EXPECT_FALSE(s_os->ShowWindow(taskbar, SwHide));
+    EXPECT_FALSE(s_os->ShowWindow(taskbar, SwShow));
     EXPECT_EQ(ordinary.MapState(), kIsViewable);
 }
 
@@ -111,14 +111,14 @@ TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
     EXPECT_EQ(s_os->FindWindowA("Notepad", nullptr), 0u);
-    EXPECT_TRUE(s_os->ShowWindow(taskbar, SW_HIDE)); // it was visible
+    EXPECT_TRUE(s_os->ShowWindow(taskbar, SwHide)); // it was visible
     EXPECT_EQ(dock.MapState(), kIsUnmapped);
     EXPECT_EQ(ordinary.MapState(), kIsViewable);
 
     // At close the program looks for it again, while it is hidden.
     const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
-    EXPECT_FALSE(s_os->ShowWindow(again, SW_SHOW)); // it was hidden
+    EXPECT_FALSE(s_os->ShowWindow(again, SwShow)); // it was hidden
     EXPECT_EQ(dock.MapState(), kIsViewable);
 }
 
@@ -136,7 +136,7 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
 
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
-    s_os->ShowWindow(taskbar, SW_HIDE);
+    s_os->ShowWindow(taskbar, SwHide);
     EXPECT_TRUE(dock.WaitForMapState(kIsUnmapped));
     // The manager lets go of it (a map request while it is still busy with the
     // frame would be lost; the program's close comes much later than this).
@@ -144,7 +144,7 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
 
     const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
-    s_os->ShowWindow(again, SW_SHOW);
+    s_os->ShowWindow(again, SwShow);
     EXPECT_TRUE(dock.WaitForMapState(kIsViewable));
     windowManager.Stop();
 }
@@ -164,14 +164,14 @@ TEST_F(X11Os, KeyboardLayoutsAreTheKeymapsGroups)
         HKL Result;
         int Group; // afterwards
     } steps[] = {
-        {"00000419", KLF_ACTIVATE, 0x04190419, 1},
-        {"00000409", KLF_ACTIVATE, 0x04090409, 0},
+        {"00000419", KlfActivate, 0x04190419, 1},
+        {"00000409", KlfActivate, 0x04090409, 0},
         {"00000419", 0, 0x04190419, 0}, // loaded, not activated
-        {"00000419", KLF_ACTIVATE, 0x04190419, 1},
-        {"00000407", KLF_ACTIVATE, 0, 1}, // German: not in the keymap
-        {"0000zz09", KLF_ACTIVATE, 0, 1},
-        {nullptr, KLF_ACTIVATE, 0, 1},
-        {"00000409", KLF_ACTIVATE, 0x04090409, 0},
+        {"00000419", KlfActivate, 0x04190419, 1},
+        {"00000407", KlfActivate, 0, 1}, // German: not in the keymap
+        {"0000zz09", KlfActivate, 0, 1},
+        {nullptr, KlfActivate, 0, 1},
+        {"00000409", KlfActivate, 0x04090409, 0},
     };
     for (const auto &step : steps) {
         const char *name = step.Klid ? step.Klid : "(null)";
@@ -181,11 +181,11 @@ TEST_F(X11Os, KeyboardLayoutsAreTheKeymapsGroups)
 
     // Without the layout list on the root window the groups' names serve.
     x.DeleteRulesNames();
-    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000419", KLF_ACTIVATE), 0x04190419u);
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000419", KlfActivate), 0x04190419u);
     EXPECT_EQ(x.KeyboardGroup(), 1);
-    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000407", KLF_ACTIVATE), 0u);
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000407", KlfActivate), 0u);
     EXPECT_EQ(x.KeyboardGroup(), 1);
-    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000409", KLF_ACTIVATE), 0x04090409u);
+    EXPECT_EQ(s_os->LoadKeyboardLayoutA("00000409", KlfActivate), 0x04090409u);
     EXPECT_EQ(x.KeyboardGroup(), 0);
     EXPECT_TRUE(SetKeymap());
 }
@@ -199,11 +199,11 @@ TEST_F(X11Os, PointerGoesToThePixelTheCoordinatesName)
         DWORD Flags, Dx, Dy;
         int X, Y;
     } moves[] = {
-        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 32768, 49494, 512, 580}, // onto the scale
-        {MOUSEEVENTF_MOVE, static_cast<DWORD>(-12), 20, 500, 600},       // relative
-        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 65535, 65535, 1023, 767},
-        {MOUSEEVENTF_ABSOLUTE, 32768, 32768, 1023, 767}, // no move flag: stays
-        {MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0, 0, 0}, // the end
+        {MouseEventfMove | MouseEventfAbsolute, 32768, 49494, 512, 580}, // onto the scale
+        {MouseEventfMove, static_cast<DWORD>(-12), 20, 500, 600},       // relative
+        {MouseEventfMove | MouseEventfAbsolute, 65535, 65535, 1023, 767},
+        {MouseEventfAbsolute, 32768, 32768, 1023, 767}, // no move flag: stays
+        {MouseEventfMove | MouseEventfAbsolute, 0, 0, 0, 0}, // the end
     };
     for (const auto &move : moves) {
         s_os->mouse_event(move.Flags, move.Dx, move.Dy, 0, 0);
@@ -227,8 +227,8 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     ASSERT_NE(hwnd, 0u);
     const HMENU menu = s_os->GetSystemMenu(hwnd, 0);
     ASSERT_NE(menu, 0u);
-    s_os->InsertMenuA(menu, 0xFFFF, MF_SEPARATOR, 1025, "");
-    s_os->InsertMenuA(menu, 0xFFFF, MF_BYPOSITION, 1025, "О программе");
+    s_os->InsertMenuA(menu, 0xFFFF, MfSeparator, 1025, "");
+    s_os->InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     edit->setFocus();
@@ -246,22 +246,22 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     }
     {
         // On a control: our menu once, neither a second one nor the control's own.
-        TPopupChooser user(SC_MINIMIZE);
+        TPopupChooser user(ScMinimize);
         const QPoint onEdit = edit->mapTo(&window, edit->rect().center());
         QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, onEdit);
         QTest::qWait(100);
         EXPECT_EQ(user.PopupsSeen, 1);
         EXPECT_TRUE(user.Items.contains("О программе"));
-        EXPECT_EQ(sink.Commands.back(), SC_MINIMIZE);
+        EXPECT_EQ(sink.Commands.back(), ScMinimize);
     }
     {
-        TPopupChooser user(SC_CLOSE);
+        TPopupChooser user(ScClose);
         QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
         QTest::qWait(100);
         EXPECT_EQ(user.PopupsSeen, 1);
-        EXPECT_EQ(sink.Commands.back(), SC_CLOSE);
+        EXPECT_EQ(sink.Commands.back(), ScClose);
         EXPECT_TRUE(window.isVisible()); // the sink decides; then the default handling
-        s_os->DefaultSystemCommand(hwnd, SC_CLOSE);
+        s_os->DefaultSystemCommand(hwnd, ScClose);
         EXPECT_FALSE(window.isVisible());
     }
     EXPECT_EQ(sink.SettingsChanges, 0);

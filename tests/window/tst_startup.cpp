@@ -69,7 +69,7 @@ void TestStartup::systemMenuEndsWithTheAboutItem()
     QVERIFY(items[items.size() - 2].Separator);
     QCOMPARE(items.last().Command, Os::UINT_PTR(1025));
     QCOMPARE(items.last().Text, QStringLiteral("О программе"));
-    QCOMPARE(items[items.size() - 3].Command, Os::UINT_PTR(Os::SC_CLOSE));
+    QCOMPARE(items[items.size() - 3].Command, Os::UINT_PTR(Os::ScClose));
 }
 
 void TestStartup::aboutCommandInEveryMode_data()
@@ -116,7 +116,7 @@ void TestStartup::aboutTwiceShowsOneBox()
 void TestStartup::otherSystemCommandsGoToTheDefaultHandling()
 {
     m_run->Os.Calls.clear();
-    m_run->Os.ChooseSystemCommand(m_run->Form->Handle(), Os::SC_MINIMIZE);
+    m_run->Os.ChooseSystemCommand(m_run->Form->Handle(), Os::ScMinimize);
     QVERIFY(!m_run->About->isVisible());
     QCOMPARE(m_run->CallTexts(),
              QStringList({QStringLiteral("DefWindowProcA(%1, 274, 61472, 0)").arg(m_run->Form->Handle())}));
@@ -214,7 +214,7 @@ void TestStartup::Close(const QString &how)
         f->close();
     } else if (how == QLatin1String("system menu Close")) {
         f->SetScreenMode(smFinished);
-        m_run->Os.ChooseSystemCommand(f->Handle(), Os::SC_CLOSE);
+        m_run->Os.ChooseSystemCommand(f->Handle(), Os::ScClose);
     }
 }
 

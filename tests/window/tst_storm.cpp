@@ -204,8 +204,8 @@ void TestStorm::Fire(std::mt19937 &random, QString &what)
             m_run->ConfirmAbout();
         }
     } else {
-        const Os::UINT commands[] = {Os::SC_MINIMIZE, Os::SC_RESTORE, Os::SC_MAXIMIZE, Os::SC_MOVE, Os::SC_SIZE,
-                                     1024, 1026, 0xF123, Os::SC_CLOSE, 0xF062};
+        const Os::UINT commands[] = {Os::ScMinimize, Os::ScRestore, Os::ScMaximize, Os::ScMove, Os::ScSize,
+                                     1024, 1026, 0xF123, Os::ScClose, 0xF062};
         // Close (with or without its low bits) ends the run: rare.
         const Os::UINT cmd = commands[pick(pick(100) == 0 ? 10 : 8)];
         what = QStringLiteral("system command %1").arg(cmd);

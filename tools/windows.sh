@@ -1,0 +1,177 @@
+#!/bin/sh
+# The Windows build: cross-compiles the program and its tests for 64-bit
+# Windows with MinGW-w64 and runs the tests under Wine, from nothing on a
+# Debian 12 machine.
+#
+#   tools/windows.sh            set up what is missing, build, run every test
+#   tools/windows.sh setup      only set up (packages, Qt, GoogleTest, Wine)
+#   tools/windows.sh build      set up and build, no tests
+
+#
+# Everything it makes lives under build-windows/: Qt for Windows built from
+# Debian's own source package of qtbase (reused when present), GoogleTest
+# built from Debian's source with the same toolchain, and a Wine prefix of
+# its own. The machine's apt sources are left alone: the source package is
+# fetched through a private apt list.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out="$root/build-windows"
+deps="$out/deps"
+qt_prefix="$deps/qt"
+gtest_prefix="$deps/googletest"
+wineprefix="$deps/wine"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+host_qt=/usr
+jobs=${TORVEL_WINDOWS_JOBS:-$(nproc 2>/dev/null || echo 2)}
+[ "$jobs" -gt 8 ] && jobs=8
+
+say() { echo "windows: $*"; }
+
+stage_start=0
+stage() {
+    stage_start=$(date +%s)
+    say "$1"
+}
+stage_done() {
+    say "$1 took $(( $(date +%s) - stage_start )) s"
+}
+
+# --- packages ---------------------------------------------------------------
+PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
+cmake ninja-build dpkg-dev xz-utils googletest qt6-base-dev qt6-base-dev-tools \
+xvfb xauth openbox fonts-dejavu-core"
+
+install_packages() {
+    missing=""
+    for p in $PACKAGES; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' ||
+            missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        say "missing packages:$missing" >&2
+        say "run this script as root (for example: sudo $0), then try again." >&2
+        exit 1
+    fi
+    say "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+# --- Qt for Windows -----------------------------------------------------------
+# A private apt configuration that only knows Debian's source archive: the
+# system's lists and sources stay as they are.
+fetch_qt_source() {
+    src="$deps/src"
+    if ls -d "$src"/qt6-base-*/ >/dev/null 2>&1; then
+        return 0
+    fi
+    apt_dir="$deps/apt"
+    mkdir -p "$apt_dir/lists/partial" "$src"
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    cat > "$apt_dir/sources.list" <<LIST
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
+LIST
+    set -- -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=- \
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
+        -o APT::Sandbox::User=root
+    mkdir -p "$apt_dir/cache/archives/partial"
+    say "fetching the source package qt6-base"
+    apt-get "$@" update -qq
+    # The version must be the one of the host tools, Debian's own Qt.
+    version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+    (cd "$src" && apt-get "$@" source --download-only "qt6-base=$version" >/dev/null)
+    (cd "$src" && dpkg-source --no-check -x qt6-base_*.dsc >/dev/null)
+}
+
+build_qt() {
+    if [ -f "$qt_prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] &&
+        [ -f "$qt_prefix/plugins/platforms/qwindows.dll" ]; then
+        return 0
+    fi
+    fetch_qt_source
+    qt_src=$(ls -d "$deps"/src/qt6-base-*/ | head -n 1)
+    stage "building Qt for Windows (Core, Gui, Widgets, Test) with $jobs jobs"
+    cmake -S "$qt_src" -B "$deps/qt-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+        -DQT_HOST_PATH="$host_qt" \
+        -DQT_HOST_PATH_CMAKE_DIR="$host_qt/lib/$(gcc -dumpmachine)/cmake" \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DBUILD_WITH_PCH=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
+        -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_vulkan=OFF \
+        -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_testlib=ON -DFEATURE_gui=ON -DFEATURE_widgets=ON \
+        >"$deps/qt-configure.log" 2>&1 || {
+        say "configuring Qt failed; see $deps/qt-configure.log" >&2
+        exit 1
+    }
+    cmake --build "$deps/qt-build" --parallel "$jobs" >"$deps/qt-build.log" 2>&1 || {
+        say "building Qt failed; see $deps/qt-build.log" >&2
+        exit 1
+    }
+    cmake --install "$deps/qt-build" >/dev/null
+    stage_done "Qt for Windows"
+}
+
+# --- GoogleTest for Windows ------------------------------------------------------
+build_googletest() {
+    [ -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return 0
+    stage "building GoogleTest for Windows"
+    cmake -S /usr/src/googletest -B "$deps/googletest-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >"$deps/googletest.log" 2>&1 &&
+        cmake --build "$deps/googletest-build" --parallel "$jobs" >>"$deps/googletest.log" 2>&1 &&
+        cmake --install "$deps/googletest-build" >>"$deps/googletest.log" 2>&1 || {
+        say "building GoogleTest failed; see $deps/googletest.log" >&2
+        exit 1
+    }
+    stage_done "GoogleTest"
+}
+
+setup() {
+    install_packages
+    build_qt
+    build_googletest
+    # The virtual display, the window manager and the Wine prefix, started
+    # here, outside any pipe, before the first test.
+    stage "starting Xvfb, openbox and the Wine prefix"
+    ./tools/wine-run.sh --start
+    stage_done "Wine start"
+}
+
+build() {
+    stage "building the program and the tests for Windows"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(( jobs > 4 ? 4 : jobs ))" 2>&1 |
+        grep -vE '^\[ *[0-9]+(/[0-9]+)?%?\] (Building|Linking|Built|Automatic)' || true
+    cmake --build --preset windows >/dev/null 2>&1 || {
+        say "the Windows build failed (see the messages above)" >&2
+        exit 1
+    }
+    stage_done "Windows build"
+}
+
+run_tests() {
+    stage "running the Windows tests under Wine"
+    ctest --preset windows -j "$(( jobs > 4 ? 4 : jobs ))"
+    stage_done "Windows tests"
+}
+
+case "${1:-all}" in
+    setup) setup ;;
+    build) setup; build ;;
+    all) setup; build; run_tests ;;
+    *)
+        echo "usage: $0 [setup|build]" >&2
+        exit 2
+        ;;
+esac
