@@ -13,9 +13,9 @@ using TCall = TRecordingOs::Call;
 class TSinkLog : public TSystemEventSink
 {
 public:
-    void SystemCommand(UINT cmdType) override { Commands.append(cmdType); }
+    void SystemCommand(Os::UINT cmdType) override { Commands.append(cmdType); }
     void SettingsChanged() override { ++SettingsChanges; }
-    QVector<UINT> Commands;
+    QVector<Os::UINT> Commands;
     int SettingsChanges = 0;
 };
 
@@ -31,17 +31,17 @@ TEST(RecordingOs, KeepsTheProgramsCallsAndAnswersThem)
     TRecordingOs os;
     QWidget window;
     TSinkLog sink;
-    const HWND hwnd = os.AttachWindow(&window, &sink);
+    const Os::HWND hwnd = os.AttachWindow(&window, &sink);
     ASSERT_NE(hwnd, 0u);
     EXPECT_EQ(os.HandleOf(&window), hwnd);
     EXPECT_EQ(os.AttachWindow(&window, &sink), hwnd); // the same window, the same handle
 
     EXPECT_NE(os.LoadKeyboardLayoutA("00000409", KlfActivate), 0u);
-    const HMENU menu = os.GetSystemMenu(hwnd, 0);
+    const Os::HMENU menu = os.GetSystemMenu(hwnd, 0);
     ASSERT_NE(menu, 0u);
     EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MfSeparator, 1025, ""));
     EXPECT_TRUE(os.InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе"));
-    const HWND taskbar = os.FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND taskbar = os.FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(taskbar, TRecordingOs::TaskbarHandle);
     EXPECT_TRUE(os.ShowWindow(taskbar, SwHide)); // it was visible
     EXPECT_FALSE(os.TaskbarVisible);
@@ -88,7 +88,7 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
     EXPECT_EQ(os.GetSystemMetrics(SmCyScreen), 768);
     os.mouse_event(MouseEventfMove | MouseEventfAbsolute, 32768, 49494, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(512, 580));
-    os.mouse_event(MouseEventfMove, static_cast<DWORD>(-12), 20, 0, 0);
+    os.mouse_event(MouseEventfMove, static_cast<Os::DWORD>(-12), 20, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(500, 600));
     os.mouse_event(MouseEventfMove | MouseEventfAbsolute, 0, 0, 0, 0);
     EXPECT_EQ(os.Pointer, QPoint(0, 0));
@@ -96,7 +96,7 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
 
     // No taskbar: nothing found, nothing shown or hidden.
     os.HasTaskbar = false;
-    const HWND none = os.FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND none = os.FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(none, 0u);
     EXPECT_FALSE(os.ShowWindow(none, SwHide));
     EXPECT_TRUE(os.TaskbarVisible);
@@ -127,14 +127,14 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
     TRecordingOs os;
     TClosingWindow first, second;
     TSinkLog firstSink, secondSink;
-    const HWND one = os.AttachWindow(&first, &firstSink);
-    const HWND two = os.AttachWindow(&second, &secondSink);
+    const Os::HWND one = os.AttachWindow(&first, &firstSink);
+    const Os::HWND two = os.AttachWindow(&second, &secondSink);
     ASSERT_NE(one, two);
     first.show();
 
     os.ChooseSystemCommand(one, 1025);
     os.ChooseSystemCommand(one, ScClose);
-    EXPECT_EQ(firstSink.Commands, (QVector<UINT>{1025, ScClose}));
+    EXPECT_EQ(firstSink.Commands, (QVector<Os::UINT>{1025, ScClose}));
     EXPECT_TRUE(secondSink.Commands.isEmpty());
     os.AnnounceSettingsChange();
     EXPECT_EQ(firstSink.SettingsChanges, 1);
@@ -151,7 +151,7 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
               (TCall{"DefWindowProcA", {QString::number(one), "274", "61536", "0"}}));
 
     // Reverting the menu takes back what was inserted.
-    const HMENU menu = os.GetSystemMenu(two, 0);
+    const Os::HMENU menu = os.GetSystemMenu(two, 0);
     os.InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе");
     EXPECT_EQ(os.GetSystemMenu(two, 1), 0u);
     EXPECT_EQ(os.SystemMenuOf(two)->Items().size(), TSystemMenuModel().Items().size());

@@ -36,9 +36,9 @@ QString Summary(const TSystemMenuModel &menu)
 
 struct TInsert
 {
-    UINT Position;
-    UINT Flags;
-    UINT_PTR Id;
+    Os::UINT Position;
+    Os::UINT Flags;
+    Os::UINT_PTR Id;
     const char *Text;
 };
 
@@ -135,7 +135,7 @@ TEST(SystemMenuModel, StandardCommandsActOnTheWindow)
     {
         const char *Name;
         bool StartMaximized;
-        UINT Command;
+        Os::UINT Command;
         TExpect Expected;
     } cases[] = {
         {"maximize", false, ScMaximize, Maximized},
