@@ -40,7 +40,7 @@ stage_done() {
 # --- packages ---------------------------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
 cmake ninja-build dpkg-dev xz-utils googletest qt6-base-dev qt6-base-dev-tools \
-xvfb xauth openbox fonts-dejavu-core"
+xvfb xauth openbox fonts-liberation2 fonts-dejavu-core"
 
 install_packages() {
     missing=""

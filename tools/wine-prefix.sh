@@ -9,6 +9,12 @@ reg() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 # The tests' pinned Qt settings: offscreen unless a test asks for another
 # platform, 96 DPI, no scaling.
-for pair in QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1; do
+# The offscreen platform takes its fonts from a folder: the Linux build's own
+# (fonts-liberation2), so that both builds lay the windows out alike.
+for pair in QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 \
+    'QT_QPA_FONTDIR=Z:\usr\share\fonts\truetype\liberation2'; do
     reg 'HKCU\Environment' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}"
 done
+# No debugger for a crashing program: it just ends, as the crash tests expect.
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d ''
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1

@@ -23,6 +23,13 @@ namespace {
 
 const TDate Day{2024, 3, 5};
 
+// The system's reason when a file stands where a folder should be.
+#if defined(_WIN32)
+const QString NotAFolderReason = QStringLiteral("путь занят файлом");
+#else
+const QString NotAFolderReason = QStringLiteral("Not a directory");
+#endif
+
 double TimeOfDay(int h, int m, int s, int ms = 0)
 {
     return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86'400'000.0;
@@ -312,8 +319,8 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
         EXPECT_TRUE(store.HasFailed());
         EXPECT_FALSE(store.LastSaveSucceeded());
         EXPECT_TRUE(store.CurrentFile().isEmpty());
-        EXPECT_TRUE(store.LastError().contains(folder)) << store.LastError().toStdString();
-        EXPECT_TRUE(store.LastError().contains("Not a directory")) << store.LastError().toStdString();
+        EXPECT_TRUE(store.LastError().contains(QDir::toNativeSeparators(folder))) << store.LastError().toStdString();
+        EXPECT_TRUE(store.LastError().contains(NotAFolderReason)) << store.LastError().toStdString();
         EXPECT_EQ(Contents(blocker), QByteArray("not a folder"));
     }
 
@@ -348,7 +355,7 @@ TEST_F(RecordStoreTest, FailedReplacementKeepsThePreviousVersion)
     ASSERT_TRUE(QDir().mkpath(file + "/inside"));
     AddAll(record, PartTwoEntries());
     EXPECT_FALSE(store.Save(record));
-    EXPECT_TRUE(store.LastError().contains(file)) << store.LastError().toStdString();
+    EXPECT_TRUE(store.LastError().contains(QDir::toNativeSeparators(file))) << store.LastError().toStdString();
     EXPECT_EQ(Names(Folder()), (QStringList{"2024-03-05_093007_A-17.txt", "moved.txt"})) << "temporary file removed";
     EXPECT_TRUE(QFileInfo(file + "/inside").isDir());
 }
@@ -434,8 +441,13 @@ TEST_F(RecordStoreTest, DefaultFolderIsInTheUsersDocuments)
 
     const QString folder = TRecordStore::DefaultFolder();
     EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/TORVEL.12Viri");
+#if defined(_WIN32)
+    // The user's Documents shell folder, whatever HOME says.
+    EXPECT_TRUE(folder.endsWith("/TORVEL.12Viri")) << folder.toStdString();
+#else
     EXPECT_TRUE(folder.startsWith(m_tmp.path() + "/")) << folder.toStdString();
     EXPECT_TRUE(folder.endsWith("/Documents/TORVEL.12Viri")) << folder.toStdString();
+#endif
 
     TRecordStore store;
     EXPECT_EQ(store.Folder(), folder);
@@ -444,6 +456,9 @@ TEST_F(RecordStoreTest, DefaultFolderIsInTheUsersDocuments)
     EXPECT_TRUE(store.Save(record)) << store.LastError().toStdString(); // no examination begun: named after now
     EXPECT_EQ(QFileInfo(store.CurrentFile()).path(), folder);
     EXPECT_TRUE(QFileInfo(store.CurrentFile()).fileName().endsWith("_subject.txt"));
+#if defined(_WIN32)
+    QFile::remove(store.CurrentFile()); // in the real documents folder
+#endif
     EXPECT_EQ(Mode(folder, 0700u), 0700u);
 
     QStandardPaths::setTestModeEnabled(false);

@@ -4,6 +4,8 @@
 #include "platform/RegionalSettings.h"
 #include "platform/SystemClock.h"
 
+#include "StandInTaskbar.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,12 +33,15 @@ struct TLocaleCase
     std::string Afternoon; // 13:05:09
     std::string Morning;   // 9:05:03
     std::string LongDay1; // Sunday
+    // Wine's tables differ from Windows' on the time of day (Russian:
+    // "HH:mm:ss" where Windows has "H:mm:ss").
+    bool WineTimeDiffers;
 };
 
 const TLocaleCase LocaleCases[] = {
-    {"Russian", "ru-RU", "dd.MM.yyyy", ".", false, false, "05.03.2024", "13:05:09", "9:05:03", "воскресенье"},
+    {"Russian", "ru-RU", "dd.MM.yyyy", ".", false, false, "05.03.2024", "13:05:09", "9:05:03", "воскресенье", true},
     {"UnitedStates", "en-US", "M/d/yyyy", "/", false, true, "3/5/2024", "1:05:09 PM", "9:05:03 AM",
-     "Sunday"},
+     "Sunday", false},
 };
 
 void PrintTo(const TLocaleCase &c, std::ostream *os) { *os << c.Locale; }
@@ -54,14 +59,16 @@ TEST_P(RegionalSettingsOfWindowsLocale, MapsTheLocaleAndFormatsWithIt)
     ASSERT_TRUE(ReadLocaleSettings(c.Locale, s));
     EXPECT_EQ(s.ShortDateFormat, c.ShortDateFormat);
     EXPECT_EQ(s.DateSeparator, c.DateSeparator);
+    EXPECT_EQ(DateToStr({2024, 3, 5}, s), c.Date);
+    EXPECT_EQ(s.LongDayNames[0], c.LongDay1);
     EXPECT_EQ(s.TimeSeparator, ":");
-    EXPECT_EQ(s.HourLeadingZero, c.HourLeadingZero);
     EXPECT_EQ(s.TwelveHourClock, c.TwelveHourClock);
     EXPECT_FALSE(s.DesignatorBeforeTime);
-    EXPECT_EQ(DateToStr({2024, 3, 5}, s), c.Date);
     EXPECT_EQ(TimeToStr(At(13, 5, 9), s), c.Afternoon);
+    if (c.WineTimeDiffers && RunningUnderWine())
+        GTEST_SKIP() << "the hour's leading zero: Wine's " << c.Locale << " time picture is not Windows' own";
+    EXPECT_EQ(s.HourLeadingZero, c.HourLeadingZero);
     EXPECT_EQ(TimeToStr(At(9, 5, 3), s), c.Morning);
-    EXPECT_EQ(s.LongDayNames[0], c.LongDay1);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowsLocales, RegionalSettingsOfWindowsLocale, testing::ValuesIn(LocaleCases),
