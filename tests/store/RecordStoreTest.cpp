@@ -92,7 +92,7 @@ void Write(const QString &path, const QByteArray &bytes)
 // The POSIX mode of a file, for the records kept readable by their user
 // alone. Windows has no modes: there a record is as private as the user's
 // documents folder, and the expectation holds trivially.
-unsigned Mode(const QString &path, unsigned expected)
+unsigned Mode(const QString &path, [[maybe_unused]] unsigned expected)
 {
 #if defined(_WIN32)
     return QFileInfo::exists(path) ? expected : 0xFFFF;
