@@ -6,6 +6,9 @@
 #   tools/windows.sh            set up what is missing, build, run every test
 #   tools/windows.sh setup      only set up (packages, Qt, GoogleTest, Wine)
 #   tools/windows.sh build      set up and build, no tests
+#
+# TORVEL_WINDOWS_DEPS=/some/cache keeps Qt, GoogleTest and the Wine prefix
+# there, for reuse across clean clones.
 
 #
 # Everything it makes lives under build-windows/: Qt for Windows built from
@@ -18,6 +21,12 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 out="$root/build-windows"
 deps="$out/deps"
+# A folder kept between runs (a CI cache) may hold Qt and GoogleTest for
+# Windows instead: the build tree then links to it.
+if [ -n "${TORVEL_WINDOWS_DEPS:-}" ]; then
+    mkdir -p "$out" "$TORVEL_WINDOWS_DEPS"
+    [ -L "$deps" ] || [ ! -e "$deps" ] && ln -sfn "$TORVEL_WINDOWS_DEPS" "$deps"
+fi
 qt_prefix="$deps/qt"
 gtest_prefix="$deps/googletest"
 wineprefix="$deps/wine"

@@ -13,7 +13,7 @@
 # read through a pipe would otherwise wait for them to close it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-deps=${TORVEL_WINDOWS_DEPS:-$root/build-windows/deps}
+deps=$root/build-windows/deps
 session="$deps/session"
 export WINEPREFIX="$deps/wine"
 export WINEARCH=win64
