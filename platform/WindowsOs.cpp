@@ -74,13 +74,13 @@ Os::HWND TWindowsOs::AttachWindow(QWidget *window, TSystemEventSink *sink)
     if (!window)
         return 0;
     const auto handle = static_cast<Os::HWND>(window->winId());
-    m_services.AttachWindow(reinterpret_cast<HWND>(handle), sink);
+    m_services.AttachWindow(NativeHandle<HWND>(handle), sink);
     return handle;
 }
 
 void TWindowsOs::DetachWindow(Os::HWND window)
 {
-    m_services.DetachWindow(reinterpret_cast<HWND>(window));
+    m_services.DetachWindow(NativeHandle<HWND>(window));
 }
 
 bool TWindowsOs::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)

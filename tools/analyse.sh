@@ -1,12 +1,49 @@
 #!/bin/sh
 # Static analysis: cppcheck and clang-tidy over the program's own sources.
-# Exits non-zero on any finding.
+# Exits non-zero on any finding. With --windows, over the Windows build instead.
 set -eu
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--windows" ]; then
+    # The Windows build's sources, as the Windows build compiles them (its
+    # compile commands; run after tools/windows.sh has built it): the same
+    # checks, with _WIN32 code paths in and the X11 ones out.
+    [ -f build-windows/compile_commands.json ] || {
+        echo "analyse: no Windows build yet; run tools/windows.sh build first" >&2
+        exit 1
+    }
+    sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' |
+        grep -vE 'X11Os.cpp|platform/x11/')
+    echo "analyse: cppcheck (Windows)"
+    # shellcheck disable=SC2086
+    cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --library=qt \
+        --library=windows --platform=win64 --enable=warning,performance,portability \
+        --suppress=missingIncludeSystem -D_WIN32 -DWIN32 -D_WIN64 \
+        -I. -Isurvey -Iplatform -Iplatform/toolkit -Iwindow $sources
+    echo "analyse: clang-tidy (Windows)"
+    # clang reads MinGW's C and C++ library headers, with its own compiler
+    # headers in place of GCC's.
+    extra=""
+    for dir in $(x86_64-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
+        sed -n '/#include <...> search starts here:/,/End of search list./p' | sed -n 's/^ //p' |
+        grep -vE '/include(-fixed)?$') /usr/x86_64-w64-mingw32/include; do
+        extra="$extra --extra-arg=-isystem$dir"
+    done
+    jobs=$(nproc 2>/dev/null || echo 2)
+    # shellcheck disable=SC2086
+    if ! printf '%s\n' $sources | EXTRA="$extra" xargs -P "$jobs" -n 1 sh -c \
+        'clang-tidy --quiet -p build-windows $EXTRA "$0" 2>/dev/null'; then
+        echo "analyse: clang-tidy found problems in the Windows build (see above)" >&2
+        exit 1
+    fi
+    echo "analyse: clean (Windows)"
+    exit 0
+fi
+
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' | grep -v 'WindowsOs.cpp')
-
+sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' |
+    grep -vE 'WindowsOs.cpp|platform/win32/')
 echo "analyse: cppcheck"
 # shellcheck disable=SC2086
 cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --library=qt \

@@ -3,7 +3,7 @@
 # Windows with MinGW-w64 and runs the tests under Wine, from nothing on a
 # Debian 12 machine.
 #
-#   tools/windows.sh            set up what is missing, build, run every test
+#   tools/windows.sh            set up what is missing, build, analyse, run every test
 #   tools/windows.sh setup      only set up (packages, Qt, GoogleTest, Wine)
 #   tools/windows.sh build      set up and build, no tests
 #
@@ -169,6 +169,12 @@ build() {
     stage_done "Windows build"
 }
 
+analyse() {
+    stage "analysing the Windows build's sources"
+    ./tools/analyse.sh --windows
+    stage_done "Windows analysis"
+}
+
 run_tests() {
     stage "running the Windows tests under Wine"
     ctest --preset windows -j "$(( jobs > 4 ? 4 : jobs ))"
@@ -178,7 +184,7 @@ run_tests() {
 case "${1:-all}" in
     setup) setup ;;
     build) setup; build ;;
-    all) setup; build; run_tests ;;
+    all) setup; build; analyse; run_tests ;;
     *)
         echo "usage: $0 [setup|build]" >&2
         exit 2

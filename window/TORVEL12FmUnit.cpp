@@ -378,11 +378,11 @@ void TForm1::FormKeyDown(QObject *, WORD &key, TShiftState)
 {
     const int mode = ScreenMode();
     if (mode == smStart || mode == smRegistration) {
-        if (key == VK_RETURN)
+        if (key == VkReturn)
             BtnEnterClick(this);
-        else if (key == VK_ESCAPE)
+        else if (key == VkEscape)
             BtnExitClick(this);
-    } else if (mode == smSurvey && key == VK_RETURN) {
+    } else if (mode == smSurvey && key == VkReturn) {
         if (bbContinue->isEnabled())
             bbContinueClick(this);
         else

@@ -24,14 +24,14 @@ WORD VirtualKeyOf(const QKeyEvent *event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return VK_RETURN;
+        return VkReturn;
     case Qt::Key_Escape:
-        return VK_ESCAPE;
+        return VkEscape;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return VK_TAB;
+        return VkTab;
     case Qt::Key_Space:
-        return VK_SPACE;
+        return VkSpace;
     case Qt::Key_Backspace:
         return 8;
     case Qt::Key_Shift:

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     const unsigned long long value = std::strtoull(argv[1], &end, 10);
     if (value == 0 || *end != '\0')
         return 2;
-    const auto program = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value));
+    const auto program = NativeHandle<HANDLE>(static_cast<std::uintptr_t>(value));
     if (::WaitForSingleObject(program, INFINITE) != WAIT_OBJECT_0)
         return 1;
     ::CloseHandle(program);

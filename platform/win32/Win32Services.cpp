@@ -42,7 +42,7 @@ void ShowTaskbarOnAbort(int)
 
 HWND NativeWindow(Os::HWND window)
 {
-    return reinterpret_cast<HWND>(window);
+    return NativeHandle<HWND>(window);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ Os::HMENU TWin32Services::GetSystemMenu(Os::HWND window, Os::BOOL revert)
 Os::BOOL TWin32Services::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags, Os::UINT_PTR idNewItem,
                                      const char *newItem)
 {
-    const HMENU native = reinterpret_cast<HMENU>(menu);
+    const auto native = NativeHandle<HMENU>(menu);
     if (flags & MF_SEPARATOR)
         return ::InsertMenuW(native, position, flags, idNewItem, nullptr);
     if ((flags & (MF_BITMAP | MF_OWNERDRAW)) || !newItem) {

@@ -6,16 +6,20 @@
 
 #include "platform/OsServices.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+
+// Our declarations hold handles as numbers (Os::HWND, Os::HMENU, ...), the
+// system's are pointers: the one place where a number becomes a handle.
+template <typename THandle>
+THandle NativeHandle(std::uintptr_t value)
+{
+    // A handle is an opaque number to the system; nothing is dereferenced.
+    return reinterpret_cast<THandle>(value); // NOLINT(performance-no-int-to-ptr)
+}
 
 // The UTF-16 form of a UTF-8 text (our sources' texts), for the W calls.
 std::wstring Utf8ToWide(const char *text);
