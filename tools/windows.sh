@@ -29,7 +29,6 @@ if [ -n "${TORVEL_WINDOWS_DEPS:-}" ]; then
 fi
 qt_prefix="$deps/qt"
 gtest_prefix="$deps/googletest"
-wineprefix="$deps/wine"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 host_qt=/usr
 jobs=${TORVEL_WINDOWS_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -49,7 +48,7 @@ stage_done() {
 # --- packages ---------------------------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
 cmake ninja-build dpkg-dev xz-utils googletest qt6-base-dev qt6-base-dev-tools \
-xvfb xauth openbox fonts-liberation2 fonts-dejavu-core"
+xvfb xauth openbox fonts-liberation2 fonts-dejavu-core cppcheck clang-tidy"
 
 install_packages() {
     missing=""
@@ -93,15 +92,21 @@ LIST
     say "fetching the source package qt6-base"
     apt-get "$@" update -qq
     # The version must be the one of the host tools, Debian's own Qt.
-    version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
     (cd "$src" && apt-get "$@" source --download-only "qt6-base=$version" >/dev/null)
-    (cd "$src" && dpkg-source --no-check -x qt6-base_*.dsc >/dev/null)
+    (cd "$src" && dpkg-source --no-check -x qt6-base_*.dsc >"$deps/qt-source.log" 2>&1)
 }
 
 build_qt() {
+    # Built once for the version of Debian's Qt, whose tools it is built with.
+    version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
     if [ -f "$qt_prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ] &&
-        [ -f "$qt_prefix/plugins/platforms/qwindows.dll" ]; then
+        [ -f "$qt_prefix/plugins/platforms/qwindows.dll" ] &&
+        [ "$(cat "$qt_prefix/.debian-version" 2>/dev/null)" = "$version" ]; then
         return 0
+    fi
+    if [ -e "$qt_prefix" ]; then
+        say "Qt for Windows is not that of qt6-base-dev $version: building it again"
+        rm -rf "$qt_prefix" "$deps/qt-build" "$deps/src"
     fi
     fetch_qt_source
     qt_src=$(ls -d "$deps"/src/qt6-base-*/ | head -n 1)
@@ -128,6 +133,7 @@ build_qt() {
         exit 1
     }
     cmake --install "$deps/qt-build" >/dev/null
+    echo "$version" >"$qt_prefix/.debian-version"
     stage_done "Qt for Windows"
 }
 

@@ -17,7 +17,7 @@ deps=$root/build-windows/deps
 session="$deps/session"
 export WINEPREFIX="$deps/wine"
 export WINEARCH=win64
-export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 # Windows finds the DLLs of Qt and of the compiler's runtime on PATH.
@@ -57,6 +57,10 @@ start_prefix() {
     fi
     if [ ! -f "$WINEPREFIX/.torvel-ready" ]; then
         setsid wine wineboot -i </dev/null >"$session/wineboot.log" 2>&1
+    fi
+    # The prefix's settings, again whenever they have changed.
+    if [ ! -f "$WINEPREFIX/.torvel-ready" ] ||
+        [ -n "$(find "$root/tools/wine-prefix.sh" -newer "$WINEPREFIX/.torvel-ready")" ]; then
         "$root/tools/wine-prefix.sh"
         touch "$WINEPREFIX/.torvel-ready"
     fi
