@@ -15,9 +15,11 @@ if [ "${1:-}" = "--windows" ]; then
     sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' |
         grep -vE 'X11Os.cpp|platform/x11/')
     echo "analyse: cppcheck (Windows)"
+    # The toolkit's VK_* stand-ins keep the names <windows.h> gives its macros:
+    # cppcheck reads the Windows sources without its windows library.
     # shellcheck disable=SC2086
     cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --library=qt \
-        --library=windows --platform=win64 --enable=warning,performance,portability \
+        --platform=win64 --enable=warning,performance,portability \
         --suppress=missingIncludeSystem -D_WIN32 -DWIN32 -D_WIN64 \
         -I. -Isurvey -Iplatform -Iplatform/toolkit -Iwindow $sources
     echo "analyse: clang-tidy (Windows)"

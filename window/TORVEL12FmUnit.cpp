@@ -378,11 +378,11 @@ void TForm1::FormKeyDown(QObject *, WORD &key, TShiftState)
 {
     const int mode = ScreenMode();
     if (mode == smStart || mode == smRegistration) {
-        if (key == VkReturn)
+        if (key == VK_RETURN)
             BtnEnterClick(this);
-        else if (key == VkEscape)
+        else if (key == VK_ESCAPE)
             BtnExitClick(this);
-    } else if (mode == smSurvey && key == VkReturn) {
+    } else if (mode == smSurvey && key == VK_RETURN) {
         if (bbContinue->isEnabled())
             bbContinueClick(this);
         else

@@ -24,14 +24,14 @@ WORD VirtualKeyOf(const QKeyEvent *event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return VkReturn;
+        return VK_RETURN;
     case Qt::Key_Escape:
-        return VkEscape;
+        return VK_ESCAPE;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return VkTab;
+        return VK_TAB;
     case Qt::Key_Space:
-        return VkSpace;
+        return VK_SPACE;
     case Qt::Key_Backspace:
         return 8;
     case Qt::Key_Shift:

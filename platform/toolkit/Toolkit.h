@@ -13,12 +13,10 @@
 
 using WORD = std::uint16_t;
 
-// Virtual-key codes (VkTab is VK_TAB, ...), spelled apart from <windows.h>'s
-// macros of those names.
-inline constexpr WORD VkTab = 9;
-inline constexpr WORD VkReturn = 13;
-inline constexpr WORD VkEscape = 27;
-inline constexpr WORD VkSpace = 32;
+inline constexpr WORD VK_TAB = 9;
+inline constexpr WORD VK_RETURN = 13;
+inline constexpr WORD VK_ESCAPE = 27;
+inline constexpr WORD VK_SPACE = 32;
 
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
