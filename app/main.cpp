@@ -1,11 +1,12 @@
 // The program's entry: the application, the main window, the About box, the loop.
-#include "About.h"
-#include "RecordStore.h"
-#include "RegionalSettings.h"
-#include "SurveyTexts.h"
-#include "SystemClock.h"
-#include "TerminationSignals.h"
-#include "TORVEL12FmUnit.h"
+#include "platform/os/OsChoice.h"
+#include "platform/RecordStore.h"
+#include "platform/RegionalSettings.h"
+#include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/TORVEL12FmUnit.h"
 
 int main(int argc, char *argv[])
 {
