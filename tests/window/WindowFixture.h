@@ -3,6 +3,8 @@
 #include "platform/os/RecordingOs.h"
 #include "tests/support/DrivenClock.h"
 #include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <QString>
@@ -41,5 +43,3 @@ public:
     // Calls of the recording layer, each as "Name(arg, arg, ...)".
     QStringList CallTexts() const;
 };
-
-QString Q(std::string_view text);
