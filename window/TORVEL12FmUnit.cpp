@@ -7,13 +7,7 @@
 #include "window/ProgramSeams.h"
 #include "window/QtText.h"
 
-#include <QCloseEvent>
-#include <QDebug>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QVBoxLayout>
+#include <QShowEvent>
 
 #include <cmath>
 #include <cstdio>

@@ -3,13 +3,11 @@
 #include "platform/os/OsServices.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Toolkit.h"
-#include "survey/Clock.h"
 #include "survey/FormatSettings.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.
 class TProgramRun

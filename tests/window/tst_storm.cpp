@@ -29,7 +29,7 @@ QList<quint32> Seeds()
     return seeds;
 }
 
-const QStringList kSamples = {
+const QStringList SampleTexts = {
     QStringLiteral("Иванов И.И."), QStringLiteral("K-17"), QStringLiteral(" "), QStringLiteral("x"),
     QStringLiteral("שלום"), QStringLiteral("e\u0301\u0302"), QStringLiteral("😀"), QStringLiteral("\t"),
     QStringLiteral("12345"), QStringLiteral("Ё"),
@@ -189,7 +189,7 @@ void TestStorm::Fire(std::mt19937 &random, QString &what)
                             f->mInstruction};
         QWidget *target = boxes[pick(7)];
         what = QStringLiteral("type into %1").arg(target->objectName());
-        m_run->TypeText(target, kSamples[pick(static_cast<int>(kSamples.size()))]);
+        m_run->TypeText(target, SampleTexts[pick(static_cast<int>(SampleTexts.size()))]);
     } else if (roll < 90) {
         // The box opened during the survey takes the next Enter, which restarts part 1.
         if (f->ScreenMode() != smSurvey || pick(20) == 0) {
