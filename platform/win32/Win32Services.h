@@ -1,10 +1,10 @@
 #pragma once
 
 // The program's OS services on Windows, on plain window handles: user32 and
-// kernel32, no window toolkit. The toolkit's side (platform/WindowsOs.cpp)
+// kernel32, no window toolkit. The toolkit's side (platform/os/WindowsOs.cpp)
 // hands over the windows' handles and their messages.
 
-#include "platform/OsServices.h"
+#include "platform/os/OsServices.h"
 
 #include <windows.h>
 

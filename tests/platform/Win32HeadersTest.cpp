@@ -6,7 +6,7 @@
 #endif
 #include <windows.h>
 
-#include "platform/OsServices.h"
+#include "platform/os/OsServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StandInTaskbar.h"
+#include "tests/support/StandInTaskbar.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // the taskbar at start, opens the About box on the system command 1025, shows
 // the taskbar again when its window closes, and its guard shows it after a
 // kill.
-#include "StandInTaskbar.h"
+#include "tests/support/StandInTaskbar.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (platform/win32/) do the work on plain window handles; this adapter hands
 // them each window's handle and, through a native event filter, its messages.
 
-#include "platform/OsServices.h"
+#include "platform/os/OsChoice.h"
 #include "platform/win32/Win32Services.h"
 
 #include <QAbstractNativeEventFilter>

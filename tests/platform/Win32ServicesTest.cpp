@@ -2,7 +2,7 @@
 // window procedure handing its messages on as the toolkit's does, and a
 // stand-in taskbar. What Wine does not do as Windows does is skipped by name.
 
-#include "StandInTaskbar.h"
+#include "tests/support/StandInTaskbar.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "platform/RegionalSettings.h"
 #include "platform/SystemClock.h"
 
-#include "StandInTaskbar.h"
+#include "tests/support/StandInTaskbar.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 #include <string>
 
 namespace {
-
-double At(int hours, int minutes, int seconds)
-{
-    return ((hours * 60.0 + minutes) * 60.0 + seconds) / 86400.0;
-}
 
 struct TLocaleCase
 {

@@ -1,6 +1,7 @@
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,6 @@ const QString NotAFolderReason = QStringLiteral("путь занят файло�
 #else
 const QString NotAFolderReason = QStringLiteral("Not a directory");
 #endif
-
-double TimeOfDay(int h, int m, int s, int ms = 0)
-{
-    return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86'400'000.0;
-}
 
 std::vector<std::string> PartOneEntries(const std::string &code)
 {
@@ -89,16 +85,18 @@ void Write(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// The POSIX mode of a file, for the records kept readable by their user
-// alone. Windows has no modes: there a record is as private as the user's
-// documents folder, and the expectation holds trivially.
-unsigned Mode(const QString &path, [[maybe_unused]] unsigned expected)
+// A record and its folder are readable by their user alone: POSIX modes
+// 0600 and 0700. Windows has no modes (a record is as private as the user's
+// documents folder): there the file must merely be there.
+void ExpectPrivate(const QString &path, unsigned mode)
 {
 #if defined(_WIN32)
-    return QFileInfo::exists(path) ? expected : 0xFFFF;
+    (void)mode;
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 #else
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+    const unsigned actual = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0xFFFF;
+    EXPECT_EQ(actual, mode) << path.toStdString();
 #endif
 }
 
@@ -122,7 +120,7 @@ protected:
 TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7, 600), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7, 600), "A-17");
     EXPECT_TRUE(store.CurrentFile().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Folder())) << "nothing is written before the first save";
 
@@ -134,8 +132,8 @@ TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
     EXPECT_EQ(store.CurrentFile(), file);
     EXPECT_EQ(Contents(file), Expected(PartOneEntries("A-17")));
     EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"}) << "no temporary file stays";
-    EXPECT_EQ(Mode(Folder(), 0700u), 0700u);
-    EXPECT_EQ(Mode(file, 0600u), 0600u);
+    ExpectPrivate(Folder(), 0700u);
+    ExpectPrivate(file, 0600u);
 
     AddAll(record, PartTwoEntries());
     ASSERT_EQ(record.Count(), 35);
@@ -146,7 +144,7 @@ TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
     EXPECT_EQ(store.CurrentFile(), file);
     EXPECT_EQ(Contents(file), Expected(all));
     EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"});
-    EXPECT_EQ(Mode(file, 0600u), 0600u);
+    ExpectPrivate(file, 0600u);
     EXPECT_FALSE(store.HasFailed());
     EXPECT_TRUE(store.LastSaveSucceeded());
 }
@@ -157,12 +155,12 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TResultsRecord record;
 
     // Interrupted after part 1.
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "K1");
+    store.BeginExamination(Day, At(9, 30, 7), "K1");
     AddAll(record, PartOneEntries("K1"));
     ASSERT_TRUE(store.Save(record));
 
     // A new registration, finished: part 1 clears the record and writes anew.
-    store.BeginExamination(Day, TimeOfDay(10, 2, 55), "K2");
+    store.BeginExamination(Day, At(10, 2, 55), "K2");
     record.Clear();
     AddAll(record, PartOneEntries("K2"));
     ASSERT_TRUE(store.Save(record));
@@ -179,7 +177,7 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TRecordStore other(Folder());
     for (const QString &expected : {QString("_2"), QString("_3")}) {
         TRecordStore &s = expected == "_2" ? store : other;
-        s.BeginExamination(Day, TimeOfDay(10, 2, 55, 400), "K2");
+        s.BeginExamination(Day, At(10, 2, 55, 400), "K2");
         TResultsRecord small;
         small.Add(expected.toStdString());
         ASSERT_TRUE(s.Save(small));
@@ -200,7 +198,7 @@ TEST_F(RecordStoreTest, RunsSavingAtOnceNeverShareAName)
         for (int run = 0; run < Runs; ++run) {
             threads.emplace_back([&, run] {
                 TRecordStore store(Folder());
-                store.BeginExamination(Day, TimeOfDay(11, 0, round), "Same");
+                store.BeginExamination(Day, At(11, 0, round), "Same");
                 TResultsRecord record;
                 record.Add("run " + std::to_string(run));
                 if (store.Save(record))
@@ -226,11 +224,11 @@ TEST_F(RecordStoreTest, NameCarriesTheRegistrationMomentToTheSecond)
         const char *Name;
     };
     const Case cases[] = {
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
+        {{2024, 3, 5}, At(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
+        {{2024, 3, 5}, At(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
         {{2031, 12, 31}, 0.0, "2031-12-31_000000_X.txt"},
         {{2031, 12, 31}, 1.0 - 1e-12, "2031-12-31_235959_X.txt"},
-        {{999, 1, 2}, TimeOfDay(23, 5, 0), "0999-01-02_230500_X.txt"},
+        {{999, 1, 2}, At(23, 5, 0), "0999-01-02_230500_X.txt"},
     };
     for (const Case &c : cases) {
         TRecordStore store(Folder());
@@ -291,7 +289,7 @@ TEST_F(RecordStoreTest, CodesNeverReachThePathBeyondLettersDigitsAndDashes)
         for (QChar ch : safe)
             EXPECT_TRUE(ch.isLetterOrNumber() || ch.isSurrogate() || ch == '-' || ch == '_') << row;
 
-        store.BeginExamination(Day, TimeOfDay(8, 0, n++), c.Code);
+        store.BeginExamination(Day, At(8, 0, n++), c.Code);
         TResultsRecord record;
         record.Add(c.Code.toStdString());
         ASSERT_TRUE(store.Save(record)) << row << " " << store.LastError().toStdString();
@@ -312,7 +310,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     Write(blocker, "not a folder");
     for (const QString &folder : {blocker, blocker + "/records"}) {
         TRecordStore store(folder);
-        store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
         EXPECT_FALSE(store.Save(record));
@@ -326,7 +324,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
 
     // The obstacle goes away: the next save writes the file, the failure stays known.
     TRecordStore store(blocker + "/records");
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_FALSE(store.Save(record));
@@ -338,13 +336,13 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     EXPECT_TRUE(store.HasFailed());
     EXPECT_EQ(store.LastError(), firstReason);
     EXPECT_EQ(Contents(store.CurrentFile()), QByteArray::fromStdString(record.Text()));
-    EXPECT_EQ(Mode(blocker + "/records", 0700u), 0700u);
+    ExpectPrivate(blocker + "/records", 0700u);
 }
 
 TEST_F(RecordStoreTest, FailedReplacementKeepsThePreviousVersion)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -372,7 +370,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -386,7 +384,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
     EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"});
 
     TRecordStore fresh(Folder());
-    fresh.BeginExamination(Day, TimeOfDay(9, 40, 0), "B");
+    fresh.BeginExamination(Day, At(9, 40, 0), "B");
     EXPECT_FALSE(fresh.Save(record));
     EXPECT_TRUE(fresh.CurrentFile().isEmpty());
     ::chmod(QFile::encodeName(Folder()).constData(), 0700);
@@ -396,7 +394,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
 TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -427,7 +425,7 @@ TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
     const QString orphan = Folder() + "/.2024-03-05_101010_C.txt.tmp-4242-1";
     Write(orphan, "torn");
     TRecordStore next(Folder());
-    next.BeginExamination(Day, TimeOfDay(10, 10, 10), "C");
+    next.BeginExamination(Day, At(10, 10, 10), "C");
     ASSERT_TRUE(next.Save(record));
     EXPECT_EQ(QFileInfo(next.CurrentFile()).fileName(), QString("2024-03-05_101010_C_2.txt"));
     EXPECT_EQ(Contents(orphan), QByteArray("torn"));
@@ -459,7 +457,7 @@ TEST_F(RecordStoreTest, DefaultFolderIsInTheUsersDocuments)
 #if defined(_WIN32)
     QFile::remove(store.CurrentFile()); // in the real documents folder
 #endif
-    EXPECT_EQ(Mode(folder, 0700u), 0700u);
+    ExpectPrivate(folder, 0700u);
 
     QStandardPaths::setTestModeEnabled(false);
     qputenv("HOME", oldHome);
