@@ -1,6 +1,9 @@
 #include "platform/RegionalSettings.h"
 #include "platform/SystemClock.h"
 #include "tests/support/TimeOfDay.h"
+#if defined(_WIN32)
+#include "tests/support/StandInTaskbar.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,21 @@ struct TLocaleCase
     std::string Afternoon; // 13:05:09
     std::string Morning;   // 9:05:03
     std::string Duration;  // five minutes
+    // Wine's tables differ from Windows' own on the hour (Russian: "HH:mm:ss"
+    // where Windows has "H:mm:ss").
+    bool WineHourDiffers = false;
 };
 
+// The Windows build reads Windows locale names, the Linux build installed
+// POSIX locales; each with its system's own pictures.
+#if defined(_WIN32)
+const TLocaleCase LocaleCases[] = {
+    {"Russian", "ru-RU", "dd.MM.yyyy", ".", false, false, false, "", "", "05.03.2024", "13:05:09", "9:05:03",
+     "0:05:00", true},
+    {"UnitedStates", "en-US", "M/d/yyyy", "/", false, true, false, "AM", "PM", "3/5/2024", "1:05:09 PM",
+     "9:05:03 AM", "0:05:00"},
+};
+#else
 const TLocaleCase LocaleCases[] = {
     {"Russian", "ru_RU.UTF-8", "dd.MM.yyyy", ".", true, false, false, "", "", "05.03.2024", "13:05:09",
      "09:05:03", "00:05:00"},
@@ -39,6 +55,7 @@ const TLocaleCase LocaleCases[] = {
     {"BulgarianNoLeadingZero", "bg_BG.UTF-8", "d.MM.yyyy", ".", false, false, false, "", "", "5.03.2024",
      "13:05:09", "9:05:03", "0:05:00"},
 };
+#endif
 
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const TLocaleCase &c, std::ostream *os) { *os << c.Locale; }
@@ -53,13 +70,16 @@ TEST_P(RegionalSettingsFromLocale, MapsTheLocaleAndFormatsWithIt)
 {
     const TLocaleCase &c = GetParam();
     TFormatSettings s;
+#if defined(_WIN32)
+    ASSERT_TRUE(ReadLocaleSettings(c.Locale, s)) << c.Locale;
+#else
     if (!ReadLocaleSettings(c.Locale, s))
         GTEST_SKIP() << "locale " << c.Locale << " is not installed; run tools/install-deps.sh as root";
+#endif
 
     EXPECT_EQ(s.ShortDateFormat, c.ShortDateFormat);
     EXPECT_EQ(s.DateSeparator, c.DateSeparator);
     EXPECT_EQ(s.TimeSeparator, ":");
-    EXPECT_EQ(s.HourLeadingZero, c.HourLeadingZero);
     EXPECT_EQ(s.TwelveHourClock, c.TwelveHourClock);
     EXPECT_EQ(s.DesignatorBeforeTime, c.DesignatorBeforeTime);
     if (c.TwelveHourClock) {
@@ -68,12 +88,51 @@ TEST_P(RegionalSettingsFromLocale, MapsTheLocaleAndFormatsWithIt)
     }
     EXPECT_EQ(DateToStr({2024, 3, 5}, s), c.Date);
     EXPECT_EQ(TimeToStr(At(13, 5, 9), s), c.Afternoon);
+#if defined(_WIN32)
+    if (c.WineHourDiffers && RunningUnderWine())
+        GTEST_SKIP() << "the hour's leading zero: Wine's " << c.Locale << " time picture is not Windows' own";
+#endif
+    EXPECT_EQ(s.HourLeadingZero, c.HourLeadingZero);
     EXPECT_EQ(TimeToStr(At(9, 5, 3), s), c.Morning);
     EXPECT_EQ(DurationToStr(At(9, 0, 0), At(9, 5, 0), s), c.Duration);
 }
 
 INSTANTIATE_TEST_SUITE_P(InstalledLocales, RegionalSettingsFromLocale, testing::ValuesIn(LocaleCases),
                          [](const testing::TestParamInfo<TLocaleCase> &info) { return std::string(info.param.Test); });
+
+TEST(RegionalSettings, UnknownLocaleLeavesTheSettingsAlone)
+{
+    // A name in the other system's form is unknown too.
+#if defined(_WIN32)
+    const char *otherForm = "ru_RU.UTF-8";
+#else
+    const char *otherForm = "ru-RU";
+#endif
+    for (const char *name : {"xx_NOWHERE.UTF-8", "xx-NOWHERE", otherForm}) {
+        TFormatSettings s;
+        s.ShortDateFormat = "keep";
+        EXPECT_FALSE(ReadLocaleSettings(name, s)) << name;
+        EXPECT_EQ(s.ShortDateFormat, "keep") << name;
+    }
+}
+
+#if defined(_WIN32)
+
+TEST(RegionalSettings, TheUsersSettingsAreThoseOfTheUsersLocale)
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    ASSERT_GT(GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH), 0);
+    char narrow[LOCALE_NAME_MAX_LENGTH] = {};
+    WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, LOCALE_NAME_MAX_LENGTH, nullptr, nullptr);
+    TFormatSettings named;
+    ASSERT_TRUE(ReadLocaleSettings(narrow, named)) << narrow;
+    const TFormatSettings user = ReadRegionalSettings();
+    EXPECT_EQ(user.ShortDateFormat, named.ShortDateFormat);
+    EXPECT_EQ(user.TwelveHourClock, named.TwelveHourClock);
+    EXPECT_EQ(user.HourLeadingZero, named.HourLeadingZero);
+}
+
+#else
 
 TEST(RegionalSettings, NamesComeFromTheLocale)
 {
@@ -92,13 +151,6 @@ TEST(RegionalSettings, NamesComeFromTheLocale)
     EXPECT_EQ(ru.LongDayNames[1], "Понедельник");
 }
 
-TEST(RegionalSettings, UnknownLocaleLeavesTheSettingsAlone)
-{
-    TFormatSettings s;
-    s.ShortDateFormat = "keep";
-    EXPECT_FALSE(ReadLocaleSettings("xx_NOWHERE.UTF-8", s));
-    EXPECT_EQ(s.ShortDateFormat, "keep");
-}
 
 TEST(RegionalSettings, ReadsTheProcessTimeLocaleEachTime)
 {
@@ -133,6 +185,8 @@ TEST(RegionalSettings, CLocaleGivesUsableSettings)
     EXPECT_EQ(TimeToStr(At(13, 5, 9), s), "13:05:09");
 }
 
+#endif
+
 TEST(SystemClock, ReadsTheLocalWallClock)
 {
     TSystemClock clock;
@@ -140,7 +194,11 @@ TEST(SystemClock, ReadsTheLocalWallClock)
     const TDate date = clock.CurrentDate();
     const double time = clock.CurrentTime();
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &before);
+#else
     localtime_r(&before, &local);
+#endif
 
     EXPECT_GE(time, 0.0);
     EXPECT_LT(time, 1.0);
