@@ -134,4 +134,6 @@ struct TJournalReadResult
 // per answer. Columns are found by their names in the header, separated by
 // tab, ';' or ','. A last line without its line break (cut short by a crash)
 // is passed over; any other line that does not parse refuses the journal.
-TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes);
+// Without a header line the six columns are taken in the order of
+// TJournalAnswer. `fileSize` as for ReadRecord.
+TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);
