@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -96,9 +97,8 @@ void PaintLegend(QPainter &painter, const QRectF &area, double unit, const TShar
     LegendItem(painter, x, y, unit, EqualShareText(), EqualShareColour, true);
 }
 
-void PaintBars(QPainter &painter, const QRectF &area, const TShareChartData &data)
+void PaintBars(QPainter &painter, const QRectF &area, const TShareChartData &data, double unit)
 {
-    const double unit = UnitFor(area, TChartKind::Bars);
     UseFont(painter, unit);
     PaintLegend(painter, area, unit, data);
 
@@ -153,9 +153,8 @@ struct TSpot
     QStringList Factors;
 };
 
-void PaintGrid(QPainter &painter, const QRectF &area, const TShareChartData &data)
+void PaintGrid(QPainter &painter, const QRectF &area, const TShareChartData &data, double unit)
 {
-    const double unit = UnitFor(area, TChartKind::Grid);
     UseFont(painter, unit);
     const double side = std::min(area.width() - 4.5 * unit, area.height() - 4.5 * unit);
     const QRectF plot(area.left() + 3.5 * unit + (area.width() - 4.5 * unit - side) / 2, area.top() + unit, side,
@@ -236,15 +235,17 @@ TShareChartData ChartDataOf(const TProfile &profile)
     return data;
 }
 
-void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data)
+void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data, double unit)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    if (unit <= 0)
+        unit = UnitFor(area, kind);
     if (kind == TChartKind::Bars)
-        PaintBars(painter, area, data);
+        PaintBars(painter, area, data, unit);
     else
-        PaintGrid(painter, area, data);
+        PaintGrid(painter, area, data, unit);
     painter.restore();
 }
 
@@ -333,6 +334,7 @@ void TChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    // On screen the chart's text is as large as the window's, whatever the size.
     if (m_data)
-        PaintChart(painter, QRectF(rect()), m_kind, *m_data);
+        PaintChart(painter, QRectF(rect()), m_kind, *m_data, QFontInfo(font()).pixelSize());
 }

@@ -25,9 +25,11 @@ enum class TChartKind {
 };
 
 // Paints a chart into a rectangle of any device (screen, PDF, SVG, image).
-// Every length is taken from the rectangle's size, so the chart looks the
-// same at any resolution.
-void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data);
+// Every length is measured in `unit`, the text height in device units; 0
+// takes it from the rectangle's size, so the chart looks the same at any
+// resolution.
+void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data,
+                double unit = 0);
 
 // The key to the factor numbers: "1 - full text", one paragraph each,
 // wrapped to the width. Returns the height it takes (paints nothing when

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -18,8 +19,14 @@ QString StampText(const TLoadedRecord &record)
 
 QString StateText(const TLoadedRecord &record)
 {
-    if (!record.Ok())
-        return QStringLiteral("отклонён: ") + record.Refusal;
+    if (!record.Ok()) {
+        // The file is in the row already; the reason is what the column adds.
+        QString reason = record.Refusal;
+        const QString prefix = QDir::toNativeSeparators(record.Path) + QStringLiteral(": ");
+        if (reason.startsWith(prefix))
+            reason.remove(0, prefix.size());
+        return QStringLiteral("отклонён: ") + reason;
+    }
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,6 +66,17 @@ void Fill(QTableWidget *table, const QStringList &header, const std::vector<QStr
             table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }
+}
+
+// Numbers as wide as they need; one column of text (every column: -1) takes
+// the rest and wraps, and the rows grow with it.
+void FitColumns(QTableWidget *table, int textColumn)
+{
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c)
+        header->setSectionResizeMode(c, c == textColumn || textColumn < 0 ? QHeaderView::Stretch
+                                                                          : QHeaderView::ResizeToContents);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 QLabel *PlainLabel(QWidget *parent, const char *name)
@@ -154,8 +166,8 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     auto *splitter = new QSplitter(this);
     splitter->addWidget(BuildList());
     splitter->addWidget(BuildDetail());
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({430, 850});
     setCentralWidget(splitter);
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
@@ -222,6 +234,8 @@ QWidget *TReportWindow::BuildList()
     ExaminationView->verticalHeader()->setVisible(false);
     ExaminationView->horizontalHeader()->setStretchLastSection(true);
     ExaminationView->setWordWrap(false);
+    ExaminationView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ExaminationView->horizontalHeader()->setStretchLastSection(true);
     connect(ExaminationView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
@@ -263,11 +277,23 @@ QWidget *TReportWindow::BuildDetail()
     DetailTabs->addTab(scores, QStringLiteral("Баллы и различия"));
 
     auto *charts = new QWidget(DetailTabs);
-    auto *chartsLayout = new QHBoxLayout(charts);
+    auto *chartsLayout = new QGridLayout(charts);
     BarsChart = new TChartView(TChartKind::Bars, charts);
     GridChart = new TChartView(TChartKind::Grid, charts);
-    chartsLayout->addWidget(BarsChart, 3);
-    chartsLayout->addWidget(GridChart, 2);
+    auto *key = PlainLabel(charts, "FactorKey");
+    QStringList keyLines;
+    for (int f = 1; f <= ProfileFactors; ++f)
+        keyLines << QStringLiteral("%1. %2").arg(f).arg(FactorText(f));
+    key->setText(keyLines.join(QLatin1Char('\n')));
+    chartsLayout->addWidget(BarsChart, 0, 0, 1, 2);
+    chartsLayout->addWidget(GridChart, 1, 0);
+    auto *keyScroll = new QScrollArea(charts);
+    keyScroll->setWidget(key);
+    keyScroll->setWidgetResizable(true);
+    keyScroll->setFrameShape(QFrame::NoFrame);
+    chartsLayout->addWidget(keyScroll, 1, 1);
+    chartsLayout->setColumnStretch(0, 1);
+    chartsLayout->setColumnStretch(1, 1);
     DetailTabs->addTab(charts, QStringLiteral("Графики"));
 
     auto *consistency = new QWidget(DetailTabs);
@@ -426,13 +452,11 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
         text->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         text->setToolTip(text->text());
     }
-    ScoresTable->resizeColumnsToContents();
-    ScoresTable->horizontalHeader()->setStretchLastSection(true);
+    FitColumns(ScoresTable, ScoresTable->columnCount() - 1);
 
     Fill(ConsistencyTable, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
          ConsistencyRows(profile));
-    ConsistencyTable->resizeColumnsToContents();
-    ConsistencyTable->horizontalHeader()->setStretchLastSection(true);
+    FitColumns(ConsistencyTable, -1);
 
     QStringList patterns{QStringLiteral("Часть 1: ") + PatternTexts(profile.PartOne).join(QStringLiteral("; "))};
     if (profile.PartTwo)
