@@ -60,6 +60,7 @@ public:
     {
         const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
         std::vector<double> columns;
+        columns.reserve(widths.size());
         for (double w : widths)
             columns.push_back(m_page.width() * w / total);
         const auto rowHeight = [&](const QStringList &row) {

@@ -412,9 +412,8 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     m_profile.reset();
     if (record)
         m_shown = *record;
-    const bool readable = record && record->Ok();
-    DetailTabs->setEnabled(readable);
-    if (!readable) {
+    DetailTabs->setEnabled(record && record->Ok());
+    if (!record || !record->Ok()) {
         HeaderLabel->setText(record ? QStringLiteral("Файл не прочитан.\n") + record->Refusal
                                     : QStringLiteral("Выберите обследование в списке."));
         for (QTableWidget *table : {ScoresTable, ConsistencyTable, MatrixOne, MatrixTwo}) {
