@@ -55,10 +55,9 @@ private:
 };
 
 // A whole examination driven through the survey state and the results
-// record, as the window drives them; part two left out when empty. Returns
-// the bytes the store writes.
-inline std::string DrivenRecord(const std::string &code, const std::string &name, const TScoreOf &partOne,
-                                const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
+// record, as the window drives them; part two left out when empty.
+inline TResultsRecord DrivenResults(const std::string &code, const std::string &name, const TScoreOf &partOne,
+                                    const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
 {
     const TFormatSettings settings; // dd.MM.yyyy, H:mm:ss
     TSteppingClock clock(0.4, stepSeconds);
@@ -80,7 +79,14 @@ inline std::string DrivenRecord(const std::string &code, const std::string &name
         answerAll(*partTwo);
         AddPartTwoBlock(record, survey, clock, settings);
     }
-    return record.Text();
+    return record;
+}
+
+// The bytes the store writes for that examination.
+inline std::string DrivenRecord(const std::string &code, const std::string &name, const TScoreOf &partOne,
+                                const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
+{
+    return DrivenResults(code, name, partOne, partTwo, stepSeconds).Text();
 }
 
 } // namespace ReportFixtures
