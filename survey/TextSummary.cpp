@@ -136,7 +136,7 @@ void Consistency(std::string &out, const TPartProfile &part, int number)
 
 } // namespace
 
-std::string TextSummary(const TExamination &examination, const TAnswerJournal *journal)
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal)
 {
     return TextSummary(examination, BuildProfile(examination, journal));
 }

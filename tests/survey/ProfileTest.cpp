@@ -398,7 +398,7 @@ TEST(ProfileFlags, AnswerPatterns)
 
 TEST(ProfileTimes, FromTheJournal)
 {
-    TAnswerJournal journal;
+    TJournalFile journal;
     for (const double ms : {1200.0, 400.0, 3000.0, 999.0})
         journal.Answers.push_back({1, 1, 1, 2, 5, ms});
     for (const double ms : {5000.0, 700.0, 1000.0})
@@ -413,7 +413,7 @@ TEST(ProfileTimes, FromTheJournal)
     ASSERT_TRUE(two.has_value());
     EXPECT_DOUBLE_EQ(two->MedianMs, 1000);
     EXPECT_EQ(two->UnderOneSecond, 1);
-    EXPECT_FALSE(ComputeAnswerTimes(TAnswerJournal{}, 1).has_value());
+    EXPECT_FALSE(ComputeAnswerTimes(TJournalFile{}, 1).has_value());
 }
 
 TEST(ProfileComparison, DifferencesAndSpearman)
@@ -447,7 +447,7 @@ TEST(ProfileComparison, IncompleteExaminationHasPartOneOnly)
 {
     TExamination exam;
     exam.PartOne = {"0:00:30", Matrix(Linear(6)), 30};
-    TAnswerJournal journal;
+    TJournalFile journal;
     journal.Answers.push_back({1, 1, 1, 2, 6, 800});
     const TProfile profile = BuildProfile(exam, &journal);
     EXPECT_FALSE(profile.PartTwo.has_value());

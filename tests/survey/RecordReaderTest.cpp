@@ -265,7 +265,9 @@ TEST(RecordReader, ClassifiesTheFilesOfTheFolder)
 TEST(AnswerJournal, FindsTheColumnsByTheirNames)
 {
     const std::vector<std::string> journals{
-        "part\tpair\tleft\tright\tscore\tms\r\n1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t820\r\n2\t1\t1\t2\t1\t2000\r\n",
+        // As the questionnaire writes it.
+        "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t820\r\n"
+        "2\t1\t1\t2\t1\t2000\r\n",
         "Часть;Пара;Левый фактор;Правый фактор;Оценка;Время, мс\r\n1;1;1;2;9;1500\r\n1;2;1;3;5;820\r\n"
         "2;1;1;2;1;2000\r\n",
         "ms,score,right,left,pair,part\n1500,9,2,1,1,1\n820,5,3,1,2,1\n2000,1,2,1,1,2\n",
@@ -275,7 +277,7 @@ TEST(AnswerJournal, FindsTheColumnsByTheirNames)
         SCOPED_TRACE(text);
         const TJournalReadResult result = ReadAnswerJournal("j.journal.txt", text);
         ASSERT_TRUE(result.Ok()) << result.Refusal.Message();
-        const std::vector<TJournalAnswer> &a = result.Journal->Answers;
+        const std::vector<TJournalEntry> &a = result.Journal->Answers;
         ASSERT_EQ(a.size(), 3u);
         EXPECT_EQ(a[1].Part, 1);
         EXPECT_EQ(a[1].PairOrdinal, 2);

@@ -229,7 +229,7 @@ TEST(SummaryCsv, MeanAndSampleDeviationPerPartAndFactor)
 TEST(TextSummary, HoldsTheFiguresAndIsSafeOnATerminal)
 {
     const TExamination exam = Examination("2026-12-22_093015_K-1.txt", "Иванов\x1b[2J", Nine, TScoreOf(Five));
-    TAnswerJournal journal;
+    TJournalFile journal;
     journal.Answers.push_back({2, 1, 1, 2, 5, 700});
     const std::string text = TextSummary(exam, &journal);
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
