@@ -119,8 +119,10 @@ void Consistency(std::string &out, const TPartProfile &part, int number)
     out += "  Мультипликативная шкала: lambda_max = " + Fixed(p.LambdaMax, 3) + ", CI = " + Fixed(p.ConsistencyIndex, 4)
            + ", CR = " + Fixed(p.ConsistencyRatio, 4) + " (случайный индекс " + Fixed(p.RandomIndex, 3) + ")\n";
     out += "  Веса:";
-    for (int i = 0; i < ProfileFactors; ++i)
-        out += " " + std::to_string(i + 1) + ": " + Fixed(p.Weights[i], 4) + (i + 1 < ProfileFactors ? ";" : "");
+    for (int i = 0; i < ProfileFactors; ++i) {
+        out += i == 0 ? " " : "; ";
+        out += std::to_string(i + 1) + ": " + Fixed(p.Weights[i], 4);
+    }
     out += "\n  Пары, сильнее всего расходящиеся с весами:\n";
     for (const TDisagreement &d : p.WorstPairs) {
         out += "    (" + std::to_string(d.Row) + ", " + std::to_string(d.Column) + "): ответ " + std::to_string(d.Score)
