@@ -275,10 +275,10 @@ TPatternFlags DetectPatterns(const TAnswerMatrix &matrix, std::optional<int> dur
     return flags;
 }
 
-std::optional<TAnswerTimes> ComputeAnswerTimes(const TAnswerJournal &journal, int part)
+std::optional<TAnswerTimes> ComputeAnswerTimes(const TJournalFile &journal, int part)
 {
     std::vector<double> times;
-    for (const TJournalAnswer &answer : journal.Answers) {
+    for (const TJournalEntry &answer : journal.Answers) {
         if (answer.Part == part)
             times.push_back(answer.Milliseconds);
     }
@@ -325,7 +325,7 @@ TPartComparison CompareParts(const TScores &partOne, const TScores &partTwo)
 
 namespace {
 
-TPartProfile PartProfile(const TRecordedPart &part, int number, const TAnswerJournal *journal, double randomIndex)
+TPartProfile PartProfile(const TRecordedPart &part, int number, const TJournalFile *journal, double randomIndex)
 {
     TPartProfile profile;
     profile.Scores = ComputeScores(part.Matrix);
@@ -339,7 +339,7 @@ TPartProfile PartProfile(const TRecordedPart &part, int number, const TAnswerJou
 
 } // namespace
 
-TProfile BuildProfile(const TExamination &examination, const TAnswerJournal *journal, double randomIndex)
+TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal, double randomIndex)
 {
     TProfile profile;
     profile.PartOne = PartProfile(examination.PartOne, 1, journal, randomIndex);

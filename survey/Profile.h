@@ -7,7 +7,7 @@
 #include <vector>
 
 struct TExamination;
-struct TAnswerJournal;
+struct TJournalFile;
 
 // The figures of a motivation profile, computed from the answer matrices.
 // Every matrix handed in is complete: diagonal 0, every other cell 1..9,
@@ -115,7 +115,7 @@ struct TAnswerTimes
     int UnderOneSecond = 0;
 };
 // Empty when the journal holds no answer of the part.
-std::optional<TAnswerTimes> ComputeAnswerTimes(const TAnswerJournal &journal, int part);
+std::optional<TAnswerTimes> ComputeAnswerTimes(const TJournalFile &journal, int part);
 
 struct TPartProfile
 {
@@ -143,5 +143,5 @@ struct TProfile
     std::optional<TPartComparison> Comparison; // likewise
 };
 // journal: the examination's answer journal, or null.
-TProfile BuildProfile(const TExamination &examination, const TAnswerJournal *journal = nullptr,
+TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal = nullptr,
                       double randomIndex = NineButtonRandomIndex12);

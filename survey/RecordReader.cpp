@@ -160,7 +160,8 @@ private:
     bool Line(int number, std::string &text)
     {
         if (number > static_cast<int>(m_lines.size())) {
-            Fail(number, "файл обрывается: строки " + std::to_string(number) + " нет");
+            Fail(number, "файл обрывается: строки " + std::to_string(number) + " нет (в записи обследования их "
+                             + std::to_string(PartOneLines) + " или " + std::to_string(CompleteLines) + ")");
             return false;
         }
         text = std::string(m_lines[static_cast<std::size_t>(number - 1)]);

@@ -107,7 +107,7 @@ TFolderFileKind ClassifyFolderFile(std::string_view fileName);
 std::string JournalFileNameFor(std::string_view recordFileName);
 
 // One confirmed answer from an answer journal.
-struct TJournalAnswer
+struct TJournalEntry
 {
     int Part = 0;           // 1 or 2
     int PairOrdinal = 0;    // 1..66, in the order the pairs were shown
@@ -117,14 +117,14 @@ struct TJournalAnswer
     double Milliseconds = 0;// from the pair being shown to the confirmation
 };
 
-struct TAnswerJournal
+struct TJournalFile
 {
-    std::vector<TJournalAnswer> Answers;    // in file order
+    std::vector<TJournalEntry> Answers;    // in file order
 };
 
 struct TJournalReadResult
 {
-    std::optional<TAnswerJournal> Journal;
+    std::optional<TJournalFile> Journal;
     TReadRefusal Refusal;
 
     bool Ok() const { return Journal.has_value(); }
@@ -135,5 +135,5 @@ struct TJournalReadResult
 // tab, ';' or ','. A last line without its line break (cut short by a crash)
 // is passed over; any other line that does not parse refuses the journal.
 // Without a header line the six columns are taken in the order of
-// TJournalAnswer. `fileSize` as for ReadRecord.
+// TJournalEntry. `fileSize` as for ReadRecord.
 TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);

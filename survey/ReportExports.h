@@ -5,7 +5,7 @@
 #include <vector>
 
 struct TExamination;
-struct TAnswerJournal;
+struct TJournalFile;
 struct TProfile;
 
 // The examiner's exports as bytes: CSV files and the plain text summary.
@@ -45,5 +45,5 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
 // header, scores of both parts, consistency, flags, answer times when a
 // journal is given, and the comparison of the parts. Control characters of
 // the stored texts are shown escaped, so the text is safe on a terminal.
-std::string TextSummary(const TExamination &examination, const TAnswerJournal *journal = nullptr);
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr);
 std::string TextSummary(const TExamination &examination, const TProfile &profile);

@@ -36,6 +36,12 @@ std::string Padded(const std::string &text, std::size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// "= 0.0142", or "< 0.0001" where four decimals would show zero.
+std::string Probability(double p)
+{
+    return p < 0.0001 ? std::string("< 0.0001") : "= " + Fixed(p, 4);
+}
+
 std::string Duration(const TRecordedPart &part)
 {
     return PrintableText(part.DurationText);
@@ -109,12 +115,14 @@ void Consistency(std::string &out, const TPartProfile &part, int number)
     out += "  Тройки с равенствами, не укладывающиеся ни в какой порядок: " + std::to_string(t.TiedUnordered) + "\n";
     out += "  Коэффициент согласованности Кендалла zeta = " + Fixed(t.Zeta, 3) + "; хи-квадрат = "
            + Fixed(t.ChiSquare, 3) + " при " + Fixed(t.DegreesOfFreedom, 3)
-           + " ст. св., вероятность случайно получить d не больше этого p = " + Fixed(t.PValue, 4) + "\n";
+           + " ст. св., вероятность случайно получить d не больше этого p " + Probability(t.PValue) + "\n";
     out += "  Мультипликативная шкала: lambda_max = " + Fixed(p.LambdaMax, 3) + ", CI = " + Fixed(p.ConsistencyIndex, 4)
-           + ", CR = " + Fixed(p.ConsistencyRatio, 4) + " (случайный индекс " + Fixed(p.RandomIndex, 2) + ")\n";
+           + ", CR = " + Fixed(p.ConsistencyRatio, 4) + " (случайный индекс " + Fixed(p.RandomIndex, 3) + ")\n";
     out += "  Веса:";
-    for (int i = 0; i < ProfileFactors; ++i)
-        out += " " + std::to_string(i + 1) + ": " + Fixed(p.Weights[i], 4) + (i + 1 < ProfileFactors ? ";" : "");
+    for (int i = 0; i < ProfileFactors; ++i) {
+        out += i == 0 ? " " : "; ";
+        out += std::to_string(i + 1) + ": " + Fixed(p.Weights[i], 4);
+    }
     out += "\n  Пары, сильнее всего расходящиеся с весами:\n";
     for (const TDisagreement &d : p.WorstPairs) {
         out += "    (" + std::to_string(d.Row) + ", " + std::to_string(d.Column) + "): ответ " + std::to_string(d.Score)
@@ -130,7 +138,7 @@ void Consistency(std::string &out, const TPartProfile &part, int number)
 
 } // namespace
 
-std::string TextSummary(const TExamination &examination, const TAnswerJournal *journal)
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal)
 {
     return TextSummary(examination, BuildProfile(examination, journal));
 }

@@ -110,7 +110,7 @@ bool InRange(std::string_view text, int low, int high, int &value)
 }
 
 bool ParseAnswer(const std::vector<std::string_view> &cells, const std::array<int, jcCount> &columns,
-                 TJournalAnswer &answer)
+                 TJournalEntry &answer)
 {
     const auto cell = [&](TJournalColumn column) {
         const auto index = static_cast<std::size_t>(columns[column]);
@@ -142,7 +142,7 @@ TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
 
-    TAnswerJournal journal;
+    TJournalFile journal;
     std::array<int, jcCount> columns{0, 1, 2, 3, 4, 5};
     char separator = 0;
     int lineNumber = 0;
@@ -168,7 +168,7 @@ TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view
                 continue;
             }
         }
-        TJournalAnswer answer;
+        TJournalEntry answer;
         if (!ParseAnswer(Cells(line, separator), columns, answer))
             return Refuse(fileName, lineNumber,
                           "строка журнала ответов не читается: «" + PrintableText(line) + "»");
