@@ -94,12 +94,12 @@ TLoadedRecord LoadRecordFile(const QString &path)
     const QFileInfo info(path);
     const QString journalPath = info.dir().filePath(FromUtf8(JournalFileNameFor(Utf8(info.fileName()))));
     if (QFileInfo(journalPath).isFile()) {
-        // A journal holds one short line per answer; one far longer is not a journal.
-        if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) * 4, bytes, size, error)) {
+        if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
             loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
         } else {
             TJournalReadResult journal = ReadAnswerJournal(
-                Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+                Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                static_cast<std::size_t>(size));
             if (journal.Ok())
                 loaded.Journal = std::move(journal.Journal);
             else

@@ -14,7 +14,7 @@ struct TLoadedRecord
 {
     QString Path;
     std::optional<TExamination> Examination;
-    std::optional<TAnswerJournal> Journal; // the answer journal beside it, when there and readable
+    std::optional<TJournalFile> Journal; // the answer journal beside it, when there and readable
     QString Refusal;                       // the record's refusal
     QString JournalRefusal;                // a journal that is there but could not be read
 

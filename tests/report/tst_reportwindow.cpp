@@ -83,6 +83,13 @@ void TestReportWindow::init()
     maker.Day = 18;
     m_complete = maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."),
                              [](int part, int row, int column) { return GradedAnswer(2, part, row, column); });
+    // Its answer journal, as the questionnaire writes it beside the record.
+    QFile journal(m_complete.chopped(4) + QStringLiteral(".journal.txt"));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write(QStringLiteral("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n"
+                                 "1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t700\r\n1\t3\t2\t3\t5\t2500\r\n")
+                      .toUtf8());
+    journal.close();
     maker.Day = 19;
     m_interrupted = maker.Write(QStringLiteral("C-3"), QStringLiteral("<b>Петрова</b>"), [](int, int, int) { return 5; },
                                 false);
@@ -172,6 +179,10 @@ void TestReportWindow::selectingShowsTheProfile()
     QCOMPARE(sum, 660);
     QVERIFY(m_window->ConsistencyTable->rowCount() > 5);
     QVERIFY(m_window->ConsistencyTable->item(0, 2)->text() != QStringLiteral("-"));
+    // The journal beside the record gives part 1's answer times; the journal itself is not listed.
+    QVERIFY2(m_window->PatternsLabel->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
+             qPrintable(m_window->PatternsLabel->text()));
+    QCOMPARE(VisibleRows(), 3);
 
     // Painted, the chart is more than its background.
     m_window->DetailTabs->setCurrentIndex(1);
