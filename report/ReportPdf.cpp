@@ -197,17 +197,6 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
         flow.Space(1);
         flow.Text(ScoreNote(), 7);
 
-        const TShareChartData chart = ChartDataOf(profile);
-        Section(flow, QStringLiteral("Доли факторов по частям"), 85);
-        flow.Chart(TChartKind::Bars, chart, 180, 85);
-        Section(flow, QStringLiteral("Важность и выраженность (доли, %)"), 105);
-        flow.Chart(TChartKind::Grid, chart, 120, 105);
-        flow.Text(QStringLiteral("Номера факторов - как в таблице баллов."), 7);
-
-        Section(flow, QStringLiteral("Согласованность ответов (описательно, не оценка)"));
-        flow.Table({5, 3, 3}, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
-                   ConsistencyRows(profile), 7.5);
-
         Section(flow, QStringLiteral("Особенности ответов"));
         std::vector<QStringList> patterns{{QStringLiteral("Часть 1"), PatternTexts(profile.PartOne).join(QLatin1Char('\n'))}};
         if (profile.PartTwo)
@@ -219,6 +208,17 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
             for (const QString &line : ComparisonTexts(profile))
                 flow.Text(line, 9);
         }
+
+        const TShareChartData chart = ChartDataOf(profile);
+        Section(flow, QStringLiteral("Доли факторов по частям"), 85);
+        flow.Chart(TChartKind::Bars, chart, 180, 85);
+        Section(flow, QStringLiteral("Важность и выраженность (доли, %)"), 105);
+        flow.Chart(TChartKind::Grid, chart, 120, 105);
+        flow.Text(QStringLiteral("Номера факторов - как в таблице баллов."), 7);
+
+        Section(flow, QStringLiteral("Согласованность ответов (описательно, не оценка)"));
+        flow.Table({5, 3, 3}, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
+                   ConsistencyRows(profile), 7.5);
 
         const auto matrix = [&](const QString &title, const TAnswerMatrix &m) {
             Section(flow, title, 80);

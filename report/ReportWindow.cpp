@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -172,7 +174,11 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_folderLabel, 1);
-    resize(1280, 800);
+    // As large as the tables want, within the screen.
+    QSize size(1280, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
 
     const QFileInfo info(path);
     if (info.isFile()) {
@@ -366,6 +372,10 @@ void TReportWindow::Reload()
         ExaminationView->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
+    // Nothing chosen yet: the examination at the top of the list (the newest at first).
+    if (!ExaminationView->currentIndex().isValid() && keep.isEmpty() && m_filter->rowCount() > 0)
+        ExaminationView->selectionModel()->setCurrentIndex(
+            m_filter->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (!ExaminationView->currentIndex().isValid())
         ShowRecord(nullptr);
     else
