@@ -1,5 +1,6 @@
 #include "report/CommandLine.h"
 
+#include "report/CsvExport.h"
 #include "report/OutputFile.h"
 #include "report/RecordFolder.h"
 #include "report/ReportPdf.h"
@@ -18,11 +19,6 @@ void Print(std::FILE *stream, const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
-}
-
-QByteArray Bytes(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Reads the records and tells each refusal; `refused` comes back true when any was.
@@ -129,16 +125,8 @@ int RunReportCommand(const TReportOptions &options)
 
     bool refused = false;
     const std::vector<TExamination> examinations = ReadAll(records, refused);
-    TCsvOptions csv;
-    csv.Separator = static_cast<char>(options.Separator.unicode());
-    // With ';' a spreadsheet set up for a decimal comma reads the numbers as numbers.
-    csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
-    std::string bytes;
-    if (options.Command == TReportCommand::ScoresCsv)
-        bytes = ScoresCsv(examinations, csv);
-    else if (options.Command == TReportCommand::PairsCsv)
-        bytes = PairsCsv(examinations, csv);
-    else
-        bytes = SummaryCsv(examinations, csv);
-    return Output(options.Out, Bytes(bytes), refused);
+    const TCsvExport kind = options.Command == TReportCommand::ScoresCsv  ? TCsvExport::Scores
+                            : options.Command == TReportCommand::PairsCsv ? TCsvExport::Pairs
+                                                                          : TCsvExport::Summary;
+    return Output(options.Out, CsvExportBytes(kind, examinations, options.Separator), refused);
 }

@@ -2,11 +2,11 @@
 
 #include "platform/RecordStore.h"
 #include "report/Charts.h"
+#include "report/CsvExport.h"
 #include "report/ExaminationList.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
-#include "survey/ReportExports.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
@@ -554,20 +554,11 @@ bool TReportWindow::Export(TExportKind kind, const QString &path)
         }
         ok = ok && SaveChartPicture(gridPath, TChartKind::Grid, ChartDataOf(*m_profile), error);
     } else {
-        TCsvOptions csv;
-        if (SemicolonAction->isChecked()) {
-            csv.Separator = ';';
-            csv.DecimalMark = ',';
-        }
-        const std::vector<TExamination> chosen = ChosenExaminations();
-        std::string bytes;
-        if (kind == TExportKind::ScoresCsv)
-            bytes = ScoresCsv(chosen, csv);
-        else if (kind == TExportKind::PairsCsv)
-            bytes = PairsCsv(chosen, csv);
-        else
-            bytes = SummaryCsv(chosen, csv);
-        ok = WriteOutput(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+        const TCsvExport csv = kind == TExportKind::ScoresCsv  ? TCsvExport::Scores
+                               : kind == TExportKind::PairsCsv ? TCsvExport::Pairs
+                                                               : TCsvExport::Summary;
+        const QChar separator = SemicolonAction->isChecked() ? QLatin1Char(';') : QLatin1Char(',');
+        ok = WriteOutput(path, CsvExportBytes(csv, ChosenExaminations(), separator), error);
     }
     if (!ok)
         Tell(error);
