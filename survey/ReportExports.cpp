@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -71,7 +72,7 @@ public:
     {
         m_row += RowEnd;
         m_first = true;
-        return std::move(m_row);
+        return std::exchange(m_row, std::string());
     }
 
 private:
