@@ -2,10 +2,11 @@
 
 #include "survey/Profile.h"
 #include "survey/RecordReader.h"
+#include "survey/TextScan.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -17,17 +18,10 @@ char DecimalMarkOf(const TCsvOptions &options)
     return options.DecimalMark == options.Separator ? '.' : options.DecimalMark;
 }
 
-// Fixed-point text of a number, independent of the C locale; never "-0.00".
-std::string Number(double value, int decimals, char decimalMark = '.')
+// A number's fixed-point text with the chosen decimal mark.
+std::string Number(double value, int decimals, char decimalMark)
 {
-    if (!std::isfinite(value))
-        return std::string();
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                                      decimals);
-    std::string text(buffer.data(), result.ptr);
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
-        text.erase(0, 1);
+    std::string text = FixedText(value, decimals);
     if (decimalMark != '.') {
         for (char &c : text)
             c = c == '.' ? decimalMark : c;
@@ -71,7 +65,7 @@ public:
     {
         m_row += RowEnd;
         m_first = true;
-        return std::move(m_row);
+        return std::exchange(m_row, std::string());
     }
 
 private:

@@ -1,7 +1,9 @@
 #include "survey/TextScan.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 std::string_view BaseName(std::string_view path)
 {
@@ -42,4 +44,17 @@ std::string PrintableText(std::string_view text)
         }
     }
     return shown;
+}
+
+std::string FixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    std::array<char, 64> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    std::string text(buffer.data(), result.ptr);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
 }

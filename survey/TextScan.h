@@ -14,6 +14,10 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // A whole text as a decimal int (an optional '-', digits); false otherwise.
 bool ParseInt(std::string_view text, int &value);
 
+// Fixed-point text of a number with `decimals` places and a point, whatever
+// the C locale; never "-0.00"; empty for infinities and NaN.
+std::string FixedText(double value, int decimals);
+
 // The text with C0 control characters and DEL written as \xNN, so that it
 // stays on one line and sends nothing to a terminal.
 std::string PrintableText(std::string_view text);

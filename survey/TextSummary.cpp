@@ -5,28 +5,14 @@
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
 
 // The plain text summary of one examination, for a terminal or a text file.
 
 namespace {
 
-std::string Fixed(double value, int decimals)
-{
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                                      decimals);
-    std::string text(buffer.data(), result.ptr);
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
-        text.erase(0, 1);
-    return text;
-}
-
 std::string Signed(double value, int decimals)
 {
-    const std::string text = Fixed(value, decimals);
+    const std::string text = FixedText(value, decimals);
     return text.front() == '-' || text.find_first_not_of("0.") == std::string::npos ? text : "+" + text;
 }
 
@@ -39,7 +25,7 @@ std::string Padded(const std::string &text, std::size_t width)
 // "= 0.0142", or "< 0.0001" where four decimals would show zero.
 std::string Probability(double p)
 {
-    return p < 0.0001 ? std::string("< 0.0001") : "= " + Fixed(p, 4);
+    return p < 0.0001 ? std::string("< 0.0001") : "= " + FixedText(p, 4);
 }
 
 std::string Duration(const TRecordedPart &part)
@@ -71,8 +57,8 @@ void ScoresTable(std::string &out, const TProfile &profile)
     out += "\n";
     for (int i = 0; i < ProfileFactors; ++i) {
         const auto cells = [&](const TScores &s) {
-            return Padded(std::to_string(s.RowSums[i]), 11) + Padded(Fixed(s.Shares[i], 2), 7)
-                   + Padded(Fixed(s.Ranks[i], 1), 6);
+            return Padded(std::to_string(s.RowSums[i]), 11) + Padded(FixedText(s.Shares[i], 2), 7)
+                   + Padded(FixedText(s.Ranks[i], 1), 6);
         };
         out += Padded(std::to_string(i + 1), 6) + " |" + cells(profile.PartOne.Scores);
         if (profile.PartTwo) {
@@ -113,25 +99,25 @@ void Consistency(std::string &out, const TPartProfile &part, int number)
            + std::to_string(MaxCircularTriads) + ", при случайных ответах в среднем "
            + std::to_string(ChanceCircularTriads) + ")\n";
     out += "  Тройки с равенствами, не укладывающиеся ни в какой порядок: " + std::to_string(t.TiedUnordered) + "\n";
-    out += "  Коэффициент согласованности Кендалла zeta = " + Fixed(t.Zeta, 3) + "; хи-квадрат = "
-           + Fixed(t.ChiSquare, 3) + " при " + Fixed(t.DegreesOfFreedom, 3)
+    out += "  Коэффициент согласованности Кендалла zeta = " + FixedText(t.Zeta, 3) + "; хи-квадрат = "
+           + FixedText(t.ChiSquare, 3) + " при " + FixedText(t.DegreesOfFreedom, 3)
            + " ст. св., вероятность случайно получить d не больше этого p " + Probability(t.PValue) + "\n";
-    out += "  Мультипликативная шкала: lambda_max = " + Fixed(p.LambdaMax, 3) + ", CI = " + Fixed(p.ConsistencyIndex, 4)
-           + ", CR = " + Fixed(p.ConsistencyRatio, 4) + " (случайный индекс " + Fixed(p.RandomIndex, 3) + ")\n";
+    out += "  Мультипликативная шкала: lambda_max = " + FixedText(p.LambdaMax, 3) + ", CI = " + FixedText(p.ConsistencyIndex, 4)
+           + ", CR = " + FixedText(p.ConsistencyRatio, 4) + " (случайный индекс " + FixedText(p.RandomIndex, 3) + ")\n";
     out += "  Веса:";
     for (int i = 0; i < ProfileFactors; ++i) {
         out += i == 0 ? " " : "; ";
-        out += std::to_string(i + 1) + ": " + Fixed(p.Weights[i], 4);
+        out += std::to_string(i + 1) + ": " + FixedText(p.Weights[i], 4);
     }
     out += "\n  Пары, сильнее всего расходящиеся с весами:\n";
     for (const TDisagreement &d : p.WorstPairs) {
         out += "    (" + std::to_string(d.Row) + ", " + std::to_string(d.Column) + "): ответ " + std::to_string(d.Score)
-               + " (отношение " + Fixed(d.Ratio, 3) + "), по весам " + Fixed(d.WeightRatio, 3) + "\n";
+               + " (отношение " + FixedText(d.Ratio, 3) + "), по весам " + FixedText(d.WeightRatio, 3) + "\n";
     }
     Flags(out, part.Flags);
     if (part.Times) {
-        out += "  Время ответа: медиана " + Fixed(part.Times->MedianMs / 1000, 2) + " с, быстрейший "
-               + Fixed(part.Times->FastestMs / 1000, 2) + " с, быстрее 1 с: " + std::to_string(part.Times->UnderOneSecond)
+        out += "  Время ответа: медиана " + FixedText(part.Times->MedianMs / 1000, 2) + " с, быстрейший "
+               + FixedText(part.Times->FastestMs / 1000, 2) + " с, быстрее 1 с: " + std::to_string(part.Times->UnderOneSecond)
                + " из " + std::to_string(part.Times->Count) + "\n";
     }
 }
@@ -154,9 +140,9 @@ std::string TextSummary(const TExamination &examination, const TProfile &profile
     if (profile.Comparison) {
         const TPartComparison &c = *profile.Comparison;
         out += "\nЧасть 2 в сравнении с частью 1\n";
-        out += "  Ранговая корреляция Спирмена: " + (c.Spearman ? Fixed(*c.Spearman, 3) : std::string("не определена"))
+        out += "  Ранговая корреляция Спирмена: " + (c.Spearman ? FixedText(*c.Spearman, 3) : std::string("не определена"))
                + "\n";
-        out += "  Доля веса, которую нужно переместить, чтобы профили совпали: " + Fixed(c.ShareToMove, 2) + " п.п.\n";
+        out += "  Доля веса, которую нужно переместить, чтобы профили совпали: " + FixedText(c.ShareToMove, 2) + " п.п.\n";
     }
     out += "\nФакторы\n";
     for (int i = 1; i <= ProfileFactors; ++i)
