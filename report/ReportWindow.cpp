@@ -544,9 +544,12 @@ bool TReportWindow::Export(TExportKind kind, const QString &path)
     if (kind == TExportKind::Pdf) {
         ok = WriteOutput(path, ReportPdf(*m_shown->Examination, *m_profile), error);
     } else if (kind == TExportKind::Charts) {
-        ok = SaveChartPicture(path, TChartKind::Bars, ChartDataOf(*m_profile), error);
-        // The grid goes beside the bars: "name-сетка.svg".
-        const QFileInfo info(path);
+        // A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
+        QFileInfo info(path);
+        if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
+            && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+            info.setFile(path + QStringLiteral(".png"));
+        ok = SaveChartPicture(info.filePath(), TChartKind::Bars, ChartDataOf(*m_profile), error);
         const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
         if (ok && NamesAnInput(gridPath, inputs)) {
             Tell(QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(gridPath)));
