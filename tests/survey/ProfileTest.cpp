@@ -2,7 +2,7 @@
 
 #include "survey/RecordReader.h"
 
-#include "ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

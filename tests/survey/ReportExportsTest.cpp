@@ -4,7 +4,7 @@
 #include "survey/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
-#include "ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
