@@ -184,7 +184,8 @@ TTriads CountTriads(const TAnswerMatrix &matrix)
     constexpr double triples = n * (n - 1) * (n - 2) / 6; // 220
     triads.Zeta = 1.0 - static_cast<double>(triads.StrictCycles) / MaxCircularTriads;
     triads.DegreesOfFreedom = n * (n - 1) * (n - 2) / ((n - 4) * (n - 4));
-    triads.ChiSquare = 8.0 / (n - 4) * (triples / 4 - triads.StrictCycles + 0.5) + triads.DegreesOfFreedom;
+    // P(d <= observed) is read at d + 1/2 of the continuous approximation.
+    triads.ChiSquare = 8.0 / (n - 4) * (triples / 4 - triads.StrictCycles - 0.5) + triads.DegreesOfFreedom;
     triads.PValue = ChiSquareUpperTail(triads.ChiSquare, triads.DegreesOfFreedom);
     return triads;
 }

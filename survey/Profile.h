@@ -41,9 +41,10 @@ struct TTriads
     int TiedUnordered = 0;  // triples with a tie whose three relations fit no order
     double Zeta = 1;        // coefficient of consistence 1 - d / 70
     // Chance test: chi-square approximation of the distribution of d for
-    // 12 factors, chi2 = 8/(n-4) * (C(n,3)/4 - d + 1/2) + df with
-    // df = n(n-1)(n-2)/(n-4)^2 = 20.625. PValue is the upper tail: the
-    // chance that random answers give d this small or smaller.
+    // n = 12 factors, chi2 = 8/(n-4) * (C(n,3)/4 - d - 1/2) + df with
+    // df = n(n-1)(n-2)/(n-4)^2 = 20.625 (the 1/2 corrects for continuity
+    // toward small d). PValue is its upper tail: the chance that random
+    // answers give d this small or smaller.
     double ChiSquare = 0;
     double DegreesOfFreedom = 0;
     double PValue = 0;

@@ -1,6 +1,6 @@
 // The examiner's tool run as a program: exports over a folder of record files
 // written by the real store, the PDF rendered, and the exit statuses.
-#include "RecordMaker.h"
+#include "tests/report/RecordMaker.h"
 
 #include <QDir>
 #include <QFile>

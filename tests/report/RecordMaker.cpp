@@ -1,4 +1,4 @@
-#include "RecordMaker.h"
+#include "tests/report/RecordMaker.h"
 
 #include "platform/RecordStore.h"
 #include "survey/Clock.h"

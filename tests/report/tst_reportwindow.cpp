@@ -1,16 +1,16 @@
 // The examiner's window on a folder of record files: the list, the selected
 // profile, the filter and the sorting, the exports, and a file that appears
 // while it is open.
-#include "RecordMaker.h"
+#include "tests/report/RecordMaker.h"
 
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/ReportWindow.h"
+#include "tests/support/KeyInput.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,17 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Typed key by key, in any script (QTest's key clicks take Latin-1 only).
-void Type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 QByteArray ReadAll(const QString &path)
 {
@@ -199,11 +188,11 @@ void TestReportWindow::selectingShowsTheProfile()
 
 void TestReportWindow::filterAndSortByTheExaminersHand()
 {
-    Type(m_window->FilterEdit, QStringLiteral("иванов"));
+    TypeText(m_window->FilterEdit, QStringLiteral("иванов"));
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colCode), QStringLiteral("A-1"));
     m_window->FilterEdit->clear();
-    Type(m_window->FilterEdit, QStringLiteral("неполн"));
+    TypeText(m_window->FilterEdit, QStringLiteral("неполн"));
     QCOMPARE(VisibleRows(), 1);
     m_window->FilterEdit->clear();
     QCOMPARE(VisibleRows(), 3);

@@ -2,7 +2,7 @@
 
 #include "survey/RecordReader.h"
 
-#include "ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ TEST(ProfileScores, PerfectlyTransitiveSet)
     EXPECT_EQ(t.StrictCycles, 0);
     EXPECT_DOUBLE_EQ(t.Zeta, 1);
     EXPECT_DOUBLE_EQ(t.DegreesOfFreedom, 20.625);
-    EXPECT_DOUBLE_EQ(t.ChiSquare, 76.125);
+    EXPECT_DOUBLE_EQ(t.ChiSquare, 75.125);
     EXPECT_LT(t.PValue, 1e-6);
 }
 
@@ -189,7 +189,7 @@ TEST(ProfileTriads, CountsKnownCyclesAndTies)
         EXPECT_EQ(t.StrictCycles, c.Strict);
         EXPECT_EQ(t.TiedUnordered, c.Tied);
         EXPECT_DOUBLE_EQ(t.Zeta, 1 - c.Strict / 70.0);
-        EXPECT_DOUBLE_EQ(t.ChiSquare, 76.125 - c.Strict);
+        EXPECT_DOUBLE_EQ(t.ChiSquare, 75.125 - c.Strict);
     }
     EXPECT_EQ(TriadsFromWins(oneCycle), 1);
     EXPECT_EQ(TriadsFromWins(regular), 70);
@@ -207,16 +207,22 @@ TEST(ProfileTriads, DirectCountAgreesWithTheWinsFormulaOnRandomTournaments)
 }
 
 // The chance distribution of d that the chi-square approximation stands for:
-// mean 55 and variance 2 df = 41.25 for random answers without ties.
+// mean 55 and variance 2 df = 41.25 for random answers without ties, and
+// P(d <= k) as the p-value gives it.
 TEST(ProfileTriads, ChanceDistributionMatchesTheApproximation)
 {
     std::mt19937 random(1940);
     std::uniform_int_distribution<int> side(0, 1);
     constexpr int Samples = 20000;
+    std::array<int, MaxCircularTriads + 1> counts{};
+    std::array<double, MaxCircularTriads + 1> pValueOf{};
     double sum = 0;
     double squares = 0;
     for (int sample = 0; sample < Samples; ++sample) {
-        const int d = CountTriads(Matrix([&](int, int) { return side(random) != 0 ? 7 : 3; })).StrictCycles;
+        const TTriads t = CountTriads(Matrix([&](int, int) { return side(random) != 0 ? 7 : 3; }));
+        const int d = t.StrictCycles;
+        ++counts.at(static_cast<std::size_t>(d));
+        pValueOf.at(static_cast<std::size_t>(d)) = t.PValue;
         sum += d;
         squares += static_cast<double>(d) * d;
     }
@@ -224,6 +230,14 @@ TEST(ProfileTriads, ChanceDistributionMatchesTheApproximation)
     const double variance = squares / Samples - mean * mean;
     EXPECT_NEAR(mean, ChanceCircularTriads, 0.2);
     EXPECT_NEAR(variance, 2 * 20.625, 1.5);
+
+    for (const std::size_t k : {40u, 45u, 50u, 55u}) {
+        int atMost = 0;
+        for (std::size_t d = 0; d <= k; ++d)
+            atMost += counts[d];
+        ASSERT_GT(counts[k], 0) << k;
+        EXPECT_NEAR(pValueOf[k], static_cast<double>(atMost) / Samples, 0.01) << k;
+    }
 }
 
 TEST(ProfileTriads, ChiSquareUpperTail)

@@ -1,6 +1,6 @@
 #include "survey/RecordReader.h"
 
-#include "ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 

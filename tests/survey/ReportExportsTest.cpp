@@ -4,7 +4,7 @@
 #include "survey/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
-#include "ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     EXPECT_EQ(first[Column(table, "p1_rank12")], "12.0");
     EXPECT_EQ(first[Column(table, "p1_d")], "0");
     EXPECT_EQ(first[Column(table, "p1_zeta")], "1.0000");
-    EXPECT_EQ(first[Column(table, "p1_chi2")], "76.125");
+    EXPECT_EQ(first[Column(table, "p1_chi2")], "75.125");
     EXPECT_EQ(first[Column(table, "p1_all_equal")], "1");
     EXPECT_EQ(first[Column(table, "p2_R5")], "55");
     EXPECT_EQ(first[Column(table, "p2_share5")], "8.3333");

@@ -1,8 +1,8 @@
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
 #include "survey/RecordReader.h"
 
-#include "../survey/ReportFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QDir>
 #include <QFile>
