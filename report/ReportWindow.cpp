@@ -346,7 +346,9 @@ void TReportWindow::Reload()
 {
     const QString keep = m_pendingSelection.isEmpty() ? SelectedPath() : m_pendingSelection;
     m_pendingSelection.clear();
-    m_list->SetRecords(LoadRecords({m_folder}));
+    // A folder not made yet (no examination so far) is an empty list, not a refusal.
+    const bool exists = QFileInfo(m_folder).isDir();
+    m_list->SetRecords(exists ? LoadRecords({m_folder}) : std::vector<TLoadedRecord>());
     WatchFolder();
 
     int read = 0;
@@ -360,11 +362,13 @@ void TReportWindow::Reload()
         else
             ++read;
     }
-    m_folderLabel->setText(QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4")
-                               .arg(QDir::toNativeSeparators(m_folder))
-                               .arg(read)
-                               .arg(incomplete)
-                               .arg(refused));
+    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4")
+                                        .arg(QDir::toNativeSeparators(m_folder))
+                                        .arg(read)
+                                        .arg(incomplete)
+                                        .arg(refused)
+                                  : QStringLiteral("Папки %1 пока нет: обследований ещё не было")
+                                        .arg(QDir::toNativeSeparators(m_folder)));
 
     const int row = m_list->RowOfPath(keep);
     if (row >= 0) {

@@ -277,6 +277,14 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     QCOMPARE(View()->currentIndex().siblingAtColumn(TExaminationList::colCode).data().toString(), QStringLiteral("C-3"));
     QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("C-3")));
 
+    // A folder that is not there yet lists nothing, and fills as the first examination is saved.
+    const QString later = m_dir->filePath(QStringLiteral("later/results"));
+    m_window->OpenFolder(later);
+    QCOMPARE(VisibleRows(), 0);
+    TRecordMaker{later}.Write(QStringLiteral("F-1"), QStringLiteral("Первый"), [](int, int, int) { return 4; });
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 1, 10000);
+    m_window->OpenFolder(m_folder);
+
     // An examination saved in a new subfolder is found too.
     maker.Folder = m_folder + QStringLiteral("/2027");
     maker.Day = 23;
