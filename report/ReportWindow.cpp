@@ -139,6 +139,11 @@ QString ExportName(TExportKind kind, const QString &recordPath)
     return {};
 }
 
+QString KeptRecordText(const QString &path)
+{
+    return QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(path));
+}
+
 } // namespace
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
@@ -535,7 +540,7 @@ bool TReportWindow::Export(TExportKind kind, const QString &path)
     for (const TLoadedRecord &record : m_list->Records())
         inputs << record.Path;
     if (NamesAnInput(path, inputs)) {
-        Tell(QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(path)));
+        Tell(KeptRecordText(path));
         return false;
     }
     QString error;
@@ -556,7 +561,7 @@ bool TReportWindow::Export(TExportKind kind, const QString &path)
         ok = SaveChartPicture(info.filePath(), TChartKind::Bars, ChartDataOf(*m_profile), error);
         const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
         if (ok && NamesAnInput(gridPath, inputs)) {
-            Tell(QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(gridPath)));
+            Tell(KeptRecordText(gridPath));
             return false;
         }
         ok = ok && SaveChartPicture(gridPath, TChartKind::Grid, ChartDataOf(*m_profile), error);
