@@ -15,8 +15,12 @@ if [ "${1:-}" = "--windows" ]; then
         echo "analyse: no Windows build yet; run tools/windows.sh build first" >&2
         exit 1
     }
-    sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' |
-        grep -vE 'X11Os.cpp|platform/x11/')
+    # Only what the Windows build compiles (the examiner's tool needs Qt Svg,
+    # which it may lack).
+    sources=""
+    for file in $(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp'); do
+        grep -q "\"file\": \"$(pwd)/$file\"" build-windows/compile_commands.json && sources="$sources $file"
+    done
     echo "analyse: cppcheck (Windows)"
     # The toolkit's VK_* stand-ins keep the names <windows.h> gives its macros:
     # cppcheck reads the Windows sources without its windows library.

@@ -72,28 +72,29 @@ install_packages() {
 # --- Qt for Windows -----------------------------------------------------------
 # A private apt configuration that only knows Debian's source archive: the
 # system's lists and sources stay as they are.
-fetch_qt_source() {
+# fetch_source PACKAGE VERSION: Debian's source package, unpacked in src/.
+fetch_source() {
     src="$deps/src"
-    if ls -d "$src"/qt6-base-*/ >/dev/null 2>&1; then
+    if ls -d "$src/$1"-*/ >/dev/null 2>&1; then
         return 0
     fi
     apt_dir="$deps/apt"
-    mkdir -p "$apt_dir/lists/partial" "$src"
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$src"
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     cat > "$apt_dir/sources.list" <<LIST
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite-updates main
 deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security $suite-security main
 LIST
+    package=$1
+    wanted=$2
     set -- -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=- \
         -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
         -o APT::Sandbox::User=root
-    mkdir -p "$apt_dir/cache/archives/partial"
-    say "fetching the source package qt6-base"
+    say "fetching the source package $package $wanted"
     apt-get "$@" update -qq
-    # The version must be the one of the host tools, Debian's own Qt.
-    (cd "$src" && apt-get "$@" source --download-only "qt6-base=$version" >/dev/null)
-    (cd "$src" && dpkg-source --no-check -x qt6-base_*.dsc >"$deps/qt-source.log" 2>&1)
+    (cd "$src" && apt-get "$@" source --download-only "$package=$wanted" >/dev/null)
+    (cd "$src" && dpkg-source --no-check -x "${package}_"*.dsc >"$deps/$package-source.log" 2>&1)
 }
 
 build_qt() {
@@ -106,9 +107,10 @@ build_qt() {
     fi
     if [ -e "$qt_prefix" ]; then
         say "Qt for Windows is not that of qt6-base-dev $version: building it again"
-        rm -rf "$qt_prefix" "$deps/qt-build" "$deps/src"
+        rm -rf "$qt_prefix" "$deps/qt-build" "$deps"/src/qt6-base-*
     fi
-    fetch_qt_source
+    # The version must be the one of the host tools, Debian's own Qt.
+    fetch_source qt6-base "$version"
     qt_src=$(ls -d "$deps"/src/qt6-base-*/ | head -n 1)
     stage "building Qt for Windows (Core, Gui, Widgets, Test) with $jobs jobs"
     cmake -S "$qt_src" -B "$deps/qt-build" -G Ninja \
