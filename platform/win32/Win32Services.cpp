@@ -67,19 +67,24 @@ bool IsTaskbarWindow(HWND window)
            ::lstrcmpA(className, "Shell_TrayWnd") == 0;
 }
 
-std::wstring TaskbarGuardBesideProgram()
+std::wstring RunningProgramPath()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
             return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
+        if (length < path.size())
+            return path.substr(0, length);
+        path.resize(path.size() * 2); // cut short: a longer buffer
     }
+}
+
+std::wstring TaskbarGuardBesideProgram()
+{
+    std::wstring path = RunningProgramPath();
+    if (path.empty())
+        return {};
     const std::size_t slash = path.find_last_of(L"\\/");
     path.resize(slash == std::wstring::npos ? 0 : slash + 1);
     return path + L"torvel12-taskbar-guard.exe";

@@ -27,6 +27,9 @@ std::wstring Utf8ToWide(const char *text);
 // Whether a window is a taskbar: of the class "Shell_TrayWnd".
 bool IsTaskbarWindow(HWND window);
 
+// The path of the running program; empty when it cannot be read.
+std::wstring RunningProgramPath();
+
 // The taskbar guard next to the running program (torvel12-taskbar-guard.exe
 // in the program's folder); empty when the program's path cannot be read.
 std::wstring TaskbarGuardBesideProgram();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -95,6 +97,23 @@ std::wstring MenuText(HMENU menu, int position)
     wchar_t text[64] = {};
     ::GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
     return text;
+}
+
+// The parents of the running taskbar guards.
+std::vector<DWORD> GuardParents()
+{
+    std::vector<DWORD> parents;
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return parents;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, L"torvel12-taskbar-guard.exe") == 0)
+            parents.push_back(entry.th32ParentProcessID);
+    }
+    ::CloseHandle(snapshot);
+    return parents;
 }
 
 // The program's own additions to the system menu, as its window makes them.
@@ -240,7 +259,7 @@ class Win32CrashShowsTheTaskbar : public testing::TestWithParam<const wchar_t *>
 TEST_P(Win32CrashShowsTheTaskbar, Again)
 {
     TStandInTaskbar taskbar;
-    TChildProcess child(L"\"" + ThisProgram() + L"\" --child=" + GetParam());
+    TChildProcess child(L"\"" + RunningProgramPath() + L"\" --child=" + GetParam());
     ASSERT_TRUE(child.Started());
     ASSERT_NE(child.Wait(60000), static_cast<DWORD>(STILL_ACTIVE)) << "the child did not end";
     EXPECT_TRUE(taskbar.WaitVisible(true, 5000));
@@ -254,10 +273,21 @@ INSTANTIATE_TEST_SUITE_P(Ends, Win32CrashShowsTheTaskbar, testing::Values(L"cras
 TEST(Win32TaskbarGuard, AKilledProgramsTaskbarComesBack)
 {
     TStandInTaskbar taskbar;
-    TChildProcess child(L"\"" + ThisProgram() + L"\" --child=hide-and-wait");
+    TChildProcess child(L"\"" + RunningProgramPath() + L"\" --child=hide-and-wait");
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(taskbar.WaitVisible(false, 20000)) << "the child did not hide the taskbar";
-    ::Sleep(500); // the guard is started right after the hiding
+    // Started right after the hiding, through a first guard that ends: the
+    // guard is no child of the program, and ending the program's process
+    // tree leaves it.
+    std::vector<DWORD> parents;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            parents = GuardParents();
+            return parents.size() == 1 && parents[0] != child.Id();
+        },
+        10000))
+        << parents.size() << " guards, the first a child of " << (parents.empty() ? 0 : parents[0])
+        << "; the program is " << child.Id();
     child.Kill();
     EXPECT_NE(child.Wait(10000), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(taskbar.WaitVisible(true, 10000)) << "the guard did not show the taskbar";

@@ -97,10 +97,3 @@ void TChildProcess::Kill() const
     if (m_process.hProcess)
         ::TerminateProcess(m_process.hProcess, 137);
 }
-
-std::wstring ThisProgram()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::wstring(path, length);
-}

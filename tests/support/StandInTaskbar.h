@@ -58,6 +58,3 @@ public:
 private:
     PROCESS_INFORMATION m_process = {};
 };
-
-// The path of the running test program.
-std::wstring ThisProgram();
