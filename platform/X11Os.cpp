@@ -14,8 +14,9 @@
 //
 // Hidden docks outlive a program that dies without showing them again, so
 // the first hiding starts a small guard process (torvel12-taskbar-guard, next
-// to the program) that is told which windows are hidden and maps them again
-// when the program's end closes its stdin; see platform/x11/TaskbarGuard.cpp.
+// to the program or in its libexec folder) that is told which windows are
+// hidden and maps them again when the program's end closes its stdin; see
+// platform/x11/TaskbarGuard.cpp.
 //
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced
@@ -114,14 +115,17 @@ private:
 QByteArray TTaskbarGuard::ProgramPath()
 {
     static const char name[] = "torvel12-taskbar-guard";
+    // Next to the program in the build tree; installed, in the package's own
+    // folder, found from the program's folder (bin/../libexec/torvel12), so
+    // that an installation works wherever its prefix is.
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-#if defined(TORVEL_TASKBAR_GUARD_BUILD_PATH)
-    // Where the build puts it, for programs that run from elsewhere in the
-    // build tree (the tests).
-    candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
+    if (QCoreApplication::instance()) {
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        candidates << folder + QLatin1String(name);
+#if defined(TORVEL_TASKBAR_GUARD_FROM_BINDIR)
+        candidates << folder + QLatin1String(TORVEL_TASKBAR_GUARD_FROM_BINDIR "/") + QLatin1String(name);
 #endif
+    }
     for (const QString &candidate : std::as_const(candidates)) {
         QByteArray path = candidate.toLocal8Bit();
         if (access(path.constData(), X_OK) == 0)
