@@ -8,18 +8,26 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "paired-comparison work-motivation questio
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStrip.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/")
+# The summary above is its first line; the lines below keep their breaks.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "paired-comparison work-motivation questionnaire
- TORVEL.12Viri administers one psychological questionnaire at an examination
- workstation: the subject compares 66 pairs of twelve work-motivation factors
- on a nine-button scale, twice, which builds a 12-factor motivation profile.
- All its texts are Russian. While it runs, the window is maximized and the
- desktop's docks are hidden; each examination's results are kept in a file of
- its own in the user's documents folder.")
+    "TORVEL.12Viri administers one psychological questionnaire at an examination
+workstation: the subject compares 66 pairs of twelve work-motivation factors
+on a nine-button scale, twice, which builds a 12-factor motivation profile.
+All its texts are Russian. While it runs, the window is maximized and the
+desktop's docks are hidden; each examination's results are kept in a file of
+its own in the user's documents folder.")
+if(TARGET torvel12-report)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+.
+The examiner's tool torvel12-report reads those files and gives the profile:
+scores, consistency figures, the comparison of the two parts, charts, a PDF
+report and CSV exports.")
+endif()
 # The libraries come from the package tools (shlibdeps); the fonts the window
 # asks for and Qt's Russian translations of its standard dialogs are loaded at
 # run time, which no tool can see.
