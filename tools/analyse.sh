@@ -5,13 +5,13 @@ set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' | grep -v 'WindowsOs.cpp')
+sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' 'data/*.cpp' | grep -v 'WindowsOs.cpp')
 
 echo "analyse: cppcheck"
 # shellcheck disable=SC2086
 cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --library=qt \
     --enable=warning,performance,portability --suppress=missingIncludeSystem \
-    -Isurvey -Iplatform -Iplatform/toolkit -Iwindow -DTORVEL_HAVE_X11 $sources
+    -I. -Isurvey -Iplatform -Iplatform/toolkit -Iwindow -DTORVEL_HAVE_X11 $sources
 
 echo "analyse: clang-tidy"
 jobs=$(nproc 2>/dev/null || echo 2)
