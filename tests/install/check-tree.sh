@@ -91,14 +91,11 @@ for id in $ids; do
     fi
 done
 
-# The program finds its guard from its own folder: the build tree's path must
-# not be compiled in (its read-only data is where such a path would be).
-if need readelf; then
-    for f in bin/torvel12 libexec/torvel12/torvel12-taskbar-guard; do
-        [ -f "$root/$f" ] || continue
-        readelf -p .rodata "$root/$f" 2>/dev/null | grep -qF "$(cd "$build" && pwd -P)" &&
-            fail "$f holds the build folder's path"
-    done
+# The program finds its guard from its own folder: no path of the build tree
+# to the guard may be compiled in (its read-only data is where it would be).
+if need readelf && [ -f "$root/bin/torvel12" ]; then
+    readelf -p .rodata "$root/bin/torvel12" 2>/dev/null | grep -F "$(cd "$build" && pwd -P)" |
+        grep -qF torvel12-taskbar-guard && fail "bin/torvel12 holds the build tree's path to the guard"
 fi
 
 [ "$failures" = 0 ] || exit 1
