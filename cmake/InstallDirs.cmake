@@ -11,9 +11,3 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(TORVEL_INSTALL_LIBEXECDIR "${CMAKE_INSTALL_LIBEXECDIR}/torvel12")
 file(RELATIVE_PATH TORVEL_LIBEXEC_FROM_BINDIR
     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/torvel12")
-
-# The one version of the project, for programs that show it: TorvelVersion.h.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/TorvelVersion.h.in
-    ${PROJECT_BINARY_DIR}/generated/TorvelVersion.h @ONLY)
-add_library(torvel_version INTERFACE)
-target_include_directories(torvel_version INTERFACE ${PROJECT_BINARY_DIR}/generated)
