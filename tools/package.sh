@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the Debian package: installs what is missing, makes a Release build
-# for /usr with Debian's standard build flags (dpkg-buildflags, all hardening),
+# for /usr with Debian's standard build flags (dpkg-buildflags, all hardening;
+# its -O2 in place of CMake's -O3, as Debian's own packages are built),
 # packs it with CPack (DEB) and checks it with lintian. Prints the package's
 # path on its last line. Exits non-zero when the build fails or lintian
 # reports an error or a warning.
@@ -10,6 +11,7 @@ cd "$(dirname "$0")/.."
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake --preset package \
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-DNDEBUG" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 ./tools/build.sh package
 rm -f build-package/*.deb
