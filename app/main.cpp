@@ -6,9 +6,19 @@
 #include "SystemClock.h"
 #include "TerminationSignals.h"
 #include "TORVEL12FmUnit.h"
+#include "platform/DisplayChoice.h"
+
+#include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {
+    // Without a display no window can be made: one plain line, not the
+    // toolkit's abort.
+    if (const std::string problem = ChooseWindowPlatform(argc, argv); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     TApplication application(argc, argv);
     application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
 

@@ -1,6 +1,6 @@
 #include "OsServices.h"
 
-#include "RecordingOs.h"
+#include "platform/DesktopOs.h"
 
 #include <QGuiApplication>
 
@@ -17,7 +17,7 @@ std::unique_ptr<TOsServices> CreateOsServices()
     if (platform == QLatin1String("windows"))
         return CreateWindowsOsServices();
 #endif
-    // Offscreen, minimal, a desktop we have no services for: nothing real is
-    // touched, and the calls are kept.
-    return std::make_unique<TRecordingOs>();
+    // Wayland, VNC, offscreen, a desktop we have no services for: the
+    // program's own system menu, and nothing real touched.
+    return CreateDesktopOsServices(platform);
 }

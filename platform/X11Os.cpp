@@ -6,9 +6,7 @@
 //                      _NET_WM_WINDOW_TYPE_DOCK), unmapped and mapped again;
 //   mouse_event        a pointer warp to the pixel the 0..65535 coordinates
 //                      name on the primary screen;
-//   the system menu    our own popup (TSystemMenuModel), opened by Alt+Space
-//                      and by a right click anywhere in the window, whose
-//                      choice goes to the window's sink as a system command.
+//   the system menu    our own popup, as on any Qt desktop (TDesktopOs).
 // X11 has no announcement of changed regional settings, so SettingsChanged is
 // never called here.
 //
@@ -21,18 +19,10 @@
 // our requests and their errors stay apart from Qt's; every change is synced
 // before the call returns, so that the effect is there when it does.
 
-#include "OsServices.h"
-#include "SystemMenu.h"
+#include "platform/DesktopOs.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMap>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QScreen>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
@@ -165,7 +155,9 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
-    // A clean start: no signal blocked or ignored the way our threads have them.
+    // A clean start: no signal blocked or ignored the way our threads have them,
+    // and a session of its own, so that a signal to our process group (a
+    // session manager's, kill -- -PGID, the terminal's) does not reach it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -173,7 +165,8 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     char *argv[] = {const_cast<char *>(path.constData()), nullptr};
     const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);
@@ -243,54 +236,27 @@ TTaskbarGuard::~TTaskbarGuard()
 // The taskbar's handle: our window handles count up from 0x1000 and X
 // resource ids have 29 bits, so it is mistaken for neither.
 constexpr Os::HWND DockHandle = 0xE0000D0C;
-constexpr Os::HMENU MenuHandleOffset = 0x100000;
 
-class TX11Os final : public QObject, public TOsServices
+// The system menu, the standard commands and the screen size are the plain
+// Qt ones of TDesktopOs; the rest reaches the X server.
+class TX11Os final : public TDesktopOs
 {
 public:
     TX11Os();
     ~TX11Os() override;
 
-    Os::HWND AttachWindow(QWidget *window, TSystemEventSink *sink) override;
-    void DetachWindow(Os::HWND window) override;
     Os::HKL LoadKeyboardLayoutA(const char *klid, Os::UINT flags) override;
-    Os::HMENU GetSystemMenu(Os::HWND window, Os::BOOL revert) override;
-    Os::BOOL InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags, Os::UINT_PTR idNewItem,
-                         const char *newItem) override;
     Os::HWND FindWindowA(const char *className, const char *windowName) override;
     Os::BOOL ShowWindow(Os::HWND window, int cmdShow) override;
     void mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
                      Os::ULONG_PTR extraInfo) override;
-    int GetSystemMetrics(int index) override;
-    void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct TAttached
-    {
-        QPointer<QWidget> Widget;
-        TSystemEventSink *Sink = nullptr;
-        TSystemMenuModel Menu;
-    };
-
-    // The primary screen in device pixels.
-    QRect PrimaryScreen() const;
-    Os::HWND HandleOfWindow(const QWidget *window) const;
-    // Opens the window's menu and hands the choice to its sink.
-    void RunSystemMenu(Os::HWND handle, const QPoint &globalPos);
-
     // The X side, below.
     void OpenDisplay();
     int GroupOfLayout(const TLanguageLayout &layout) const;
     QVector<unsigned long> FindDocks() const;
     bool IsDock(unsigned long window) const;
-
-    QMap<Os::HWND, TAttached> m_windows;
-    Os::HWND m_nextHandle = 0x1000;
-    bool m_filterInstalled = false;
-    bool m_menuOpen = false;
 
     Display *m_display = nullptr;
     unsigned long m_windowTypeAtom = 0;
@@ -304,165 +270,6 @@ private:
 TX11Os::TX11Os()
 {
     OpenDisplay();
-}
-
-Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
-{
-    if (!window)
-        return 0;
-    if (const Os::HWND known = HandleOfWindow(window)) {
-        m_windows[known].Sink = sink;
-        return known;
-    }
-    // Our own handles: no native window is forced into being before its time.
-    const Os::HWND handle = m_nextHandle;
-    m_nextHandle += 0x10;
-    TAttached &entry = m_windows[handle];
-    entry.Widget = window;
-    entry.Sink = sink;
-    // On the application, so that the events of every child are seen too.
-    if (!m_filterInstalled && qApp) {
-        qApp->installEventFilter(this);
-        m_filterInstalled = true;
-    }
-    return handle;
-}
-
-void TX11Os::DetachWindow(Os::HWND window)
-{
-    m_windows.remove(window);
-}
-
-Os::HMENU TX11Os::GetSystemMenu(Os::HWND window, Os::BOOL revert)
-{
-    const auto it = m_windows.find(window);
-    if (it == m_windows.end())
-        return 0;
-    if (revert) {
-        it->Menu.Reset();
-        return 0;
-    }
-    return window + MenuHandleOffset;
-}
-
-Os::BOOL TX11Os::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags,
-                             Os::UINT_PTR idNewItem, const char *newItem)
-{
-    if (menu < MenuHandleOffset)
-        return 0;
-    const auto it = m_windows.find(menu - MenuHandleOffset);
-    if (it == m_windows.end())
-        return 0;
-    return it->Menu.Insert(position, flags, idNewItem, newItem) ? 1 : 0;
-}
-
-void TX11Os::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
-{
-    const auto it = m_windows.find(window);
-    if (it != m_windows.end())
-        ApplyStandardSystemCommand(it->Widget, cmdType);
-}
-
-int TX11Os::GetSystemMetrics(int index)
-{
-    const QRect screen = PrimaryScreen();
-    switch (index) {
-    case Os::SM_CXSCREEN:
-        return screen.width();
-    case Os::SM_CYSCREEN:
-        return screen.height();
-    default:
-        return 0;
-    }
-}
-
-QRect TX11Os::PrimaryScreen() const
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Qt keeps a screen's position in device pixels and scales its size.
-    const QRect geometry = screen->geometry();
-    const qreal ratio = screen->devicePixelRatio();
-    return QRect(geometry.topLeft(),
-                 QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
-}
-
-Os::HWND TX11Os::HandleOfWindow(const QWidget *window) const
-{
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if (it->Widget.data() == window)
-            return it.key();
-    }
-    return 0;
-}
-
-bool TX11Os::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu)
-        return false;
-    if (!watched->isWidgetType() || m_windows.isEmpty())
-        return false;
-    const QWidget *widget = static_cast<QWidget *>(watched);
-    const Os::HWND handle = HandleOfWindow(widget->window());
-    if (!handle)
-        return false;
-
-    switch (type) {
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if (key->key() != Qt::Key_Space || !(mods & Qt::AltModifier) ||
-            (mods & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        // Alt+Space drops the menu from the window's top-left corner.
-        RunSystemMenu(handle, widget->window()->mapToGlobal(QPoint(0, 0)));
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::RightButton)
-            return false;
-        RunSystemMenu(handle, mouse->globalPosition().toPoint());
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        const auto *menu = static_cast<QContextMenuEvent *>(event);
-        // The right press before it has opened our menu already; the
-        // controls keep no menus of their own.
-        if (menu->reason() == QContextMenuEvent::Mouse)
-            return true;
-        // The menu key: when no control took it, the window's menu opens.
-        if (widget != widget->window())
-            return false;
-        RunSystemMenu(handle, menu->globalPos());
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void TX11Os::RunSystemMenu(Os::HWND handle, const QPoint &globalPos)
-{
-    if (m_menuOpen)
-        return;
-    const auto it = m_windows.find(handle);
-    if (it == m_windows.end() || !it->Widget)
-        return;
-    m_menuOpen = true;
-    // A copy: the window may go while its menu is open.
-    const TSystemMenuModel menu = it->Menu;
-    const Os::UINT command = menu.Popup(it->Widget, globalPos);
-    m_menuOpen = false;
-    if (!command)
-        return;
-    const auto after = m_windows.find(handle);
-    if (after != m_windows.end() && after->Widget && after->Sink)
-        after->Sink->SystemCommand(command);
 }
 
 } // namespace
@@ -526,8 +333,6 @@ void TX11Os::OpenDisplay()
 
 TX11Os::~TX11Os()
 {
-    if (m_filterInstalled && qApp)
-        qApp->removeEventFilter(this);
     if (m_display)
         XCloseDisplay(m_display);
 }
