@@ -1,6 +1,7 @@
 #include "platform/DisplayChoice.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstring>
 
@@ -52,7 +53,7 @@ std::string ChooseWindowPlatform(int argc, char **argv)
     const QByteArray named = NamedPlatform(argc, argv);
     if (!named.isEmpty()) {
         // Options may follow the name ("xcb:...").
-        const QByteArray name = named.left(named.indexOf(':'));
+        const QByteArray name = named.split(':').constFirst();
         if (name == "xcb" && !XServerAnswers())
             return NoDisplayLine();
         return {};
