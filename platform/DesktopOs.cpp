@@ -148,16 +148,20 @@ bool TDesktopOs::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu)
+        type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu && type != QEvent::Show)
         return false;
     if (!watched->isWidgetType() || m_windows.isEmpty())
         return false;
-    const QWidget *widget = static_cast<QWidget *>(watched);
+    auto *widget = static_cast<QWidget *>(watched);
     const Os::HWND handle = HandleOfWindow(widget->window());
     if (!handle)
         return false;
 
     switch (type) {
+    case QEvent::Show:
+        if (widget->isWindow())
+            WindowShown(widget);
+        return false;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();

@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // An attached window is about to be mapped: its native window exists.
+    virtual void WindowShown(QWidget *window) { Q_UNUSED(window); }
     // The primary screen in device pixels.
     QRect PrimaryScreen() const;
 

@@ -6,7 +6,12 @@
 //                      _NET_WM_WINDOW_TYPE_DOCK), unmapped and mapped again;
 //   mouse_event        a pointer warp to the pixel the 0..65535 coordinates
 //                      name on the primary screen;
-//   the system menu    our own popup, as on any Qt desktop (TDesktopOs).
+//   the system menu    our own popup, as on any Qt desktop (TDesktopOs);
+//   the window frame   without the resize function in the window's Motif
+//                      hints, where the window manager keeps the window
+//                      maximized all the same; one that allows no maximizing
+//                      without resizing (openbox) gets Qt's hints back and the
+//                      maximizing asked for again.
 // X11 has no announcement of changed regional settings, so SettingsChanged is
 // never called here.
 //
@@ -23,7 +28,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -251,9 +258,15 @@ public:
     void mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
                      Os::ULONG_PTR extraInfo) override;
 
+protected:
+    void WindowShown(QWidget *window) override;
+
 private:
     // The X side, below.
     void OpenDisplay();
+    // Once the window manager has taken the window: gives Qt's hints back
+    // when it would not keep the window maximized without resizing.
+    void CheckFrameFunctions();
     int GroupOfLayout(const TLanguageLayout &layout) const;
     QVector<unsigned long> FindDocks() const;
     bool IsDock(unsigned long window) const;
@@ -262,14 +275,24 @@ private:
     unsigned long m_windowTypeAtom = 0;
     unsigned long m_dockTypeAtom = 0;
     unsigned long m_rulesNamesAtom = 0;
+    unsigned long m_motifHintsAtom = 0;
     QVector<unsigned long> m_docks; // as the last FindWindowA found them
     TTaskbarGuard m_guard;
     bool m_guardTried = false;
+
+    // The window whose resize function was taken out, with Qt's own hints.
+    QPointer<QWidget> m_framed;
+    unsigned long m_framedId = 0;
+    QVector<long> m_qtHints;
+    QTimer m_frameCheck;
+    int m_frameChecksLeft = 0;
 };
 
 TX11Os::TX11Os()
 {
     OpenDisplay();
+    m_frameCheck.setInterval(20);
+    QObject::connect(&m_frameCheck, &QTimer::timeout, this, [this] { CheckFrameFunctions(); });
 }
 
 } // namespace
@@ -329,6 +352,106 @@ void TX11Os::OpenDisplay()
     m_windowTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     m_dockTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
     m_rulesNamesAtom = XInternAtom(display, "_XKB_RULES_NAMES", False);
+    m_motifHintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+}
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status. With
+// MWM_FUNC_ALL among the functions, the others listed are the ones taken away.
+constexpr long MwmHintsFunctions = 1L << 0;
+constexpr long MwmFuncAll = 1L << 0;
+constexpr long MwmFuncResize = 1L << 1;
+constexpr int MwmHintsLength = 5;
+
+// A 32-bit property as longs (as Xlib hands them over); empty when the
+// window has none.
+QVector<long> LongProperty(Display *display, Window window, Atom property)
+{
+    QVector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto *items = reinterpret_cast<const long *>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                values.append(items[i]);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+void SetHints(Display *display, Window window, Atom property, const QVector<long> &hints)
+{
+    XChangeProperty(display, window, property, property, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(hints.constData()),
+                    static_cast<int>(hints.size()));
+}
+
+void TX11Os::WindowShown(QWidget *window)
+{
+    const auto id = static_cast<Window>(window->winId());
+    if (!m_display || id == m_framedId)
+        return;
+    // Qt wrote its hints when it made the native window: only their resize
+    // function is taken out, before the window manager sees them.
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    m_framed = window;
+    m_framedId = id;
+    m_qtHints = LongProperty(display, id, m_motifHintsAtom);
+    QVector<long> hints = m_qtHints;
+    hints.resize(MwmHintsLength);
+    if (!(hints[0] & MwmHintsFunctions)) {
+        hints[0] |= MwmHintsFunctions;
+        hints[1] = MwmFuncAll | MwmFuncResize;
+    } else if (hints[1] & MwmFuncAll) {
+        hints[1] |= MwmFuncResize;
+    } else {
+        hints[1] &= ~MwmFuncResize;
+    }
+    SetHints(display, id, m_motifHintsAtom, hints);
+    // The window manager says what it allows once it has taken the window;
+    // without one, nothing is ever said and the hints stay.
+    m_frameChecksLeft = 250;
+    m_frameCheck.start();
+}
+
+void TX11Os::CheckFrameFunctions()
+{
+    if (!m_framed || --m_frameChecksLeft < 0) {
+        m_frameCheck.stop();
+        return;
+    }
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    const Atom allowedAtom = XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False);
+    const QVector<long> allowed = LongProperty(display, m_framedId, allowedAtom);
+    if (allowed.isEmpty())
+        return;
+    m_frameCheck.stop();
+    const Atom maximize = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    if (!(m_framed->windowState() & Qt::WindowMaximized) || allowed.contains(static_cast<long>(maximize)))
+        return;
+    if (m_qtHints.isEmpty())
+        XDeleteProperty(display, m_framedId, m_motifHintsAtom);
+    else
+        SetHints(display, m_framedId, m_motifHintsAtom, m_qtHints);
+    // _NET_WM_STATE: add both maximized states, asked by an ordinary client.
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = m_framedId;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    request.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    request.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 TX11Os::~TX11Os()
