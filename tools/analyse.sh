@@ -11,7 +11,7 @@ echo "analyse: cppcheck"
 # shellcheck disable=SC2086
 cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --library=qt \
     --enable=warning,performance,portability --suppress=missingIncludeSystem \
-    -Isurvey -Iplatform -Iplatform/toolkit -Iwindow -DTORVEL_HAVE_X11 $sources
+    -I. -Isurvey -Iplatform -Iplatform/toolkit -Iwindow -DTORVEL_HAVE_X11 $sources
 
 echo "analyse: clang-tidy"
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -45,6 +45,28 @@ trap 'pass_on TERM' TERM
 trap 'pass_on HUP' HUP
 trap ':' INT
 
+# Polls every 0.1 s, at most TRIES times, until the command succeeds while
+# the process runs; otherwise says that WHAT did not start, with its log.
+wait_for_start() { # WHAT PID LOG TRIES COMMAND...
+    what=$1 pid=$2 log=$3 tries=$4
+    shift 4
+    until "$@"; do
+        tries=$((tries - 1))
+        if [ "$tries" -lt 0 ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "run: $what did not start:" >&2
+            cat "$log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+display_number_written() {
+    [ -s "$work/display" ] && read -r number <"$work/display" && [ -n "$number" ]
+}
+window_manager_running() {
+    xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 # -displayfd: the server takes the first free display number and writes it
 # once it accepts clients. -noreset: without it the server drops its keymap
 # (and every property) whenever its last client leaves.
@@ -52,33 +74,12 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server=$!
 number=""
-tries=0
-while [ -z "$number" ]; do
-    if [ -s "$work/display" ] && read -r number <"$work/display" && [ -n "$number" ]; then
-        break
-    fi
-    tries=$((tries + 1))
-    if [ "$tries" -gt 150 ] || ! kill -0 "$server" 2>/dev/null; then
-        echo "run: the virtual display did not start:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for_start "the virtual display" "$server" "$work/xvfb.log" 150 display_number_written || exit 1
 display=":$number"
 
 DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &
 manager=$!
-tries=0
-until xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$manager" 2>/dev/null; then
-        echo "run: the window manager did not start:" >&2
-        cat "$work/openbox.log" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
+wait_for_start "the window manager" "$manager" "$work/openbox.log" 100 window_manager_running || exit 1
 setxkbmap -display "$display" -layout us,ru
 
 echo "run: no display is set; the program runs on a virtual one, $display (1024x768, openbox, keyboard us,ru)."
