@@ -83,7 +83,7 @@ wait_for_start "the window manager" "$manager" "$work/openbox.log" 100 window_ma
 setxkbmap -display "$display" -layout us,ru
 
 echo "run: no display is set; the program runs on a virtual one, $display (1024x768, openbox, keyboard us,ru)."
-echo "run: to look at it: import -display $display -window root screen.png (ImageMagick), or x11vnc -display $display and a VNC viewer."
+echo "run: to look at it: import -display $display -window root screen.png (Debian package imagemagick), or xwd -display $display -root -out screen.xwd (x11-apps)."
 echo "run: the virtual display is stopped when the program ends."
 
 DISPLAY=$display "$@" &
