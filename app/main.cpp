@@ -1,12 +1,13 @@
 // The program's entry: the application, the main window, the About box, the loop.
-#include "About.h"
-#include "RecordStore.h"
-#include "RegionalSettings.h"
-#include "SurveyTexts.h"
-#include "SystemClock.h"
-#include "TerminationSignals.h"
-#include "TORVEL12FmUnit.h"
-#include "platform/DisplayChoice.h"
+#include "platform/os/DisplayChoice.h"
+#include "platform/os/OsChoice.h"
+#include "platform/RecordStore.h"
+#include "platform/RegionalSettings.h"
+#include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/TORVEL12FmUnit.h"
 
 #include <cstdio>
 #include <string>

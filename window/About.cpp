@@ -1,8 +1,8 @@
-#include "About.h"
+#include "window/About.h"
 
-#include "Pictures.h"
-#include "SurveyTexts.h"
-#include "TORVEL12FmUnit.h"
+#include "survey/SurveyTexts.h"
+#include "window/Pictures.h"
+#include "window/TORVEL12FmUnit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

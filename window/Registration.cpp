@@ -1,8 +1,8 @@
 // Registration of the subject: arming the entry boxes, then completing it.
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The survey screen: the scale, the pair on screen, the continue step, the
 // switch to part 2 and the end screen.
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
 
 #include <QTextDocument>
 

@@ -1,9 +1,9 @@
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "About.h"
-#include "Pictures.h"
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/Pictures.h"
 
 #include <QCloseEvent>
 #include <QDebug>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Clock.h"
-#include "Controls.h"
-#include "FormatSettings.h"
-#include "OsServices.h"
-#include "ResultsRecord.h"
-#include "SurveyState.h"
-#include "Toolkit.h"
+#include "platform/os/OsServices.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Toolkit.h"
+#include "survey/Clock.h"
+#include "survey/FormatSettings.h"
+#include "survey/ResultsRecord.h"
+#include "survey/SurveyState.h"
 
 #include <array>
 #include <functional>

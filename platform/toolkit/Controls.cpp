@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "Toolkit.h"
+#include "platform/toolkit/Toolkit.h"
 
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

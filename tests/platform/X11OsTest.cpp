@@ -1,9 +1,10 @@
 // The X11 services against a private Xvfb server: what each call does to the
 // server, seen from a connection of the test's own.
-#include "OsServices.h"
-#include "PopupChooser.h"
-#include "RecordingOs.h"
-#include "XvfbFixture.h"
+#include "platform/os/OsChoice.h"
+#include "platform/os/RecordingOs.h"
+#include "tests/support/PopupChooser.h"
+#include "tests/support/SinkLog.h"
+#include "tests/support/XvfbFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,15 +26,6 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 using namespace Os;
-
-class TSinkLog : public TSystemEventSink
-{
-public:
-    void SystemCommand(UINT cmdType) override { Commands.append(cmdType); }
-    void SettingsChanged() override { ++SettingsChanges; }
-    QVector<UINT> Commands;
-    int SettingsChanges = 0;
-};
 
 class X11Os : public testing::Test
 {

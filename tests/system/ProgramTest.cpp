@@ -2,10 +2,10 @@
 // for the taskbar, the US and Russian layouts, and the program driven by real
 // X events (xdotool) through start-up, a whole examination, an interrupted
 // one, and ends by signal, with its record files read back from its home.
-#include "SystemSupport.h"
-#include "XvfbFixture.h"
+#include "tests/support/XvfbFixture.h"
+#include "tests/system/SystemSupport.h"
 
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 #include <gtest/gtest.h>
 

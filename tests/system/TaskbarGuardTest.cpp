@@ -1,8 +1,8 @@
 // The taskbar guard on its own, against a private Xvfb: what it maps again
 // at the end of its stdin for each sequence of lines, and that it keeps none
 // of the descriptors it was started with.
-#include "SystemSupport.h"
-#include "XvfbFixture.h"
+#include "tests/support/XvfbFixture.h"
+#include "tests/system/SystemSupport.h"
 
 #include <gtest/gtest.h>
 

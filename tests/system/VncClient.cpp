@@ -1,6 +1,6 @@
-#include "VncClient.h"
+#include "tests/system/VncClient.h"
 
-#include "SystemSupport.h"
+#include "tests/system/SystemSupport.h"
 
 #include <cstring>
 #include <vector>

@@ -2,9 +2,9 @@
 // script that makes a virtual one, and a desktop we have no services for
 // (Qt's VNC platform, used through a VNC connection of the test's own), where
 // the program's own system menu leads to the About box and an examination.
-#include "SystemSupport.h"
-#include "VncClient.h"
-#include "XvfbFixture.h"
+#include "tests/system/SystemSupport.h"
+#include "tests/system/VncClient.h"
+#include "tests/support/XvfbFixture.h"
 
 #include <gtest/gtest.h>
 

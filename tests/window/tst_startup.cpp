@@ -1,7 +1,7 @@
 // Start-up and lock-down of the workstation, the key table by screen mode,
 // every way to close, the About command, and the pointer moves.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QSignalSpy>
 

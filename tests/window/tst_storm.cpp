@@ -1,11 +1,11 @@
 // A seeded storm of events through the real widgets: keys, clicks on every
 // control, typing, system commands and the About box's OK at random moments.
 // After every event the survey, the record and the screen must still make sense.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,30 +1,26 @@
 #pragma once
 
-#include "platform/OsServices.h"
-#include "platform/SystemMenu.h"
+#include "platform/os/OsServices.h"
+#include "platform/os/SystemMenuFilter.h"
+#include "platform/os/WindowTable.h"
 
-#include <QMap>
-#include <QObject>
-#include <QPointer>
 #include <QRect>
+#include <QString>
 
-class QPoint;
+#include <memory>
 
 // The services any Qt desktop can have without the help of its system:
-//   the system menu    our own popup (TSystemMenuModel), opened by Alt+Space,
-//                      by a right click anywhere in the window and by the menu
-//                      key, whose choice goes to the window's sink as a
-//                      system command; the standard commands act on the Qt
-//                      window;
+//   the system menu    our own popup (TSystemMenuFilter), whose choice goes
+//                      to the window's sink; the standard commands act on the
+//                      Qt window;
 //   the screen size    the primary screen's, in device pixels.
 // What only the system could do is left undone here: no keyboard layout
 // loads, there is no taskbar, the pointer does not move, and no settings
 // change is announced. The X11 services build on this class and do those.
-class TDesktopOs : public QObject, public TOsServices
+class TDesktopOs : public TOsServices
 {
 public:
     TDesktopOs() = default;
-    ~TDesktopOs() override;
     TDesktopOs(const TDesktopOs &) = delete;
     TDesktopOs &operator=(const TDesktopOs &) = delete;
 
@@ -42,28 +38,12 @@ public:
     void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    // An attached window is about to be mapped: its native window exists.
-    virtual void WindowShown(QWidget *window) { Q_UNUSED(window); }
     // The primary screen in device pixels.
-    QRect PrimaryScreen() const;
+    static QRect PrimaryScreen();
 
 private:
-    struct TAttached
-    {
-        QPointer<QWidget> Widget;
-        TSystemEventSink *Sink = nullptr;
-        TSystemMenuModel Menu;
-    };
-
-    Os::HWND HandleOfWindow(const QWidget *window) const;
-    // Opens the window's menu and hands the choice to its sink.
-    void RunSystemMenu(Os::HWND handle, const QPoint &globalPos);
-
-    QMap<Os::HWND, TAttached> m_windows;
-    Os::HWND m_nextHandle = 0x1000;
-    bool m_filterInstalled = false;
-    bool m_menuOpen = false;
+    TWindowTable m_windows;
+    TSystemMenuFilter m_menuFilter{m_windows};
 };
 
 // The services for a desktop we have none of our own for (Wayland, a VNC

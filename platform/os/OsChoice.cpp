@@ -1,12 +1,12 @@
-#include "OsServices.h"
+#include "platform/os/OsChoice.h"
 
-#include "platform/DesktopOs.h"
+#include "platform/os/DesktopOs.h"
 
 #include <QGuiApplication>
 
 std::unique_ptr<TOsServices> CreateOsServices()
 {
-    [[maybe_unused]] const QString platform = QGuiApplication::platformName();
+    const QString platform = QGuiApplication::platformName();
 #if defined(TORVEL_HAVE_X11)
     if (platform == QLatin1String("xcb")) {
         if (auto services = CreateX11OsServices())

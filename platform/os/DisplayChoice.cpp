@@ -1,4 +1,4 @@
-#include "platform/DisplayChoice.h"
+#include "platform/os/DisplayChoice.h"
 
 #include <QByteArray>
 #include <QList>
