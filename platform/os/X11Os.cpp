@@ -23,6 +23,7 @@
 // before the call returns, so that the effect is there when it does.
 
 #include "platform/os/DesktopOs.h"
+#include "platform/os/DisplayChoice.h"
 #include "platform/os/OsChoice.h"
 #include "platform/x11/FrameHints.h"
 #include "platform/x11/TaskbarGuardClient.h"
@@ -35,8 +36,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Xlib's display, declared as Xlib does, for the part before its headers.
-typedef struct _XDisplay Display;
 
 namespace {
 
@@ -147,7 +146,15 @@ void TX11Os::OpenDisplay()
         }
     }
 #endif
-    Display *display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+    // The connection that saw the server answer at start, when it is to the
+    // same display; otherwise one of our own.
+    Display *display = TakeProbedXConnection();
+    if (display && !name.isEmpty() && name != DisplayString(display)) {
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    if (!display)
+        display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display)
         return;
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;

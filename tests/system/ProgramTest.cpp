@@ -231,9 +231,10 @@ protected:
 
     // The program's environment: nothing of the user's desktop session
     // reaches it, and its records go under the test's home.
-    std::vector<std::string> ProgramEnvironment() const
+    std::vector<std::string> ProgramEnvironment(std::map<std::string, std::optional<std::string>> changes = {}) const
     {
-        return ::ProgramEnvironment(m_dir, {{"DISPLAY", Display()}, {"QT_QPA_PLATFORM", "xcb"}});
+        changes.insert({{"DISPLAY", Display()}, {"QT_QPA_PLATFORM", "xcb"}});
+        return ::ProgramEnvironment(m_dir, changes);
     }
 
     void Xdo(const std::vector<std::string> &arguments)
@@ -266,12 +267,14 @@ protected:
 
     // Starts the program and waits for its main window, maximized and with
     // the keyboard focus.
-    // With ownGroup, the program leads a process group of its own.
-    void StartProgram(bool ownGroup = false)
+    // With ownGroup, the program leads a process group of its own; the
+    // changes come on top of its environment.
+    void StartProgram(bool ownGroup = false,
+                      const std::map<std::string, std::optional<std::string>> &changes = {})
     {
         ++m_runs;
         m_program = std::make_unique<TChild>();
-        ASSERT_TRUE(m_program->Start({TORVEL_PROGRAM}, ProgramEnvironment(), LogOf(m_runs), ownGroup));
+        ASSERT_TRUE(m_program->Start({TORVEL_PROGRAM}, ProgramEnvironment(changes), LogOf(m_runs), ownGroup));
         ASSERT_TRUE(WaitUntil([&] { return (m_window = XLook::FindWindow(m_x->Get(), Pid(), MainTitle)) != 0; },
                               60000))
             << "no main window: " << Log();
@@ -572,6 +575,20 @@ TEST_F(RealProgram, KillingTheProgramsGroupLeavesTheGuardToMapTheDock)
     EXPECT_EQ(m_program->TermSignal(), SIGKILL);
     EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable, 5000)) << "the dock stayed hidden";
     EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
+}
+
+// A Wayland session with XWayland: no platform named, the X server answers,
+// and the program takes X11, with its services, over Wayland.
+TEST_F(RealProgram, PrefersX11WhereWaylandIsThereToo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        false, {{"QT_QPA_PLATFORM", std::nullopt}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}));
+    EXPECT_TRUE(m_dock->WaitForMapState(kIsUnmapped)) << "the dock was not hidden";
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    // Not tried first and given up (as the toolkit does where its Wayland
+    // plugin is missing).
+    EXPECT_EQ(Log().find("wayland"), std::string::npos) << Log();
 }
 
 } // namespace

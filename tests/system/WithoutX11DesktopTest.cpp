@@ -79,7 +79,7 @@ std::string UnusedDisplay()
     return ":999";
 }
 
-// "unused" as DISPLAY stands for a display number nothing uses.
+// "unused" as DISPLAY or an argument stands for a display nothing uses.
 struct TNoDisplayCase
 {
     const char *Name;
@@ -105,7 +105,8 @@ TEST_P(NoDisplay, SaysSoInOneLineAndFails)
     if (changes.count("DISPLAY") && changes["DISPLAY"] == std::string("unused"))
         changes["DISPLAY"] = UnusedDisplay();
     std::vector<std::string> argv{TORVEL_PROGRAM};
-    argv.insert(argv.end(), c.Arguments.begin(), c.Arguments.end());
+    for (const std::string &argument : c.Arguments)
+        argv.push_back(argument == "unused" ? UnusedDisplay() : argument);
     std::string output;
     EXPECT_EQ(RunTool(argv, Environment(changes), &output, 30000), 1) << output;
     EXPECT_EQ(output.rfind("torvel12: no display: ", 0), 0U) << output;
@@ -117,13 +118,14 @@ TEST_P(NoDisplay, SaysSoInOneLineAndFails)
 
 const TNoDisplayCase NoDisplayCases[] = {
     {"NothingSet", {}, {}, "DISPLAY is not set"},
-    {"NoServerAtDisplay", {}, {{"DISPLAY", "unused"}}, "no X server answers at DISPLAY=:"},
+    {"NoServerAtDisplay", {}, {{"DISPLAY", "unused"}}, "no X server answers at :"},
     {"X11AskedForWithoutDisplay", {}, {{"QT_QPA_PLATFORM", "xcb"}}, "DISPLAY is not set"},
     // The command line wins over the environment, as in the toolkit.
     {"X11AskedForOnTheCommandLine",
      {"-platform", "xcb"},
      {{"DISPLAY", "unused"}, {"QT_QPA_PLATFORM", "offscreen"}},
-     "no X server answers at DISPLAY=:"},
+     "no X server answers at :"},
+    {"DisplayOnTheCommandLine", {"-display", "unused"}, {{"DISPLAY", std::nullopt}}, "no X server answers at :"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay, testing::ValuesIn(NoDisplayCases),
