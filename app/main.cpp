@@ -7,6 +7,8 @@
 #include "platform/TerminationSignals.h"
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <cstdio>
@@ -21,7 +23,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication application(argc, argv);
-    application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    application.SetTitle(Q(SurveyText::ApplicationTitle));
 
     const std::unique_ptr<TOsServices> os = CreateOsServices();
     TSystemClock clock;
@@ -31,6 +33,7 @@ int main(int argc, char *argv[])
 
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
+    AboutBox->OnConfirmed = [form = Form1] { form->AboutBoxConfirmed(); };
     Form1->showMaximized();
     // Asked to stop from outside: close the window as its close box would.
     CloseOnTerminationSignals([] {

@@ -26,6 +26,8 @@
 #include "platform/RegionalSettings.h"
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <QApplication>
@@ -58,7 +60,7 @@ int Fail(const char *what)
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    application.SetTitle(Q(SurveyText::ApplicationTitle));
 
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -75,6 +77,7 @@ int main(int argc, char *argv[])
 
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
+    AboutBox->OnConfirmed = [form = Form1] { form->AboutBoxConfirmed(); };
     // The size the window has when maximized on a 1024 x 768 desktop.
     Form1->resize(1024, 742);
     Form1->show();

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Static analysis: cppcheck and clang-tidy over the program's own sources.
+# Static analysis: the include and layer rules, the Windows files for syntax
+# where a MinGW compiler is installed, and cppcheck and clang-tidy over the
+# program's own sources.
 # Exits non-zero on any finding.
 set -eu
 cd "$(dirname "$0")/.."
@@ -30,6 +32,8 @@ reject "the platform layer includes a layer above it" \
 reject "the window layer includes a layer above it" \
     "$(git grep -nE '^#include "(app|tests|bench)/' -- 'window/' || true)"
 [ "$failed" -eq 0 ] || exit 1
+
+./tools/check-windows.sh
 
 echo "analyse: cppcheck"
 # shellcheck disable=SC2086

@@ -4,15 +4,12 @@
 
 #include "platform/RecordStore.h"
 #include "survey/SurveyTexts.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 
 #include <QTextDocument>
 
 namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Each memo keeps one laid-out document per factor, as a child of its own:
 // the same text at the same width needs no new layout when its factor comes back.

@@ -4,11 +4,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QStyleOptionToolButton>
-#include <QStyleOptionFrame>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <qdrawutil.h>
 

@@ -2,7 +2,6 @@
 
 #include "platform/toolkit/Controls.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHash>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/os/OsServices.h"
-
 #include <QApplication>
 #include <QWidget>
 

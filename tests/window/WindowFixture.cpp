@@ -6,11 +6,6 @@
 #include <QApplication>
 #include <QTest>
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 TProgramRun::TProgramRun(TRecordStore *store)
 {
     InstallQuietOffscreenMessages();
@@ -19,6 +14,7 @@ TProgramRun::TProgramRun(TRecordStore *store)
     FormatSettings = TFormatSettings{};
     Form1 = Form = new TForm1;
     AboutBox = About = new TAboutBox(Form);
+    About->OnConfirmed = [form = Form] { form->AboutBoxConfirmed(); };
     // The offscreen screen is small; the window takes the size it has on a
     // 1024 x 768 desktop when maximized.
     Form->resize(1024, 742);

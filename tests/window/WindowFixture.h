@@ -3,12 +3,12 @@
 #include "platform/os/RecordingOs.h"
 #include "tests/support/DrivenClock.h"
 #include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.
@@ -41,5 +41,3 @@ public:
     // Calls of the recording layer, each as "Name(arg, arg, ...)".
     QStringList CallTexts() const;
 };
-
-QString Q(std::string_view text);
