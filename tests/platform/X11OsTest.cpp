@@ -275,7 +275,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
 // keep every function of Qt's but resizing; other windows keep Qt's hints.
 TEST_F(X11Os, AttachedWindowsFrameOffersNoResizing)
 {
-    constexpr long functionsFlag = 1, allFunctions = 1, resize = 2, move = 4, close = 32;
+    constexpr long FunctionsFlag = 1, AllFunctions = 1, Resize = 2, Move = 4, Close = 32;
     QWidget attached, other;
     TSinkLog sink;
     const HWND hwnd = s_os->AttachWindow(&attached, &sink);
@@ -287,13 +287,13 @@ TEST_F(X11Os, AttachedWindowsFrameOffersNoResizing)
     TXClient x(Display());
     const std::vector<long> hints = x.LongProperty(attached.winId(), "_MOTIF_WM_HINTS");
     ASSERT_GE(hints.size(), 2U);
-    EXPECT_TRUE(hints[0] & functionsFlag);
-    EXPECT_FALSE(hints[1] & allFunctions);
-    EXPECT_FALSE(hints[1] & resize);
-    EXPECT_EQ(hints[1] & (move | close), move | close);
+    EXPECT_TRUE(hints[0] & FunctionsFlag);
+    EXPECT_FALSE(hints[1] & AllFunctions);
+    EXPECT_FALSE(hints[1] & Resize);
+    EXPECT_EQ(hints[1] & (Move | Close), Move | Close);
     const std::vector<long> others = x.LongProperty(other.winId(), "_MOTIF_WM_HINTS");
     ASSERT_GE(others.size(), 2U);
-    EXPECT_TRUE(others[1] & resize);
+    EXPECT_TRUE(others[1] & Resize);
     s_os->DetachWindow(hwnd);
 }
 

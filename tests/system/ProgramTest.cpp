@@ -565,7 +565,7 @@ TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
 TEST_F(RealProgram, KillingTheProgramsGroupLeavesTheGuardToMapTheDock)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram(true));
-    ASSERT_TRUE(m_dock->WaitForMapState(kIsUnmapped)) << "the dock was not hidden";
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
     int guard = -1;
     ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
     EXPECT_NE(ProcLook::Session(guard), ProcLook::Session(Pid()));
@@ -573,7 +573,7 @@ TEST_F(RealProgram, KillingTheProgramsGroupLeavesTheGuardToMapTheDock)
     ASSERT_EQ(kill(-Pid(), SIGKILL), 0);
     ASSERT_TRUE(m_program->Wait(10000));
     EXPECT_EQ(m_program->TermSignal(), SIGKILL);
-    EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable, 5000)) << "the dock stayed hidden";
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000)) << "the dock stayed hidden";
     EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
 }
 
@@ -583,7 +583,7 @@ TEST_F(RealProgram, PrefersX11WhereWaylandIsThereToo)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram(
         false, {{"QT_QPA_PLATFORM", std::nullopt}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}));
-    EXPECT_TRUE(m_dock->WaitForMapState(kIsUnmapped)) << "the dock was not hidden";
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
     ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
     ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
     // Not tried first and given up (as the toolkit does where its Wayland
