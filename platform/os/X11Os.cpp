@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace {
 
 // The languages we can find in a keymap: the layout name of xkeyboard-config
