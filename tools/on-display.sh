@@ -14,7 +14,7 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
 
-for tool in Xvfb openbox setxkbmap xprop; do
+for tool in Xvfb openbox setxkbmap xprop setsid; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "run: no display is set and $tool is missing; tools/install-deps.sh installs it" >&2
         exit 1
@@ -70,14 +70,17 @@ window_manager_running() {
 # -displayfd: the server takes the first free display number and writes it
 # once it accepts clients. -noreset: without it the server drops its keymap
 # (and every property) whenever its last client leaves.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+# The server and the window manager run in sessions of their own, so that
+# the terminal's Ctrl+C (INT to the whole foreground group) reaches only the
+# program, which then closes on a display that is still there.
+setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server=$!
 number=""
 wait_for_start "the virtual display" "$server" "$work/xvfb.log" 150 display_number_written || exit 1
 display=":$number"
 
-DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &
+DISPLAY=$display setsid openbox >"$work/openbox.log" 2>&1 &
 manager=$!
 wait_for_start "the window manager" "$manager" "$work/openbox.log" 100 window_manager_running || exit 1
 setxkbmap -display "$display" -layout us,ru

@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay, testing::ValuesIn(NoDisplayCases),
                          [](const testing::TestParamInfo<TNoDisplayCase> &info) { return info.param.Name; });
 
 // Without a display, the run command puts the program on a virtual display of
-// its own: a free number, the Russian layout there for the registration, and
-// nothing of it left once the program has ended.
+// its own: a free number, the Russian layout there for the registration, an
+// ordinary close on Ctrl+C, and nothing of it left once the program has ended.
 TEST_F(WithoutX11Desktop, RunScriptKeepsBothLayoutsAndStopsWhatItStarted)
 {
     for (const char *tool : {"Xvfb", "openbox", "setxkbmap", "xprop", "xdotool"}) {
@@ -141,7 +141,8 @@ TEST_F(WithoutX11Desktop, RunScriptKeepsBothLayoutsAndStopsWhatItStarted)
             GTEST_SKIP() << tool << " is not on PATH: the run script is not tested here";
     }
     TChild script;
-    ASSERT_TRUE(script.Start({"sh", TORVEL_ON_DISPLAY_SCRIPT, TORVEL_PROGRAM}, Environment(), Log()));
+    // In a process group of its own, as a terminal's foreground job is.
+    ASSERT_TRUE(script.Start({"sh", TORVEL_ON_DISPLAY_SCRIPT, TORVEL_PROGRAM}, Environment(), Log(), true));
     std::string display;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -202,12 +203,14 @@ TEST_F(WithoutX11Desktop, RunScriptKeepsBothLayoutsAndStopsWhatItStarted)
     EXPECT_TRUE(WaitUntil([&] { return x->KeyboardGroup() == 1; }, 10000))
         << "no Russian layout at registration: group " << x->KeyboardGroup();
 
-    // Esc on the registration screen closes the program; the script ends
-    // with it and takes down what it started.
-    ASSERT_TRUE(xdo({"key", "Escape"}));
+    // Ctrl+C in the terminal (INT to the whole group): the program closes
+    // the ordinary way, on a display still there, and its exit code is the
+    // script's; the script takes down what it started.
     x.reset();
+    ASSERT_EQ(kill(-script.Pid(), SIGINT), 0);
     ASSERT_TRUE(script.Wait(30000)) << "the script did not end";
     EXPECT_EQ(script.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(Log()).find("X connection"), std::string::npos) << "the display went first";
     for (const int pid : started)
         EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(pid); }, 5000))
             << ProcLook::Executable(pid) << " (" << pid << ") is still running";
