@@ -51,7 +51,7 @@ fi
 
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' |
+sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' 'data/*.cpp' |
     grep -vE 'WindowsOs.cpp|platform/win32/')
 
 echo "analyse: includes and layers"

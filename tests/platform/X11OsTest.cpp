@@ -86,7 +86,7 @@ TEST_F(X11Os, WithoutDocksThereIsNoTaskbarAndNothingHappens)
 {
     TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
     ASSERT_TRUE(ordinary.WaitForMapState(MapStateViewable));
-    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(taskbar, 0u);
     EXPECT_FALSE(s_os->ShowWindow(taskbar, SwHide));
     EXPECT_FALSE(s_os->ShowWindow(taskbar, SwShow));
@@ -100,7 +100,7 @@ TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
     ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
     ASSERT_TRUE(ordinary.WaitForMapState(MapStateViewable));
 
-    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
     EXPECT_EQ(s_os->FindWindowA("Notepad", nullptr), 0u);
     EXPECT_TRUE(s_os->ShowWindow(taskbar, SwHide)); // it was visible
@@ -108,7 +108,7 @@ TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
     EXPECT_EQ(ordinary.MapState(), MapStateViewable);
 
     // At close the program looks for it again, while it is hidden.
-    const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
     EXPECT_FALSE(s_os->ShowWindow(again, SwShow)); // it was hidden
     EXPECT_EQ(dock.MapState(), MapStateViewable);
@@ -126,7 +126,7 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
     ASSERT_TRUE(dock.WaitForReparented());
     ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
 
-    const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
     s_os->ShowWindow(taskbar, SwHide);
     EXPECT_TRUE(dock.WaitForMapState(MapStateUnmapped));
@@ -134,7 +134,7 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
     // frame would be lost; the program's close comes much later than this).
     EXPECT_TRUE(dock.WaitForReparented(false));
 
-    const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const Os::HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
     s_os->ShowWindow(again, SwShow);
     EXPECT_TRUE(dock.WaitForMapState(MapStateViewable));
@@ -152,8 +152,8 @@ TEST_F(X11Os, KeyboardLayoutsAreTheKeymapsGroups)
     const struct
     {
         const char *Klid;
-        UINT Flags;
-        HKL Result;
+        Os::UINT Flags;
+        Os::HKL Result;
         int Group; // afterwards
     } steps[] = {
         {"00000419", KlfActivate, 0x04190419, 1},
@@ -188,11 +188,11 @@ TEST_F(X11Os, PointerGoesToThePixelTheCoordinatesName)
     ASSERT_TRUE(x.IsOpen());
     const struct
     {
-        DWORD Flags, Dx, Dy;
+        Os::DWORD Flags, Dx, Dy;
         int X, Y;
     } moves[] = {
         {MouseEventfMove | MouseEventfAbsolute, 32768, 49494, 512, 580}, // onto the scale
-        {MouseEventfMove, static_cast<DWORD>(-12), 20, 500, 600},       // relative
+        {MouseEventfMove, static_cast<Os::DWORD>(-12), 20, 500, 600},       // relative
         {MouseEventfMove | MouseEventfAbsolute, 65535, 65535, 1023, 767},
         {MouseEventfAbsolute, 32768, 32768, 1023, 767}, // no move flag: stays
         {MouseEventfMove | MouseEventfAbsolute, 0, 0, 0, 0}, // the end
@@ -215,9 +215,9 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     layout->addWidget(edit);
     window.resize(400, 200);
     TSinkLog sink;
-    const HWND hwnd = s_os->AttachWindow(&window, &sink);
+    const Os::HWND hwnd = s_os->AttachWindow(&window, &sink);
     ASSERT_NE(hwnd, 0u);
-    const HMENU menu = s_os->GetSystemMenu(hwnd, 0);
+    const Os::HMENU menu = s_os->GetSystemMenu(hwnd, 0);
     ASSERT_NE(menu, 0u);
     s_os->InsertMenuA(menu, 0xFFFF, MfSeparator, 1025, "");
     s_os->InsertMenuA(menu, 0xFFFF, MfByPosition, 1025, "О программе");
@@ -233,7 +233,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
         ASSERT_GE(user.Items.size(), 3);
         EXPECT_EQ(user.Items.mid(user.Items.size() - 3),
                   (QStringList{"Закрыть\tAlt+F4", "-", "О программе"}));
-        EXPECT_EQ(sink.Commands, QVector<UINT>{1025});
+        EXPECT_EQ(sink.Commands, QVector<Os::UINT>{1025});
         EXPECT_EQ(edit->text(), ""); // the space was taken by the menu
     }
     {
@@ -271,11 +271,37 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     }
 }
 
+// With no window manager to say otherwise, the attached window's Motif hints
+// keep every function of Qt's but resizing; other windows keep Qt's hints.
+TEST_F(X11Os, AttachedWindowsFrameOffersNoResizing)
+{
+    constexpr long FunctionsFlag = 1, AllFunctions = 1, Resize = 2, Move = 4, Close = 32;
+    QWidget attached, other;
+    TSinkLog sink;
+    const Os::HWND hwnd = s_os->AttachWindow(&attached, &sink);
+    for (QWidget *window : {&attached, &other}) {
+        window->resize(300, 200);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    TXClient x(Display());
+    const std::vector<long> hints = x.LongProperty(attached.winId(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 2U);
+    EXPECT_TRUE(hints[0] & FunctionsFlag);
+    EXPECT_FALSE(hints[1] & AllFunctions);
+    EXPECT_FALSE(hints[1] & Resize);
+    EXPECT_EQ(hints[1] & (Move | Close), Move | Close);
+    const std::vector<long> others = x.LongProperty(other.winId(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(others.size(), 2U);
+    EXPECT_TRUE(others[1] & Resize);
+    s_os->DetachWindow(hwnd);
+}
+
 TEST_F(X11Os, OtherWindowsKeepTheirOwnMenus)
 {
     QWidget attached, other;
     TSinkLog sink;
-    const HWND hwnd = s_os->AttachWindow(&attached, &sink);
+    const Os::HWND hwnd = s_os->AttachWindow(&attached, &sink);
     auto *layout = new QVBoxLayout(&other);
     auto *edit = new QLineEdit(&other);
     layout->addWidget(edit);
