@@ -27,6 +27,9 @@ if [ -n "${TORVEL_WINDOWS_DEPS:-}" ]; then
     mkdir -p "$out" "$TORVEL_WINDOWS_DEPS"
     [ -L "$deps" ] || [ ! -e "$deps" ] && ln -sfn "$TORVEL_WINDOWS_DEPS" "$deps"
 fi
+# Qt's build refuses paths through symbolic links: the folder's real path.
+mkdir -p "$deps"
+deps=$(cd "$deps" && pwd -P)
 qt_prefix="$deps/qt"
 gtest_prefix="$deps/googletest"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
