@@ -364,6 +364,15 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return PointerOnScale(); }, 10000)) << "the pointer did not go onto the scale";
     }
 
+    // Start, About, OK, and the usual subject registered.
+    void StartAndRegister()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(OpenAbout());
+        ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+        ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    }
+
     // Answers pairs first..first+count-1 of the examination: a click on the
     // scale, then Enter for odd pairs and the continue button for even ones.
     void AnswerPairs(int first, int count, int shift)
@@ -516,10 +525,7 @@ TEST_F(RealProgram, WholeExaminationByMouseAndKeyboard)
 
 TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
     ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
     const std::string first = RecordFiles().at(0);
@@ -590,10 +596,7 @@ TEST_P(RealProgramInLocale, RecordWritesDateTimeAndDurationInTheLocalesForms)
     if (before.empty())
         GTEST_SKIP() << "locale " << forms.Lang << " is not installed; run tools/install-deps.sh as root";
     m_programLang = forms.Lang;
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
     ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
     const std::string after = TodayIn(forms.Lang, forms.DatePattern);
@@ -620,10 +623,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, RealProgramInLocale,
 
 TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
     ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
 
@@ -633,10 +633,7 @@ TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
 
 TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
     ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
     const int guard = GuardOf(Pid());
