@@ -6,6 +6,7 @@
 #include "SystemClock.h"
 #include "TerminationSignals.h"
 #include "TORVEL12FmUnit.h"
+#include "platform/Ticks.h"
 
 int main(int argc, char *argv[])
 {
@@ -14,8 +15,9 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<TOsServices> os = CreateOsServices();
     TSystemClock clock;
+    TSteadyTicks ticks;
     TRecordStore store;
-    UsePlatform({os.get(), &clock, &ReadRegionalSettings, &store});
+    UsePlatform({os.get(), &clock, &ReadRegionalSettings, &store, &ticks});
     FormatSettings = ReadRegionalSettings();
 
     Form1 = new TForm1;

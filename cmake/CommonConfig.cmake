@@ -18,3 +18,6 @@ if(TORVEL_SANITIZE AND NOT MSVC)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Headers are included by their path from the root ("platform/RecordStore.h").
+target_include_directories(torvel_common INTERFACE ${PROJECT_SOURCE_DIR})

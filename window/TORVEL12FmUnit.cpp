@@ -4,17 +4,14 @@
 #include "Pictures.h"
 #include "RecordStore.h"
 #include "SurveyTexts.h"
+#include "window/UnsavedRecord.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 TForm1 *Form1 = nullptr;
@@ -53,22 +50,7 @@ void Place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(left, top, width, height);
 }
 
-// The examiner's message when a record could not be kept on disk.
-void ShowUnsavedRecordMessage(const QString &folder, const QString &reason, const QString &recordText)
-{
-    QMessageBox box(QMessageBox::Warning, Q(SurveyText::ApplicationTitle),
-                    QStringLiteral("Результаты обследования не удалось сохранить в папке\n%1\n\nПричина: %2\n\n"
-                                   "Скопируйте текст результатов из поля ниже.")
-                        .arg(folder, reason));
-    box.setDetailedText(recordText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
-}
-
 } // namespace
-
-std::function<void(const QString &, const QString &, const QString &)> ReportUnsavedRecord =
-    ShowUnsavedRecordMessage;
 
 void UsePlatform(const TPlatform &platform)
 {
@@ -315,16 +297,14 @@ void TForm1::FormClose()
 
 void TForm1::FormClose(QObject *)
 {
-    const TRecordStore *store = g_platform.Store;
-    if (store && store->HasFailed()) {
-        const QString text = ResultsRecord ? QString::fromStdString(ResultsRecord->Text()) : QString();
-        std::fprintf(stderr, "TORVEL.12Viri: the record could not be saved in %s: %s\n",
-                     qPrintable(store->Folder()), qPrintable(store->LastError()));
-        if (ReportUnsavedRecord)
-            ReportUnsavedRecord(store->Folder(), store->LastError(), text);
-    }
     TOsServices &os = *g_platform.Os;
     os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
+    // The record goes only once it is on disk or the examiner lets it go.
+    if (TRecordStore *store = g_platform.Store) {
+        store->SyncJournal();
+        if (store->HasUnsavedRecord() && ResultsRecord)
+            KeepUnsavedRecord(*store, *ResultsRecord, this);
+    }
     if (ResultsRecord) {
         ResultsRecord.reset();
         ++ResultsRecordReleases;

@@ -15,6 +15,7 @@
 
 class TAboutBox;
 class TRecordStore;
+class TTicks;
 
 // Which screen the main window is on; held in the window's Tag.
 enum TScreenMode : int { smStart = 0, smRegistration = 1, smSurvey = 2, smFinished = 4 };
@@ -78,6 +79,9 @@ public:
     void CreateScaleButtons();
     void ShowCurrentPair();
     void ReleaseScaleButtons();
+    // After the thank-you screen: the survey screen as at the start, the
+    // registration screen in front, to be armed for the next subject.
+    void PrepareNextExamination();
 
     // TSystemEventSink
     void SystemCommand(Os::UINT cmdType) override;
@@ -95,6 +99,7 @@ private:
     void SwitchToPartTwo();
     void ShowEndScreen();
     void SaveRecord();
+    void JournalAnswer();
 
     Os::HWND m_handle = 0;
 };
@@ -106,6 +111,7 @@ struct TPlatform
     TClock *Clock = nullptr;
     std::function<TFormatSettings()> ReadSettings;
     TRecordStore *Store = nullptr; // where records are kept; null keeps none
+    TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
 };
 void UsePlatform(const TPlatform &platform);
 const TPlatform &CurrentPlatform();
@@ -125,8 +131,3 @@ extern int ResultsRecordReleases;                     // how often the record wa
 // Puts every piece of program-wide state back to how the program starts
 // (for tests that build several windows in one process).
 void ResetProgramState();
-
-// Called when the window closes after a record could not be saved: tells the
-// examiner where and why, with the record's text to copy. Replaceable by tests.
-extern std::function<void(const QString &folder, const QString &reason, const QString &recordText)>
-    ReportUnsavedRecord;

@@ -375,14 +375,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Xdo(events));
     }
 
-    // The record files, by name; with temporaries, also the hidden files
-    // that a write goes through before it is renamed into place.
+    // The record files, by name (not their answer journals); with
+    // temporaries, also the hidden files that a write goes through before it
+    // is renamed into place.
     std::vector<std::string> RecordFiles(bool temporaries = false) const
     {
         std::vector<std::string> files;
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
-            if (temporaries || entry.path().filename().string().rfind('.', 0) != 0)
+            const std::string name = entry.path().filename().string();
+            const bool journal = name.size() > 12 && name.compare(name.size() - 12, 12, ".journal.txt") == 0;
+            if (!journal && (temporaries || name.rfind('.', 0) != 0))
                 files.push_back(entry.path().string());
         }
         std::sort(files.begin(), files.end());

@@ -4,17 +4,24 @@
 #include "Clock.h"
 #include "RecordingOs.h"
 #include "TORVEL12FmUnit.h"
+#include "platform/Ticks.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
-// A clock the tests drive: every reading is logged ("date" or "time") and
-// the time moves only when a test advances it.
-class TDrivenClock : public TClock
+// A clock the tests drive: every reading of the wall clock is logged ("date"
+// or "time"); the wall clock and the ticks move only when a test advances them.
+class TDrivenClock : public TClock, public TTicks
 {
 public:
+    long long Ticks = 0;
+    long long Milliseconds() override { return Ticks; }
+
     TDate Date{2026, 12, 22};
     double Time = 0.5; // noon
     QStringList Readings;
@@ -29,7 +36,36 @@ public:
         Readings << QStringLiteral("time");
         return Time;
     }
-    void AdvanceSeconds(double seconds) { Time += seconds / 86400.0; }
+    void AdvanceSeconds(double seconds)
+    {
+        Time += seconds / 86400.0;
+        Ticks += static_cast<long long>(seconds * 1000.0);
+    }
+};
+
+// Answers the modal dialogs the program opens, one step per dialog, in the
+// order they come, from inside their own event loops. A dialog beyond the
+// steps is logged and let go (close without saving, confirmed) so that no
+// test hangs.
+class TDialogScript : public QObject
+{
+public:
+    using TStep = std::function<void(QWidget *dialog)>;
+    explicit TDialogScript(QList<TStep> steps);
+    QStringList Seen;       // the object name of every dialog met, in order
+    QStringList Unexpected; // those met after the steps ran out
+    bool Done() const { return m_steps.isEmpty(); }
+
+    // Real clicks and keys on a dialog's parts.
+    static void ClickButton(QWidget *dialog, const char *objectName);
+    static void TypeFileName(QWidget *fileDialog, const QString &path); // and Enter
+    static QStringList ButtonTexts(QWidget *dialog);
+
+private:
+    void Poll();
+    QList<TStep> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
 };
 
 // One program run: the recording OS layer, the driven clock, the main window
@@ -38,6 +74,8 @@ class TProgramRun
 {
 public:
     explicit TProgramRun(TRecordStore *store = nullptr);
+    TProgramRun(const TProgramRun &) = delete;
+    TProgramRun &operator=(const TProgramRun &) = delete;
     ~TProgramRun();
 
     TRecordingOs Os;
