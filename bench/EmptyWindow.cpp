@@ -8,8 +8,8 @@
 //                               window with text needs (fontconfig, one font, shaping).
 //   --smaps FILE                with either of the last two: keeps a copy of
 //                               /proc/self/smaps taken when the loop has ended.
-#include "FirstFrame.h"
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
+#include "bench/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>

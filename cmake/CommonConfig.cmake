@@ -19,5 +19,7 @@ if(TORVEL_SANITIZE AND NOT MSVC)
     target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Headers are included by their path from the root ("platform/RecordStore.h").
+# Headers are included by their path from the project's root
+# ("survey/SurveyState.h", "platform/RecordStore.h"), so that each include line
+# names its layer: the root is the only include folder.
 target_include_directories(torvel_common INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AnswerJournal.h"
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
 
 #include <QString>
 

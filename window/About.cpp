@@ -1,9 +1,8 @@
-#include "About.h"
+#include "window/About.h"
 
-#include "Pictures.h"
-#include "SurveyTexts.h"
-#include "TORVEL12FmUnit.h"
-#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/Pictures.h"
+#include "window/QtText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -80,7 +79,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     WebLabel = new TRxLabel(Panel2);
     WebLabel->setObjectName(QStringLiteral("WebLabel"));
     WebLabel->setGeometry(56, 10, 185, 15);
-    WebLabel->setText(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    WebLabel->setText(Q(SurveyText::ApplicationTitle));
     WebLabel->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, true));
     WebLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     WebLabel->setWordWrap(true);
@@ -163,17 +162,6 @@ void TAboutBox::reject()
 void TAboutBox::OKButtonClick(QObject *)
 {
     hide();
-    if (Form1->ScreenMode() == smFinished) {
-        // The next subject, once the finished record is on disk; until then
-        // the record stays on screen and the close offers to save it.
-        const TRecordStore *store = CurrentPlatform().Store;
-        if (store && store->HasUnsavedRecord())
-            return;
-        Form1->PrepareNextExamination();
-    }
-    Form1->GroupBoxUser->show();
-    Form1->GroupBoxPasswrd->show();
-    Form1->BtnExit->show();
-    Form1->BtnEnter->show();
-    Form1->BtnEnterClick(this);
+    if (OnConfirmed)
+        OnConfirmed();
 }

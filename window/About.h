@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QDialog>
 
-// The About box: opens modeless from the system menu; its OK starts registration.
+#include <functional>
+
+// The About box: opens modeless from the system menu; its OK tells OnConfirmed.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     QLabel *Label4;
     QLabel *Label5;
     QLabel *Label6;
+
+    // Called when OK has hidden the box; set at start by whoever owns the
+    // registration (the main window).
+    std::function<void()> OnConfirmed;
 
     void OKButtonClick(QObject *sender);
     // Shows the box centred on the screen, without a modal loop.

@@ -1,10 +1,12 @@
 // The survey screen: the scale, the pair on screen, the continue step, the
 // switch to part 2 and the end screen.
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
 #include "platform/Ticks.h"
+#include "survey/SurveyTexts.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 
 #include <QTextDocument>
 
@@ -25,11 +27,6 @@ long long Now()
     static TSteadyTicks steady;
     TTicks *ticks = CurrentPlatform().Ticks;
     return (ticks ? ticks : &steady)->Milliseconds();
-}
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QStringList LinesOf(const TTextTable<17> &table)

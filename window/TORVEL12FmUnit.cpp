@@ -1,15 +1,14 @@
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "About.h"
-#include "Pictures.h"
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/Pictures.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 #include "window/UnsavedRecord.h"
 
-#include <QCloseEvent>
-#include <QDebug>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QShowEvent>
 
 #include <cmath>
 #include <limits>
@@ -23,16 +22,8 @@ std::array<TSpeedButton *, 9> ScaleButtons{};
 TSurveyState Survey;
 std::unique_ptr<TResultsRecord> ResultsRecord;
 TFormatSettings FormatSettings;
-int ResultsRecordReleases = 0;
 
 namespace {
-
-TPlatform g_platform;
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const QColor Maroon(128, 0, 0);
 
@@ -52,42 +43,19 @@ void Place(QWidget *widget, int left, int top, int width, int height)
 
 } // namespace
 
-void UsePlatform(const TPlatform &platform)
-{
-    g_platform = platform;
-}
-
-const TPlatform &CurrentPlatform()
-{
-    return g_platform;
-}
-
-void ResetProgramState()
-{
-    Form1 = nullptr;
-    Armed = false;
-    SubjectCode.clear();
-    SubjectName.clear();
-    RecordHeader.clear();
-    ScaleButtons.fill(nullptr);
-    Survey = TSurveyState{};
-    ResultsRecord.reset();
-    ResultsRecordReleases = 0;
-}
-
 TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
-    m_handle = g_platform.Os->AttachWindow(this, this);
+    m_handle = CurrentPlatform().Os->AttachWindow(this, this);
     FormCreate(this);
 }
 
 TForm1::~TForm1()
 {
-    if (g_platform.Os)
-        g_platform.Os->DetachWindow(m_handle);
+    if (CurrentPlatform().Os)
+        CurrentPlatform().Os->DetachWindow(m_handle);
     if (Form1 == this)
         ScaleButtons.fill(nullptr);
 }
@@ -268,7 +236,7 @@ void TForm1::CreateControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     os.LoadKeyboardLayoutA("00000409", Os::KLF_ACTIVATE);
     Armed = false;
     PaPassword->BringToFront();
@@ -297,10 +265,10 @@ void TForm1::FormClose()
 
 void TForm1::FormClose(QObject *)
 {
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
     // The record goes only once it is on disk or the examiner lets it go.
-    if (TRecordStore *store = g_platform.Store) {
+    if (TRecordStore *store = CurrentPlatform().Store) {
         store->SyncJournal();
         if (store->HasUnsavedRecord() && ResultsRecord)
             KeepUnsavedRecord(*store, *ResultsRecord, this);
@@ -321,13 +289,30 @@ void TForm1::FormSysCommand(TWMSysCommand &message)
 {
     if (message.CmdType == cmAbout && AboutBox)
         AboutBox->ShowModeless();
-    g_platform.Os->DefaultSystemCommand(Handle(), message.CmdType);
+    CurrentPlatform().Os->DefaultSystemCommand(Handle(), message.CmdType);
 }
 
 void TForm1::SettingsChanged()
 {
-    if (g_platform.ReadSettings)
-        FormatSettings = g_platform.ReadSettings();
+    if (CurrentPlatform().ReadSettings)
+        FormatSettings = CurrentPlatform().ReadSettings();
+}
+
+void TForm1::AboutBoxConfirmed()
+{
+    if (ScreenMode() == smFinished) {
+        // The next subject, once the finished record is on disk; until then
+        // the record stays on screen and the close offers to save it.
+        const TRecordStore *store = CurrentPlatform().Store;
+        if (store && store->HasUnsavedRecord())
+            return;
+        PrepareNextExamination();
+    }
+    GroupBoxUser->show();
+    GroupBoxPasswrd->show();
+    BtnExit->show();
+    BtnEnter->show();
+    BtnEnterClick(AboutBox);
 }
 
 void TForm1::BtnExitClick(QObject *)
@@ -337,7 +322,7 @@ void TForm1::BtnExitClick(QObject *)
 
 void TForm1::MoveMouseTo(std::uint16_t x, std::uint16_t y)
 {
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     const int width = os.GetSystemMetrics(Os::SM_CXSCREEN);
     const int height = os.GetSystemMetrics(Os::SM_CYSCREEN);
     if (width <= 0 || height <= 0)

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "Clock.h"
-#include "Controls.h"
-#include "FormatSettings.h"
-#include "OsServices.h"
-#include "ResultsRecord.h"
-#include "SurveyState.h"
-#include "Toolkit.h"
+#include "platform/os/OsServices.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Toolkit.h"
+#include "survey/FormatSettings.h"
+#include "survey/ResultsRecord.h"
+#include "survey/SurveyState.h"
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +81,11 @@ public:
     // registration screen in front, to be armed for the next subject.
     void PrepareNextExamination();
 
+    // The About box was confirmed: the first time, the entry boxes are
+    // uncovered and registration begins; after the end screen, registration
+    // of the next subject.
+    void AboutBoxConfirmed();
+
     // TSystemEventSink
     void SystemCommand(Os::UINT cmdType) override;
     void SettingsChanged() override;
@@ -104,18 +107,6 @@ private:
     Os::HWND m_handle = 0;
 };
 
-// What the program runs on: chosen once at start (or by a test).
-struct TPlatform
-{
-    TOsServices *Os = nullptr;
-    TClock *Clock = nullptr;
-    std::function<TFormatSettings()> ReadSettings;
-    TRecordStore *Store = nullptr; // where records are kept; null keeps none
-    TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
-};
-void UsePlatform(const TPlatform &platform);
-const TPlatform &CurrentPlatform();
-
 // Program-wide state beside the main window.
 extern TForm1 *Form1;
 extern bool Armed;
@@ -126,8 +117,3 @@ extern std::array<TSpeedButton *, 9> ScaleButtons; // by position from the left
 extern TSurveyState Survey;
 extern std::unique_ptr<TResultsRecord> ResultsRecord; // from FormCreate to FormClose
 extern TFormatSettings FormatSettings;                // the regional settings in force
-extern int ResultsRecordReleases;                     // how often the record was released
-
-// Puts every piece of program-wide state back to how the program starts
-// (for tests that build several windows in one process).
-void ResetProgramState();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toolkit.h"
+#include "platform/toolkit/Toolkit.h"
 
 #include <QTest>
 

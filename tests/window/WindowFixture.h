@@ -1,10 +1,11 @@
 #pragma once
 
-#include "About.h"
-#include "Clock.h"
-#include "RecordingOs.h"
-#include "TORVEL12FmUnit.h"
-#include "platform/Ticks.h"
+#include "platform/os/RecordingOs.h"
+#include "tests/support/DrivenClock.h"
+#include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
+#include "window/TORVEL12FmUnit.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,35 +14,6 @@
 
 #include <functional>
 #include <memory>
-
-// A clock the tests drive: every reading of the wall clock is logged ("date"
-// or "time"); the wall clock and the ticks move only when a test advances them.
-class TDrivenClock : public TClock, public TTicks
-{
-public:
-    long long Ticks = 0;
-    long long Milliseconds() override { return Ticks; }
-
-    TDate Date{2026, 12, 22};
-    double Time = 0.5; // noon
-    QStringList Readings;
-
-    TDate CurrentDate() override
-    {
-        Readings << QStringLiteral("date");
-        return Date;
-    }
-    double CurrentTime() override
-    {
-        Readings << QStringLiteral("time");
-        return Time;
-    }
-    void AdvanceSeconds(double seconds)
-    {
-        Time += seconds / 86400.0;
-        Ticks += static_cast<long long>(seconds * 1000.0);
-    }
-};
 
 // Answers the modal dialogs the program opens, one step per dialog, in the
 // order they come, from inside their own event loops. A dialog beyond the
@@ -101,5 +73,3 @@ public:
     // Calls of the recording layer, each as "Name(arg, arg, ...)".
     QStringList CallTexts() const;
 };
-
-QString Q(std::string_view text);

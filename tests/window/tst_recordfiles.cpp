@@ -2,10 +2,10 @@
 // confirmed answer in its journal; a record that could not be kept waits at
 // close for the examiner's word; after the thank-you screen the next subject
 // registers.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 #include "survey/SurveyTexts.h"
 #include "window/UnsavedRecord.h"
 

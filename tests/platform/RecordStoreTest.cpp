@@ -1,6 +1,7 @@
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,6 @@
 namespace {
 
 const TDate Day{2024, 3, 5};
-
-double TimeOfDay(int h, int m, int s, int ms = 0)
-{
-    return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86'400'000.0;
-}
 
 std::vector<std::string> PartOneEntries(const std::string &code)
 {
@@ -150,7 +146,7 @@ protected:
 TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7, 600), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7, 600), "A-17");
     EXPECT_TRUE(store.CurrentFile().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Folder())) << "nothing is written before the first save";
 
@@ -185,12 +181,12 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TResultsRecord record;
 
     // Interrupted after part 1.
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "K1");
+    store.BeginExamination(Day, At(9, 30, 7), "K1");
     AddAll(record, PartOneEntries("K1"));
     ASSERT_TRUE(store.Save(record));
 
     // A new registration, finished: part 1 clears the record and writes anew.
-    store.BeginExamination(Day, TimeOfDay(10, 2, 55), "K2");
+    store.BeginExamination(Day, At(10, 2, 55), "K2");
     record.Clear();
     AddAll(record, PartOneEntries("K2"));
     ASSERT_TRUE(store.Save(record));
@@ -207,7 +203,7 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TRecordStore other(Folder());
     for (const QString &expected : {QString("_2"), QString("_3")}) {
         TRecordStore &s = expected == "_2" ? store : other;
-        s.BeginExamination(Day, TimeOfDay(10, 2, 55, 400), "K2");
+        s.BeginExamination(Day, At(10, 2, 55, 400), "K2");
         TResultsRecord small;
         small.Add(expected.toStdString());
         ASSERT_TRUE(s.Save(small));
@@ -228,7 +224,7 @@ TEST_F(RecordStoreTest, RunsSavingAtOnceNeverShareAName)
         for (int run = 0; run < Runs; ++run) {
             threads.emplace_back([&, run] {
                 TRecordStore store(Folder());
-                store.BeginExamination(Day, TimeOfDay(11, 0, round), "Same");
+                store.BeginExamination(Day, At(11, 0, round), "Same");
                 TResultsRecord record;
                 record.Add("run " + std::to_string(run));
                 if (store.Save(record))
@@ -254,11 +250,11 @@ TEST_F(RecordStoreTest, NameCarriesTheRegistrationMomentToTheSecond)
         const char *Name;
     };
     const Case cases[] = {
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
+        {{2024, 3, 5}, At(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
+        {{2024, 3, 5}, At(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
         {{2031, 12, 31}, 0.0, "2031-12-31_000000_X.txt"},
         {{2031, 12, 31}, 1.0 - 1e-12, "2031-12-31_235959_X.txt"},
-        {{999, 1, 2}, TimeOfDay(23, 5, 0), "0999-01-02_230500_X.txt"},
+        {{999, 1, 2}, At(23, 5, 0), "0999-01-02_230500_X.txt"},
     };
     for (const Case &c : cases) {
         TRecordStore store(Folder());
@@ -319,7 +315,7 @@ TEST_F(RecordStoreTest, CodesNeverReachThePathBeyondLettersDigitsAndDashes)
         for (QChar ch : safe)
             EXPECT_TRUE(ch.isLetterOrNumber() || ch.isSurrogate() || ch == '-' || ch == '_') << row;
 
-        store.BeginExamination(Day, TimeOfDay(8, 0, n++), c.Code);
+        store.BeginExamination(Day, At(8, 0, n++), c.Code);
         TResultsRecord record;
         record.Add(c.Code.toStdString());
         ASSERT_TRUE(store.Save(record)) << row << " " << store.LastError().toStdString();
@@ -340,7 +336,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     Write(blocker, "not a folder");
     for (const QString &folder : {blocker, blocker + "/records"}) {
         TRecordStore store(folder);
-        store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
         EXPECT_FALSE(store.Save(record));
@@ -355,7 +351,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     // The obstacle goes away: the next save writes the file, and the record
     // is no longer unsaved.
     TRecordStore store(blocker + "/records");
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_FALSE(store.Save(record));
@@ -373,7 +369,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
 TEST_F(RecordStoreTest, FailedReplacementKeepsThePreviousVersion)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -396,7 +392,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
         ASSERT_TRUE(own.isValid());
         const QString folder = own.path() + "/records";
         TRecordStore store(folder);
-        store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
         ASSERT_TRUE(store.Save(record));
@@ -410,7 +406,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
         EXPECT_EQ(Names(folder), QStringList{"2024-03-05_093007_A-17.txt"});
 
         TRecordStore fresh(folder);
-        fresh.BeginExamination(Day, TimeOfDay(9, 40, 0), "B");
+        fresh.BeginExamination(Day, At(9, 40, 0), "B");
         EXPECT_FALSE(fresh.Save(record));
         EXPECT_TRUE(fresh.CurrentFile().isEmpty());
         ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -426,7 +422,7 @@ TEST_F(RecordStoreTest, ReadOnlyHomeNamesTheFolderThatCouldNotBeMade)
         ASSERT_TRUE(QDir().mkdir(home));
         ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
         TRecordStore store(home + "/Documents/TORVEL.12Viri");
-        store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
         store.JournalAnswer({1, 1, 1, 2, 9, 1500});
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
@@ -441,7 +437,7 @@ TEST_F(RecordStoreTest, ReadOnlyHomeNamesTheFolderThatCouldNotBeMade)
 TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -472,7 +468,7 @@ TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
     const QString orphan = Folder() + "/.2024-03-05_101010_C.txt.tmp-4242-1";
     Write(orphan, "torn");
     TRecordStore next(Folder());
-    next.BeginExamination(Day, TimeOfDay(10, 10, 10), "C");
+    next.BeginExamination(Day, At(10, 10, 10), "C");
     ASSERT_TRUE(next.Save(record));
     EXPECT_EQ(QFileInfo(next.CurrentFile()).fileName(), QString("2024-03-05_101010_C_2.txt"));
     EXPECT_EQ(Contents(orphan), QByteArray("torn"));
@@ -483,8 +479,8 @@ TEST_F(RecordStoreTest, JournalPairsWithItsRecordAndReservesItsName)
     // Two runs register the same code in the same second; the first to
     // answer holds the plain name even when the other saves its record first.
     TRecordStore first(Folder()), second(Folder());
-    first.BeginExamination(Day, TimeOfDay(9, 30, 7), "A");
-    second.BeginExamination(Day, TimeOfDay(9, 30, 7), "A");
+    first.BeginExamination(Day, At(9, 30, 7), "A");
+    second.BeginExamination(Day, At(9, 30, 7), "A");
     const TJournalAnswer a{1, 1, 1, 2, 9, 2500}, b{1, 2, 1, 3, 1, 0}, c{2, 1, 1, 2, 5, 61000};
     first.JournalAnswer(a);
     second.JournalAnswer(b);
@@ -503,7 +499,7 @@ TEST_F(RecordStoreTest, JournalPairsWithItsRecordAndReservesItsName)
 
     // A new examination starts a journal of its own; the old one is complete.
     const QString old = first.JournalFile();
-    first.BeginExamination(Day, TimeOfDay(9, 45, 0), "B");
+    first.BeginExamination(Day, At(9, 45, 0), "B");
     EXPECT_TRUE(first.JournalFile().isEmpty());
     first.JournalAnswer(a);
     EXPECT_EQ(QFileInfo(first.JournalFile()).fileName(), QString("2024-03-05_094500_B.journal.txt"));
@@ -532,7 +528,7 @@ TEST_F(RecordStoreTest, FullDiskKeepsJournalLinesUntilThereIsRoomAndReportsOnlyT
         }
     }
     TRecordStore store(disk + "/records");
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A");
+    store.BeginExamination(Day, At(9, 30, 7), "A");
     const TJournalAnswer a{1, 1, 1, 2, 9, 2500}, b{1, 2, 1, 3, 1, 800}, c{1, 3, 1, 4, 4, 1200};
     store.JournalAnswer(a);
     store.JournalAnswer(b);
@@ -559,12 +555,12 @@ TEST_F(RecordStoreTest, SaveAgainWritesTheFailedExaminationsFileAndCopiesGoAnywh
     const QString blocker = m_tmp.path() + "/blocker";
     Write(blocker, "not a folder");
     TRecordStore store(blocker);
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A");
+    store.BeginExamination(Day, At(9, 30, 7), "A");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A"));
     ASSERT_FALSE(store.Save(record));
     // Another registration began before the window closed.
-    store.BeginExamination(Day, TimeOfDay(9, 50, 0), "B");
+    store.BeginExamination(Day, At(9, 50, 0), "B");
     ASSERT_TRUE(QFile::remove(blocker));
     ASSERT_TRUE(store.SaveAgain(record)) << store.LastError().toStdString();
     EXPECT_EQ(store.CurrentFile(), blocker + "/2024-03-05_093007_A.txt");

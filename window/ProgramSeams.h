@@ -1,0 +1,34 @@
+#pragma once
+
+#include "survey/FormatSettings.h"
+
+#include <QString>
+
+#include <functional>
+
+class TClock;
+class TOsServices;
+class TRecordStore;
+class TTicks;
+
+// The places where the program meets what it runs on, and what the tests
+// replace, count or reset there.
+
+// What the program runs on: chosen once at start (or by a test).
+struct TPlatform
+{
+    TOsServices *Os = nullptr;
+    TClock *Clock = nullptr;
+    std::function<TFormatSettings()> ReadSettings;
+    TRecordStore *Store = nullptr; // where records are kept; null keeps none
+    TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
+};
+void UsePlatform(const TPlatform &platform);
+const TPlatform &CurrentPlatform();
+
+// How often the results record was released (at most once a window).
+extern int ResultsRecordReleases;
+
+// Puts every piece of program-wide state back to how the program starts
+// (for tests that build several windows in one process).
+void ResetProgramState();
