@@ -3,6 +3,7 @@
 #include "platform/RecordStore.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyTexts.h"
+#include "window/QtText.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -18,8 +19,7 @@ enum class TChoice { Retry, SaveAs, Discard, None };
 
 QString Title()
 {
-    return QString::fromUtf8(SurveyText::ApplicationTitle.data(),
-                             static_cast<qsizetype>(SurveyText::ApplicationTitle.size()));
+    return Q(SurveyText::ApplicationTitle);
 }
 
 QPushButton *AddButton(QMessageBox &box, const QString &text, QMessageBox::ButtonRole role, const char *name)
