@@ -1,5 +1,6 @@
 #include "platform/RecordStore.h"
 
+#include "survey/RecordReader.h"
 #include "survey/ResultsRecord.h"
 #include "tests/support/TimeOfDay.h"
 
@@ -496,6 +497,18 @@ TEST_F(RecordStoreTest, JournalPairsWithItsRecordAndReservesItsName)
     EXPECT_EQ(Contents(first.JournalFile()), JournalOf({a, c}));
     EXPECT_EQ(Contents(second.JournalFile()), JournalOf({b}));
     EXPECT_EQ(Mode(first.JournalFile()), 0600u);
+    // The examiner's tool finds it beside its record and reads it back.
+    const std::string recordName = QFileInfo(first.CurrentFile()).fileName().toStdString();
+    EXPECT_EQ(JournalFileNameFor(recordName), QFileInfo(first.JournalFile()).fileName().toStdString());
+    EXPECT_EQ(ClassifyFolderFile(JournalFileNameFor(recordName)), fkAnswerJournal);
+    const QByteArray bytes = Contents(first.JournalFile());
+    const TJournalReadResult read = ReadAnswerJournal("j", std::string_view(bytes.constData(), bytes.size()));
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.Journal->Answers.size(), 2u);
+    const TJournalEntry &back = read.Journal->Answers[1];
+    EXPECT_EQ((std::vector<double>{double(back.Part), double(back.PairOrdinal), double(back.LeftFactor),
+                                   double(back.RightFactor), double(back.Score), back.Milliseconds}),
+              (std::vector<double>{2, 1, 1, 2, 5, 61000}));
 
     // A new examination starts a journal of its own; the old one is complete.
     const QString old = first.JournalFile();
