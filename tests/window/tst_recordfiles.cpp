@@ -190,6 +190,7 @@ void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord_data()
     QTest::newRow("retry until there is room") << "retry";
     QTest::newRow("save as, anywhere") << "save as";
     QTest::newRow("close without saving, asked twice") << "discard";
+    QTest::newRow("asked to stop meanwhile") << "signal";
 }
 
 void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord()
@@ -235,6 +236,16 @@ void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord()
     } else if (choice == QLatin1String("save as")) {
         steps << ask(SaveAs) << [&](QWidget *files) { TDialogScript::TypeFileName(files, copy); };
         seen << "UnsavedRecordBox" << "SaveAsDialog";
+    } else if (choice == QLatin1String("signal")) {
+        // A termination signal closes the window the ordinary way while the
+        // examiner decides: nothing ends before the answer.
+        steps << [&](QWidget *box) {
+            m_run->Form->close();
+            QVERIFY(box->isVisible());
+            QVERIFY(ResultsRecord);
+            TDialogScript::ClickButton(box, Discard);
+        } << [](QWidget *box) { TDialogScript::ClickButton(box, ConfirmDiscard); };
+        seen << "UnsavedRecordBox" << "ConfirmDiscardBox";
     } else {
         auto confirm = [](const char *button) {
             return [button](QWidget *box) { TDialogScript::ClickButton(box, button); };
