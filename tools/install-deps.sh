@@ -7,8 +7,10 @@ PACKAGES="g++ cmake make pkg-config git \
 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
+qt6-svg-dev poppler-utils \
 fonts-liberation2 fonts-dejavu-core locales \
-cppcheck clang-tidy hyperfine time"
+cppcheck clang-tidy hyperfine time \
+desktop-file-utils appstream dpkg-dev file lintian"
 
 LOCALES="ru_RU.UTF-8 en_US.UTF-8 bg_BG.UTF-8 ta_IN.UTF-8"
 

@@ -14,8 +14,9 @@
 //
 // Hidden docks outlive a program that dies without showing them again, so
 // the first hiding starts a small guard process (torvel12-taskbar-guard, next
-// to the program) that is told which windows are hidden and maps them again
-// when the program's end closes its stdin; see platform/x11/TaskbarGuard.cpp.
+// to the program or in its libexec folder) that is told which windows are
+// hidden and maps them again when the program's end closes its stdin; see
+// platform/x11/TaskbarGuard.cpp.
 //
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced

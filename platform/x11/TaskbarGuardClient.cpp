@@ -21,14 +21,17 @@ extern char **environ;
 QByteArray TTaskbarGuard::ProgramPath()
 {
     static const char name[] = "torvel12-taskbar-guard";
+    // Next to the program in the build tree; installed, in the package's own
+    // folder, found from the program's folder (bin/../libexec/torvel12), so
+    // that an installation works wherever its prefix is.
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-#if defined(TORVEL_TASKBAR_GUARD_BUILD_PATH)
-    // Where the build puts it, for programs that run from elsewhere in the
-    // build tree (the tests).
-    candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
+    if (QCoreApplication::instance()) {
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        candidates << folder + QLatin1String(name);
+#if defined(TORVEL_TASKBAR_GUARD_FROM_BINDIR)
+        candidates << folder + QLatin1String(TORVEL_TASKBAR_GUARD_FROM_BINDIR "/") + QLatin1String(name);
 #endif
+    }
     for (const QString &candidate : std::as_const(candidates)) {
         QByteArray path = candidate.toLocal8Bit();
         if (access(path.constData(), X_OK) == 0)

@@ -28,6 +28,14 @@ constexpr const char *MainTitle = "TORVEL.12Viri";
 constexpr const char *AboutTitle = "About";
 const std::string GuardName = "torvel12-taskbar-guard";
 
+// The build tree's program, or an installed copy named by
+// TORVEL_PROGRAM_UNDER_TEST (the installation's tests).
+std::string ProgramUnderTest()
+{
+    const char *installed = std::getenv("TORVEL_PROGRAM_UNDER_TEST");
+    return installed && *installed ? installed : TORVEL_PROGRAM;
+}
+
 // New windows get the focus; Alt+F4 closes; no mouse bindings.
 constexpr const char *OpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -287,7 +295,7 @@ protected:
     {
         ++m_runs;
         m_program = std::make_unique<TChild>();
-        ASSERT_TRUE(m_program->Start({TORVEL_PROGRAM}, ProgramEnvironment(), LogOf(m_runs)));
+        ASSERT_TRUE(m_program->Start({ProgramUnderTest()}, ProgramEnvironment(), LogOf(m_runs)));
         ASSERT_TRUE(WaitUntil([&] { return (m_window = XLook::FindWindow(m_x->Get(), Pid(), MainTitle)) != 0; },
                               60000))
             << "no main window: " << Log();
