@@ -75,7 +75,9 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
-    // A clean start: no signal blocked or ignored the way our threads have them.
+    // A clean start: no signal blocked or ignored the way our threads have them,
+    // and a session of its own, so that a signal to our process group (a
+    // session manager's, kill -- -PGID, the terminal's) does not reach it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -83,7 +85,8 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     char *argv[] = {const_cast<char *>(path.constData()), nullptr};
     const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);
