@@ -321,13 +321,20 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
         ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Return"}));
+        unsigned long about = 0;
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const unsigned long about = XLook::FindWindow(m_x->Get(), Pid(), AboutTitle);
+                about = XLook::FindWindow(m_x->Get(), Pid(), AboutTitle);
                 return about && XLook::FocusedWindow(m_x->Get()) == about;
             },
             10000))
             << "no About box with the focus";
+        // Centred on the screen with its frame, the first time too: the title
+        // bar (as high as the main window's) above the client area.
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(XLook::ClientGeometry(m_x->Get(), about, x, y, width, height));
+        EXPECT_NEAR(x + width / 2.0, 512, 2);
+        EXPECT_NEAR(y - m_originY + (height + m_originY) / 2.0, 384, 3);
     }
 
     // Enter presses OK: the box goes and the main window has the focus
@@ -390,14 +397,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Xdo(events));
     }
 
-    // The record files, by name; with temporaries, also the hidden files
-    // that a write goes through before it is renamed into place.
+    // The record files, by name (not their answer journals); with
+    // temporaries, also the hidden files that a write goes through before it
+    // is renamed into place.
     std::vector<std::string> RecordFiles(bool temporaries = false) const
     {
         std::vector<std::string> files;
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
-            if (temporaries || entry.path().filename().string().rfind('.', 0) != 0)
+            const std::string name = entry.path().filename().string();
+            const bool journal = name.size() > 12 && name.compare(name.size() - 12, 12, ".journal.txt") == 0;
+            if (!journal && (temporaries || name.rfind('.', 0) != 0))
                 files.push_back(entry.path().string());
         }
         std::sort(files.begin(), files.end());
