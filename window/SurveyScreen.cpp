@@ -3,6 +3,7 @@
 #include "window/TORVEL12FmUnit.h"
 
 #include "platform/RecordStore.h"
+#include "platform/Ticks.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
 #include "window/QtText.h"
@@ -10,6 +11,31 @@
 #include <QTextDocument>
 
 namespace {
+
+long long g_pairShownAt = 0; // ticks at which the pair on screen was shown
+
+// The instruction's look before the thank-you screen changed it.
+struct TInstructionLook
+{
+    QFont Font;
+    QPalette Palette;
+    bool Kept = false;
+} g_instructionLook;
+
+long long Now()
+{
+    static TSteadyTicks steady;
+    TTicks *ticks = CurrentPlatform().Ticks;
+    return (ticks ? ticks : &steady)->Milliseconds();
+}
+
+QStringList LinesOf(const TTextTable<17> &table)
+{
+    QStringList lines;
+    for (int line = 1; line <= table.Count(); ++line)
+        lines << Q(table[line]);
+    return lines;
+}
 
 // Each memo keeps one laid-out document per factor, as a child of its own:
 // the same text at the same width needs no new layout when its factor comes back.
@@ -63,6 +89,7 @@ void TForm1::ShowCurrentPair()
     ShowFactorText(meFactor2, Survey.ColumnFactor);
     sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
     sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
+    g_pairShownAt = Now();
 }
 
 void TForm1::ReleaseScaleButtons()
@@ -91,6 +118,7 @@ void TForm1::bbContinueClick(QObject *)
     if (!bbContinue->isEnabled())
         return;
     bbContinue->setEnabled(false);
+    JournalAnswer();
     switch (Survey.Advance()) {
     case arNextPair:
         ShowCurrentPair();
@@ -113,10 +141,7 @@ void TForm1::SwitchToPartTwo()
         SaveRecord();
     }
     mInstruction->ClearLines();
-    QStringList partTwo;
-    for (int line = 1; line <= PartTwoInstruction.Count(); ++line)
-        partTwo << Q(PartTwoInstruction[line]);
-    mInstruction->SetLines(partTwo);
+    mInstruction->SetLines(LinesOf(PartTwoInstruction));
     gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
     gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
     Survey.StartPartTwo();
@@ -140,6 +165,7 @@ void TForm1::ShowEndScreen()
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
     mInstruction->ClearLines();
+    g_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
     QFont font = mInstruction->font();
     font.setPixelSize(32); // 24 points at 96 pixels per inch
     font.setBold(true);
@@ -153,6 +179,36 @@ void TForm1::ShowEndScreen()
     mInstruction->SetAlignment(Qt::AlignHCenter);
     mInstruction->SetLines({QString(), QString(), QString(), Q(SurveyText::AnswersFinished),
                             Q(SurveyText::ThankYou)});
+}
+
+// The answer being confirmed goes to the journal before the next pair shows.
+void TForm1::JournalAnswer()
+{
+    TRecordStore *store = CurrentPlatform().Store;
+    if (!store)
+        return;
+    store->JournalAnswer({Survey.Part, Survey.PairOrdinal(), Survey.RowFactor, Survey.ColumnFactor,
+                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - g_pairShownAt});
+}
+
+void TForm1::PrepareNextExamination()
+{
+    if (g_instructionLook.Kept) {
+        mInstruction->setFont(g_instructionLook.Font);
+        mInstruction->setPalette(g_instructionLook.Palette);
+    }
+    mInstruction->SetAlignment(Qt::AlignLeft);
+    mInstruction->SetLines(LinesOf(PartOneInstruction));
+    gbInstr->SetCaption(Q(SurveyText::PartOneInstructionCaption));
+    gbQuestions->SetCaption(Q(SurveyText::PartOneQuestionCaption));
+    for (QWidget *control : {static_cast<QWidget *>(gbQuestions), static_cast<QWidget *>(bbContinue),
+                             static_cast<QWidget *>(gbFactor1), static_cast<QWidget *>(gbFactor2),
+                             static_cast<QWidget *>(sbShotInstr)})
+        control->show();
+    bbContinue->setEnabled(false);
+    ReleaseScaleButtons();
+    PaPassword->BringToFront();
+    Armed = false; // the OK that follows arms the boxes anew
 }
 
 void TForm1::SaveRecord()
