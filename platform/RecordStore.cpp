@@ -15,7 +15,15 @@
 #include <cmath>
 
 #ifdef Q_OS_WIN
-#include <QSaveFile>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
 #else
 #include <cerrno>
 #include <cstring>
@@ -103,6 +111,9 @@ QString WriteReason(const QString &file, const QString &osText)
 }
 
 #ifndef Q_OS_WIN
+
+// The system's error number; 0 is success.
+using TError = int;
 
 // The common reasons in the examiner's language, then the system's own text.
 QString OsText(int error)
@@ -311,6 +322,260 @@ int PublishNew(const QString &folder, const QString &stem, const QString &tempPa
     return EEXIST;
 }
 
+// Replaces the target by the complete temporary file in one step.
+int MoveOver(const QString &tempPath, const QString &target)
+{
+    return ::rename(Native(tempPath).constData(), Native(target).constData()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const QString &path)
+{
+    ::unlink(Native(path).constData());
+}
+
+#else
+
+// The system's error code; 0 (ERROR_SUCCESS) is success.
+using TError = DWORD;
+
+// The common reasons in the examiner's language, then the system's own text
+// (in the language of the system's installation).
+QString OsText(DWORD error)
+{
+    const char *russian = nullptr;
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        russian = "нет прав на запись";
+        break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        russian = "файл занят другой программой";
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        russian = "на диске нет места";
+        break;
+    case ERROR_WRITE_PROTECT:
+        russian = "файловая система доступна только для чтения";
+        break;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+        russian = "ошибка ввода-вывода";
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        russian = "папка не найдена";
+        break;
+    case ERROR_DIRECTORY:
+        russian = "путь к папке занят файлом";
+        break;
+    default:
+        break;
+    }
+    wchar_t *buffer = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, error, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    QString system = length > 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed()
+                                : QStringLiteral("код %1").arg(error);
+    ::LocalFree(buffer);
+    if (system.endsWith(QLatin1Char('.')))
+        system.chop(1); // a sentence of its own in the system's text, a part of ours here
+    return russian ? QString::fromUtf8(russian) + QStringLiteral(" (") + system + QLatin1Char(')') : system;
+}
+
+std::wstring Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+enum class TKind { Nothing, Folder, File };
+
+// What stands at a path.
+TKind KindOf(const QString &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(Native(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return TKind::Nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TKind::Folder : TKind::File;
+}
+
+// Creates the missing parents of a folder, outermost first; on failure the
+// reason names the first one that could not be made and the system's error.
+bool EnsureParents(const QString &folder, QString &reason)
+{
+    QStringList missing;
+    QString parent = QFileInfo(folder).absolutePath();
+    TKind kind = TKind::Nothing;
+    while ((kind = KindOf(parent)) == TKind::Nothing) {
+        missing.prepend(parent);
+        const QString up = QFileInfo(parent).absolutePath();
+        if (up == parent)
+            break;
+        parent = up;
+    }
+    if (kind == TKind::File) {
+        reason = FolderReason(missing.isEmpty() ? folder : missing.first(), OsText(ERROR_DIRECTORY));
+        return false;
+    }
+    for (const QString &made : missing) {
+        if (!::CreateDirectoryW(Native(made).c_str(), nullptr)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_ALREADY_EXISTS && KindOf(made) == TKind::Folder)
+                continue; // made by another run just now
+            reason = FolderReason(made, OsText(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the folder when it is missing, with the access list it inherits:
+// inside the user's documents, the user's alone.
+bool EnsureFolder(const QString &folder, QString &reason)
+{
+    switch (KindOf(folder)) {
+    case TKind::Folder:
+        return true;
+    case TKind::File:
+        reason = FolderReason(folder, OsText(ERROR_DIRECTORY));
+        return false;
+    case TKind::Nothing:
+        break;
+    }
+    if (!EnsureParents(folder, reason))
+        return false;
+    if (!::CreateDirectoryW(Native(folder).c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS && KindOf(folder) == TKind::Folder)
+            return true; // made by another run just now
+        reason = FolderReason(folder, OsText(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error));
+        return false;
+    }
+    return true;
+}
+
+// Opens a new temporary file beside the target, never one that exists: a
+// temporary file left by a crash is neither reused nor overwritten.
+HANDLE CreateTemp(const QString &folder, const QString &targetName, QString &tempPath, DWORD &error)
+{
+    static std::atomic<unsigned> counter{0};
+    const QString prefix = folder + QLatin1Char('/') + TempPrefix(targetName)
+                           + QString::number(::GetCurrentProcessId()) + QLatin1Char('-');
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        tempPath = prefix + QString::number(++counter);
+        const HANDLE file = ::CreateFileW(Native(tempPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    tempPath.clear();
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes the bytes into a new temporary file beside the target, flushed to
+// the disk and closed. Returns 0 or the system's error; `creating` says
+// whether the file could not even be made.
+DWORD WriteTemp(const QString &folder, const QString &targetName, const QByteArray &bytes, QString &tempPath,
+                bool &creating)
+{
+    DWORD error = 0;
+    const HANDLE file = CreateTemp(folder, targetName, tempPath, error);
+    creating = file == INVALID_HANDLE_VALUE;
+    if (creating)
+        return error;
+    error = 0; // names taken on the way there
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0 && error == 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<qsizetype>(left, qsizetype(1) << 30));
+        if (!::WriteFile(file, data, chunk, &written, nullptr))
+            error = ::GetLastError();
+        else if (written == 0)
+            error = ERROR_WRITE_FAULT;
+        data += written;
+        left -= written;
+    }
+    if (error == 0 && !::FlushFileBuffers(file))
+        error = ::GetLastError();
+    if (!::CloseHandle(file) && error == 0)
+        error = ::GetLastError();
+    if (error != 0)
+        ::DeleteFileW(Native(tempPath).c_str());
+    return error;
+}
+
+// No file could be made in the folder: no access to it, or another reason
+// about the file itself.
+QString CreateReason(const QString &folder, const QString &file, DWORD error)
+{
+    return (error == ERROR_ACCESS_DENIED || error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_WRITE_PROTECT)
+               ? NoAccessReason(folder, OsText(error))
+               : WriteReason(file, OsText(error));
+}
+
+// The renames are written through to the disk (MOVEFILE_WRITE_THROUGH): the
+// folder needs no sync of its own.
+DWORD SyncFolder(const QString &)
+{
+    return 0;
+}
+
+// Gives the complete temporary file the first free name, exclusively: a move
+// without leave to replace fails when the name exists, so two runs cannot
+// take the same one and the name never shows an incomplete file. The search
+// starts at `counter`, the one the examination's journal has reserved.
+// Returns 0 and the chosen path and counter, or the system's error.
+DWORD PublishNew(const QString &folder, const QString &stem, const QString &tempPath, const QString &ownJournal,
+                 int &counter, QString &file)
+{
+    const QString ownTemp = QFileInfo(tempPath).fileName();
+    for (; counter <= MaxCounter; ++counter) {
+        const QString name = NameWithCounter(stem, counter);
+        if (NameTaken(folder, name, ownTemp, ownJournal))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (::MoveFileExW(Native(tempPath).c_str(), Native(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            file = path;
+            return 0;
+        }
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return error;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+// Replaces the target by the complete temporary file in one step. A file that
+// another program holds open for a moment (a virus scanner, the search
+// indexer) refuses the replacement: a few tries within half a second.
+DWORD MoveOver(const QString &tempPath, const QString &target)
+{
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (::MoveFileExW(Native(tempPath).c_str(), Native(target).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return 0;
+        error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+            break;
+        ::Sleep(50);
+    }
+    return error;
+}
+
+void RemoveFile(const QString &path)
+{
+    ::DeleteFileW(Native(path).c_str());
+}
+
 #endif
 
 } // namespace
@@ -358,13 +623,8 @@ bool TRecordStore::OpenJournal()
     if (m_current.Stem.isEmpty())
         return false;
     QString reason;
-#ifndef Q_OS_WIN
     if (!EnsureFolder(m_folder, reason))
         return false;
-#else
-    if (!QDir().mkpath(m_folder))
-        return false;
-#endif
     for (int counter = m_current.Counter; counter <= MaxCounter; ++counter) {
         const QString name = NameWithCounter(m_current.Stem, counter);
         if (m_current.File.isEmpty() && NameTaken(m_folder, name, QString()))
@@ -459,8 +719,6 @@ bool TRecordStore::SaveAgain(const TResultsRecord &record)
     return Save(record);
 }
 
-#ifndef Q_OS_WIN
-
 bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
 {
     if (!EnsureFolder(m_folder, reason))
@@ -472,7 +730,7 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
     const QString shownTarget = current.isEmpty() ? m_folder + QLatin1Char('/') + targetName : current;
     QString tempPath;
     bool creating = false;
-    int error = WriteTemp(m_folder, targetName, bytes, tempPath, creating);
+    TError error = WriteTemp(m_folder, targetName, bytes, tempPath, creating);
     if (error != 0) {
         reason = creating ? CreateReason(m_folder, shownTarget, error) : WriteReason(shownTarget, OsText(error));
         return false;
@@ -482,16 +740,18 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
         QString file;
         error = PublishNew(m_folder, m_current.Stem, tempPath, m_journal.Path(), m_current.Counter, file);
         if (error != 0) {
-            ::unlink(Native(tempPath).constData());
+            RemoveFile(tempPath);
             reason = WriteReason(shownTarget, OsText(error));
             return false;
         }
         current = file;
-    } else if (::rename(Native(tempPath).constData(), Native(current).constData()) != 0) {
-        error = errno;
-        ::unlink(Native(tempPath).constData());
-        reason = WriteReason(current, OsText(error));
-        return false;
+    } else {
+        error = MoveOver(tempPath, current);
+        if (error != 0) {
+            RemoveFile(tempPath);
+            reason = WriteReason(current, OsText(error));
+            return false;
+        }
     }
 
     error = SyncFolder(m_folder);
@@ -509,84 +769,20 @@ bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, Q
     const std::string text = record.Text();
     QString tempPath;
     bool creating = false;
-    int error = WriteTemp(folder, target.fileName(), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                          tempPath, creating);
+    TError error = WriteTemp(folder, target.fileName(), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                             tempPath, creating);
     if (error != 0) {
         reason = creating ? CreateReason(folder, path, error) : WriteReason(path, OsText(error));
         return false;
     }
-    if (::rename(Native(tempPath).constData(), Native(path).constData()) != 0) {
-        error = errno;
-        ::unlink(Native(tempPath).constData());
-    } else {
+    error = MoveOver(tempPath, path);
+    if (error != 0)
+        RemoveFile(tempPath);
+    else
         error = SyncFolder(folder);
-    }
     if (error != 0) {
         reason = WriteReason(path, OsText(error));
         return false;
     }
     return true;
 }
-
-#else
-
-// Windows: the first save reserves the name with an exclusive create, then
-// QSaveFile writes a temporary file, flushes it to disk and replaces the
-// target in one step. The folder keeps the ACLs it inherits.
-bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
-{
-    if (!QDir().mkpath(m_folder)) {
-        reason = FolderReason(m_folder, QStringLiteral("отказано в доступе или путь занят файлом"));
-        return false;
-    }
-
-    QString target = m_current.File;
-    const bool first = target.isEmpty();
-    for (int &counter = m_current.Counter; first && counter <= MaxCounter; ++counter) {
-        const QString name = NameWithCounter(m_current.Stem, counter);
-        if (NameTaken(m_folder, name, QString(), m_journal.Path()))
-            continue;
-        QFile reserve(m_folder + QLatin1Char('/') + name);
-        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            reserve.close();
-            target = reserve.fileName();
-            break;
-        }
-        if (!reserve.exists()) {
-            reason = NoAccessReason(m_folder, reserve.errorString());
-            return false;
-        }
-    }
-    if (target.isEmpty()) {
-        reason = WriteReason(m_folder, QStringLiteral("нет свободного имени файла"));
-        return false;
-    }
-
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-    if (!ok) {
-        reason = WriteReason(target, out.errorString());
-        out.cancelWriting();
-        if (first)
-            QFile::remove(target); // only the empty reservation is there
-        return false;
-    }
-    m_current.File = target;
-    return true;
-}
-
-bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, QString &reason)
-{
-    const std::string text = record.Text();
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    const bool ok = out.open(QIODevice::WriteOnly)
-                    && out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-                    && out.commit();
-    if (!ok)
-        reason = WriteReason(path, out.errorString());
-    return ok;
-}
-
-#endif

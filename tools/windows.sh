@@ -51,7 +51,7 @@ stage_done() {
 # --- packages ---------------------------------------------------------------
 PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
 cmake ninja-build dpkg-dev xz-utils googletest qt6-base-dev qt6-base-dev-tools \
-xvfb xauth openbox fonts-liberation2 fonts-dejavu-core cppcheck clang-tidy"
+xvfb xauth openbox fonts-liberation2 fonts-dejavu-core qt6-translations-l10n cppcheck clang-tidy"
 
 install_packages() {
     missing=""
@@ -65,11 +65,12 @@ install_packages() {
         say "run this script as root (for example: sudo $0), then try again." >&2
         exit 1
     fi
-    say "installing:$missing"
+    stage "installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    stage_done "the packages"
 }
 
 # --- Qt for Windows -----------------------------------------------------------
@@ -142,6 +143,15 @@ build_qt() {
     stage_done "Qt for Windows"
 }
 
+# Qt's own Russian texts (standard buttons, file dialogs): the translation
+# catalogue is the same file on every platform, so Debian's, of the same Qt
+# version, goes where the Windows Qt looks for it.
+install_qt_translations() {
+    mkdir -p "$qt_prefix/translations"
+    cmp -s /usr/share/qt6/translations/qtbase_ru.qm "$qt_prefix/translations/qtbase_ru.qm" ||
+        cp /usr/share/qt6/translations/qtbase_ru.qm "$qt_prefix/translations/"
+}
+
 # --- GoogleTest for Windows ------------------------------------------------------
 build_googletest() {
     [ -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return 0
@@ -160,6 +170,7 @@ build_googletest() {
 setup() {
     install_packages
     build_qt
+    install_qt_translations
     build_googletest
     # The virtual display, the window manager and the Wine prefix, started
     # here, outside any pipe, before the first test.

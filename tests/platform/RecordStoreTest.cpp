@@ -31,11 +31,15 @@ namespace {
 
 const TDate Day{2024, 3, 5};
 
-// The system's reason when a file stands where a folder should be.
+// The reasons the store gives for a file where a folder should be and for a
+// missing folder: the examiner's words, then the system's own text, which on
+// Windows is in the language of the installation.
 #if defined(_WIN32)
-const QString NotAFolderReason = QStringLiteral("путь занят файлом");
+const QString NotAFolderReason = QStringLiteral("путь к папке занят файлом (");
+const QString NoFolderReason = QStringLiteral("папка не найдена (");
 #else
-const QString NotAFolderReason = QStringLiteral("Not a directory");
+const QString NotAFolderReason = QStringLiteral("путь к папке занят файлом (Not a directory)");
+const QString NoFolderReason = QStringLiteral("папка не найдена (No such file or directory)");
 #endif
 
 std::vector<std::string> PartOneEntries(const std::string &code)
@@ -376,7 +380,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_FALSE(store.Save(record));
-    EXPECT_TRUE(store.LastError().contains("путь к папке занят файлом")) << store.LastError().toStdString();
+    EXPECT_TRUE(store.LastError().contains(NotAFolderReason)) << store.LastError().toStdString();
     ASSERT_TRUE(QFile::remove(blocker));
     AddAll(record, PartTwoEntries());
     ASSERT_TRUE(store.Save(record));
@@ -621,7 +625,7 @@ TEST_F(RecordStoreTest, SaveAgainWritesTheFailedExaminationsFileAndCopiesGoAnywh
     const QString copy = m_tmp.path() + "/stick/results.txt";
     QString reason;
     EXPECT_FALSE(TRecordStore::SaveCopy(record, copy, reason)); // no such folder
-    EXPECT_TRUE(reason.contains("папка не найдена (No such file or directory)")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(NoFolderReason)) << reason.toStdString();
     ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/stick"));
     Write(copy, "older");
     ASSERT_TRUE(TRecordStore::SaveCopy(record, copy, reason)) << reason.toStdString();

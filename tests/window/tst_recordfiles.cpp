@@ -16,8 +16,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -212,7 +214,7 @@ void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord()
             // The taskbar is back and the record still there while the examiner decides.
             QVERIFY(m_run->Os.TaskbarVisible);
             QVERIFY(ResultsRecord);
-            QVERIFY2(MessageText(box).contains(store->Folder()), qPrintable(MessageText(box)));
+            QVERIFY2(MessageText(box).contains(QDir::toNativeSeparators(store->Folder())), qPrintable(MessageText(box)));
             QVERIFY2(MessageText(box).contains(QStringLiteral("на диске нет места (No space left on device)")),
                      qPrintable(MessageText(box)));
             QCOMPARE(qobject_cast<QMessageBox *>(box)->detailedText(), QString(text).replace("\r\n", "\n"));
@@ -292,6 +294,9 @@ void TestRecordFiles::laterSaveClearsTheAlarm()
 
 void TestRecordFiles::readOnlyHomeNamesTheFolderThatCouldNotBeMade()
 {
+#if defined(_WIN32)
+    QSKIP("a folder the user may not write to takes an access list, which Wine does not enforce");
+#else
     if (::geteuid() == 0) {
         // Root writes into read-only folders: the test runs again as nobody.
         QProcess child;
@@ -328,6 +333,7 @@ void TestRecordFiles::readOnlyHomeNamesTheFolderThatCouldNotBeMade()
                                              "нет прав на запись (Permission denied)")
                                   .arg(home)),
              qPrintable(message));
+#endif
 }
 
 void TestRecordFiles::journalHoldsEveryConfirmedAnswerBeforeTheNextPair()
