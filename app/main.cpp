@@ -1,5 +1,6 @@
 // The program's entry: the application, the main window, the About box, the loop.
 #include "About.h"
+#include "platform/FontConfiguration.h"
 #include "RecordStore.h"
 #include "RegionalSettings.h"
 #include "SurveyTexts.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the application object: the first font used would load the system's configuration.
+    UseOwnFontConfiguration();
     TApplication application(argc, argv);
     application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
 

@@ -7,7 +7,7 @@ PACKAGES="g++ cmake make pkg-config git \
 qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
-fonts-liberation2 fonts-dejavu-core locales \
+fonts-liberation2 fonts-dejavu-core libfontconfig-dev locales \
 cppcheck clang-tidy hyperfine time"
 
 LOCALES="ru_RU.UTF-8 en_US.UTF-8 bg_BG.UTF-8 ta_IN.UTF-8"
