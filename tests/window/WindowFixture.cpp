@@ -10,7 +10,7 @@ QString Q(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-TProgramRun::TProgramRun(TRecordStore *store)
+TProgramRun::TProgramRun(TRecordStore *store, bool shown)
 {
     InstallQuietOffscreenMessages();
     ResetProgramState();
@@ -21,9 +21,13 @@ TProgramRun::TProgramRun(TRecordStore *store)
     // The offscreen screen is small; the window takes the size it has on a
     // 1024 x 768 desktop when maximized.
     Form->resize(1024, 742);
+    if (!shown)
+        return;
     Form->show();
     QApplication::setActiveWindow(Form);
     (void)QTest::qWaitForWindowExposed(Form);
+    // The controls come right after the first frame, as they do for a subject.
+    (void)QTest::qWaitFor([this] { return Form->ControlsCreated() && About->OKButton; });
 }
 
 TProgramRun::~TProgramRun()
