@@ -5,11 +5,27 @@
 #include <fontconfig/fontconfig.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 namespace {
+
+std::string FileText(const std::string &path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
 
 bool IsFolder(const std::string &path)
 {
@@ -17,32 +33,41 @@ bool IsFolder(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The system's rendering settings: the files of its configuration folder
-// numbered 10 to 29 (fontconfig's convention for rendering options and
-// per-face rendering tweaks), in their order.
-// (The folder is found through the new configuration: asking without one
-// would load the system's whole configuration.)
-std::vector<std::string> RenderingSettingFiles(FcConfig *config)
+// The system's rendering settings (hinting, antialiasing, LCD filter, bitmap
+// scaling): the rules of its configuration files numbered 10 to 19,
+// fontconfig's place for rendering options, in their order, taken into the
+// one document parsed here (parsing them file by file costs more than all the
+// rest). The per-face tweaks numbered 20 to 29 only touch faces at sizes the
+// program never shows. The folder is found through the new configuration:
+// asking without one would load the system's whole configuration.
+std::string RenderingSettingRules(FcConfig *config)
 {
-    std::vector<std::string> files;
     FcChar8 *folder = FcConfigGetFilename(config, reinterpret_cast<const FcChar8 *>("conf.d"));
     if (!folder)
-        return files;
+        return {};
     const std::string path(reinterpret_cast<const char *>(folder));
     FcStrFree(folder);
+    std::vector<std::string> files;
     if (DIR *dir = ::opendir(path.c_str())) {
         while (const dirent *entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            const bool rendering = name.size() > 8 && (name[0] == '1' || name[0] == '2')
-                                   && name[1] >= '0' && name[1] <= '9' && name[2] == '-'
-                                   && name.compare(name.size() - 5, 5, ".conf") == 0;
+            const bool rendering = name.size() > 8 && name[0] == '1' && name[1] >= '0' && name[1] <= '9'
+                                   && name[2] == '-' && name.compare(name.size() - 5, 5, ".conf") == 0;
             if (rendering)
                 files.push_back(path + '/' + name);
         }
         ::closedir(dir);
     }
     std::sort(files.begin(), files.end());
-    return files;
+    std::string rules;
+    for (const std::string &file : files) {
+        const std::string text = FileText(file);
+        const std::string::size_type open = text.find("<fontconfig>");
+        const std::string::size_type close = text.rfind("</fontconfig>");
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            rules += text.substr(open + 12, close - open - 12) + '\n';
+    }
+    return rules;
 }
 
 std::string EscapedForXml(const std::string &text)
@@ -59,11 +84,11 @@ std::string EscapedForXml(const std::string &text)
     return out;
 }
 
-// Folders, caches, and the generic names: "sans-serif", "serif" and
+// Folders, caches, the rendering rules, and the generic names: "sans-serif", "serif" and
 // "monospace" prefer the faces the system's configuration prefers among those
 // here, the metric-compatible faces stand for the Windows families, and a
 // family without a generic name gets "sans-serif", as the system does it.
-std::string ConfigurationText(const std::vector<std::string> &folders)
+std::string ConfigurationText(const std::vector<std::string> &folders, const std::string &renderingRules)
 {
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                       "<fontconfig>\n";
@@ -84,8 +109,9 @@ std::string ConfigurationText(const std::vector<std::string> &folders)
   <test qual="all" name="family" compare="not_eq"><string>monospace</string></test>
   <edit name="family" mode="append_last"><string>sans-serif</string></edit>
 </match>
-</fontconfig>
 )";
+    xml += renderingRules;
+    xml += "</fontconfig>\n";
     return xml;
 }
 
@@ -125,11 +151,8 @@ bool UseOwnFontConfiguration(const TFontConfigurationRequest &request)
     FcConfig *config = FcConfigCreate();
     if (!config)
         return false;
-    bool ok = true;
-    for (const std::string &file : RenderingSettingFiles(config))
-        ok = ok && FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8 *>(file.c_str()), FcFalse);
-    const std::string text = ConfigurationText(folders);
-    ok = ok && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcFalse)
+    const std::string text = ConfigurationText(folders, RenderingSettingRules(config));
+    bool ok = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcFalse)
          && FcConfigBuildFonts(config);
     for (const std::string &family : request.Families)
         ok = ok && HasFamily(config, family);
