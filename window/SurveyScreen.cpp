@@ -5,6 +5,7 @@
 #include "RecordStore.h"
 #include "SurveyTexts.h"
 
+#include <QPainter>
 #include <QTextDocument>
 
 namespace {
@@ -31,6 +32,30 @@ void ShowFactorText(TMemo *memo, int factor)
         document->setPlainText(text);
     if (memo->document() != document)
         memo->setDocument(document);
+}
+
+QFont EndScreenFont(const QFont &instructionFont)
+{
+    QFont font = instructionFont;
+    font.setPixelSize(32); // 24 points at 96 pixels per inch
+    font.setBold(true);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QStringList EndScreenLines()
+{
+    return {QString(), QString(), QString(), Q(SurveyText::AnswersFinished), Q(SurveyText::ThankYou)};
+}
+
+QStringList PartTwoLines()
+{
+    QStringList lines;
+    for (int line = 1; line <= PartTwoInstruction.Count(); ++line)
+        lines << Q(PartTwoInstruction[line]);
+    return lines;
 }
 
 } // namespace
@@ -108,6 +133,25 @@ void TForm1::bbContinueClick(QObject *)
     }
 }
 
+void TForm1::PrepareScreenChanges()
+{
+    // What the part ends will show, made and laid out now, so that those
+    // steps only swap it in. A repeated registration keeps what it made.
+    if (!m_partTwoInstruction)
+        m_partTwoInstruction = mInstruction->PrepareLines(PartTwoLines(), mInstruction->font(), mInstruction->TextAlignment());
+    if (!m_endText)
+        m_endText = mInstruction->PrepareLines(EndScreenLines(), EndScreenFont(mInstruction->font()), Qt::AlignHCenter);
+    // Their glyphs rendered once, so that the part ends find them cached.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    m_partTwoInstruction->drawContents(&painter);
+    m_endText->drawContents(&painter);
+    painter.setFont(gbQuestions->font());
+    painter.drawText(QPointF(0, 0), Q(SurveyText::PartTwoQuestionCaption));
+    painter.setFont(gbInstr->font());
+    painter.drawText(QPointF(0, 0), Q(SurveyText::PartTwoInstructionCaption));
+}
+
 void TForm1::SwitchToPartTwo()
 {
     const TPlatform &platform = CurrentPlatform();
@@ -115,11 +159,9 @@ void TForm1::SwitchToPartTwo()
         AddPartOneBlock(*ResultsRecord, RecordHeader, Survey, *platform.Clock, FormatSettings);
         SaveRecord();
     }
-    mInstruction->ClearLines();
-    QStringList partTwo;
-    for (int line = 1; line <= PartTwoInstruction.Count(); ++line)
-        partTwo << Q(PartTwoInstruction[line]);
-    mInstruction->SetLines(partTwo);
+    PrepareScreenChanges(); // made at registration, and again only when a repeated part used it up
+    mInstruction->ShowDocument(m_partTwoInstruction);
+    m_partTwoInstruction = nullptr;
     gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
     gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
     Survey.StartPartTwo();
@@ -142,20 +184,16 @@ void TForm1::ShowEndScreen()
     gbFactor2->hide();
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
-    mInstruction->ClearLines();
-    QFont font = mInstruction->font();
-    font.setPixelSize(32); // 24 points at 96 pixels per inch
-    font.setBold(true);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    mInstruction->setFont(font);
+    // The instruction goes; the five lines of the end, in their font and
+    // centred, come in their place (made at registration).
+    PrepareScreenChanges();
+    mInstruction->ShowDocument(m_endText);
+    m_endText = nullptr;
+    mInstruction->setFont(EndScreenFont(mInstruction->font()));
     QPalette palette = mInstruction->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     mInstruction->setPalette(palette);
     mInstruction->SetAlignment(Qt::AlignHCenter);
-    mInstruction->SetLines({QString(), QString(), QString(), Q(SurveyText::AnswersFinished),
-                            Q(SurveyText::ThankYou)});
 }
 
 void TForm1::SaveRecord()

@@ -8,6 +8,9 @@
 #include "SurveyState.h"
 #include "Toolkit.h"
 
+#include <QPointer>
+#include <QTextDocument>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -101,12 +104,17 @@ private:
     void CreateControls();
     void CompleteRegistration();
     void ArmRegistration();
+    void PrepareScreenChanges();
     void SwitchToPartTwo();
     void ShowEndScreen();
     void SaveRecord();
 
     Os::HWND m_handle = 0;
     bool m_controlsCreated = false;
+    // Made at registration for the two part ends: the part 2 instruction and
+    // the end screen's text (children of mInstruction).
+    QPointer<QTextDocument> m_partTwoInstruction;
+    QPointer<QTextDocument> m_endText;
 };
 
 // What the program runs on: chosen once at start (or by a test).
