@@ -91,6 +91,9 @@ int main(int argc, char *argv[])
     window.setObjectName(QStringLiteral("EmptyWindow"));
     if (HasArgument(argc, argv, "--faces"))
         AddSevenFaces(window);
+    // The program's restored size: where no window manager maximizes the
+    // window (a bare Xvfb), both windows still cover the same area.
+    window.resize(1014, 739);
     QuitAfterFirstFrame(window.objectName());
     window.showMaximized();
     const int result = application.exec();
