@@ -1,19 +1,22 @@
 // The program's entry: the application, the main window, the About box, the loop.
-#include "About.h"
-#include "platform/FontConfiguration.h"
-#include "RecordStore.h"
-#include "RegionalSettings.h"
-#include "SurveyTexts.h"
-#include "SystemClock.h"
-#include "TerminationSignals.h"
-#include "TORVEL12FmUnit.h"
+#include "platform/os/OsChoice.h"
+#include "platform/RecordStore.h"
+#include "platform/RegionalSettings.h"
+#include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
+#include "platform/toolkit/FontConfiguration.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
+#include "window/TORVEL12FmUnit.h"
 
 int main(int argc, char *argv[])
 {
     // Before the application object: the first font used would load the system's configuration.
     UseOwnFontConfiguration();
     TApplication application(argc, argv);
-    application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    application.SetTitle(Q(SurveyText::ApplicationTitle));
 
     const std::unique_ptr<TOsServices> os = CreateOsServices();
     TSystemClock clock;
@@ -23,6 +26,7 @@ int main(int argc, char *argv[])
 
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
+    AboutBox->OnConfirmed = [form = Form1] { form->AboutBoxConfirmed(); };
     Form1->showMaximized();
     // Asked to stop from outside: close the window as its close box would.
     CloseOnTerminationSignals([] {

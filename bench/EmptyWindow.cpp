@@ -9,8 +9,8 @@
 //                               the default sans face).
 //   --smaps FILE                with either of the last two: keeps a copy of
 //                               /proc/self/smaps taken when the loop has ended.
-#include "FirstFrame.h"
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
+#include "bench/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>

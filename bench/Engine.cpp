@@ -1,9 +1,9 @@
 // The survey engine alone: a whole two-part survey with both record blocks.
-#include "Clock.h"
-#include "FormatSettings.h"
-#include "ResultsRecord.h"
-#include "SurveyState.h"
-#include "SurveyTexts.h"
+#include "survey/Clock.h"
+#include "survey/FormatSettings.h"
+#include "survey/ResultsRecord.h"
+#include "survey/SurveyState.h"
+#include "survey/SurveyTexts.h"
 
 #include <benchmark/benchmark.h>
 

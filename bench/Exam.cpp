@@ -21,18 +21,21 @@
 // The record store's fsync calls are timed here too: the time the disk takes
 // to make a part's record durable is reported apart from the step
 // ("continue_step.sync"), and so is each step without it.
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
+#include "tests/support/DrivenClock.h"
+#include "tests/support/KeyInput.h"
 
-#include "About.h"
-#include "platform/FontConfiguration.h"
-#include "RecordStore.h"
-#include "RecordingOs.h"
-#include "RegionalSettings.h"
-#include "SurveyTexts.h"
-#include "TORVEL12FmUnit.h"
+#include "platform/os/RecordingOs.h"
+#include "platform/RecordStore.h"
+#include "platform/RegionalSettings.h"
+#include "platform/toolkit/FontConfiguration.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
+#include "window/TORVEL12FmUnit.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,45 +46,10 @@ namespace {
 
 std::int64_t g_syncNs = 0; // time spent in fsync since the last reset
 
-// Ten o'clock on a fixed day; moves only by Advance.
-class TBenchClock : public TClock
-{
-public:
-    TDate CurrentDate() override { return {2026, 12, 22}; }
-    double CurrentTime() override { return m_time; }
-    void AdvanceSeconds(double seconds) { m_time += seconds / 86400.0; }
-
-private:
-    double m_time = 10.0 / 24.0;
-};
-
-QWidget *FocusTarget()
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        return focus;
-    if (AboutBox && AboutBox->isVisible())
-        return AboutBox;
-    return Form1;
-}
-
 // A key press and release, sent where the system sends keys: the focused control.
-void PressKey(Qt::Key key, const QString &text)
+void PressKey(Qt::Key key)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(FocusTarget(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(FocusTarget(), &release);
-}
-
-void TypeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
+    ::PressKey(AboutBox, Form1, key);
 }
 
 // What the subject sees after a step: everything painted, nothing left pending.
@@ -114,13 +82,15 @@ int main(int argc, char *argv[])
 {
     UseOwnFontConfiguration(); // as the program does
     TApplication application(argc, argv);
-    application.SetTitle(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    application.SetTitle(Q(SurveyText::ApplicationTitle));
 
     QTemporaryDir folder;
     if (!folder.isValid())
         return Fail("no temporary folder for the records");
     TRecordingOs os;
-    TBenchClock clock;
+    // Ten o'clock on a fixed day; moves only when advanced.
+    TDrivenClock clock;
+    clock.Time = 10.0 / 24.0;
     TRecordStore store(folder.path());
     // --no-store keeps no records, to see what writing them costs.
     const bool keepRecords = !HasArgument(argc, argv, "--no-store");
@@ -129,6 +99,7 @@ int main(int argc, char *argv[])
 
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
+    AboutBox->OnConfirmed = [form = Form1] { form->AboutBoxConfirmed(); };
     // The size the window has when maximized on a 1024 x 768 desktop.
     Form1->resize(1024, 742);
     Form1->show();
@@ -146,7 +117,7 @@ int main(int argc, char *argv[])
     Repaint();
     TypeText(Form1->EditPassword, QStringLiteral("Иванова А.Б."));
     Repaint();
-    PressKey(Qt::Key_Return, QStringLiteral("\r"));
+    PressKey(Qt::Key_Return);
     Repaint();
     if (Form1->ScreenMode() != smSurvey)
         return Fail("registration did not start the survey");
@@ -175,7 +146,7 @@ int main(int argc, char *argv[])
         clock.AdvanceSeconds(3);
         g_syncNs = 0;
         timeStep(continueStep, continueInput, continuePaint,
-                 [] { PressKey(Qt::Key_Return, QStringLiteral("\r")); });
+                 [] { PressKey(Qt::Key_Return); });
         const std::int64_t step = continueStep.Samples().back();
         // The last pair of each part also writes the record and changes the screen.
         if (k % 66 == 0) {

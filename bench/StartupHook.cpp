@@ -1,7 +1,7 @@
 // Linked beside the program's own entry (app/main.cpp, unchanged): when the
 // application object is made, arms the quit after the first frame of the
 // registration panel.
-#include "FirstFrame.h"
+#include "bench/FirstFrame.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -18,3 +18,8 @@ if(TORVEL_SANITIZE AND NOT MSVC)
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Headers are included by their path from the project's root
+# ("survey/SurveyState.h", "platform/RecordStore.h"), so that each include line
+# names its layer: the root is the only include folder.
+target_include_directories(torvel_common INTERFACE ${PROJECT_SOURCE_DIR})

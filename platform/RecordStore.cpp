@@ -1,6 +1,6 @@
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
 
 #include <QDateTime>
 #include <QDir>

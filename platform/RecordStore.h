@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
 
 // Reads the user's regional date and time settings from the operating system:
 // on Linux the process's time locale (LC_TIME), on Windows the user's locale.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "survey/Clock.h"
 
 // The workstation's local wall clock.
 class TSystemClock : public TClock

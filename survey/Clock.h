@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
 
 // The workstation's local wall clock, supplied by the caller so that tests drive it.
 class TClock

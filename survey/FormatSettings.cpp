@@ -1,4 +1,4 @@
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
 
-#include "Clock.h"
-#include "FormatSettings.h"
-#include "SurveyState.h"
-#include "SurveyTexts.h"
+#include "survey/Clock.h"
+#include "survey/FormatSettings.h"
+#include "survey/SurveyState.h"
+#include "survey/SurveyTexts.h"
 
 std::string TResultsRecord::Text() const
 {

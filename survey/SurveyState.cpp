@@ -1,6 +1,6 @@
-#include "SurveyState.h"
+#include "survey/SurveyState.h"
 
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 namespace {
 constexpr std::int32_t PairsPerPart = 66;

@@ -1,4 +1,4 @@
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 #include <string>
 

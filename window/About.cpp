@@ -1,8 +1,8 @@
-#include "About.h"
+#include "window/About.h"
 
-#include "Pictures.h"
-#include "SurveyTexts.h"
-#include "TORVEL12FmUnit.h"
+#include "survey/SurveyTexts.h"
+#include "window/Pictures.h"
+#include "window/QtText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -84,7 +84,7 @@ void TAboutBox::EnsureContents()
     WebLabel = new TRxLabel(Panel2);
     WebLabel->setObjectName(QStringLiteral("WebLabel"));
     WebLabel->setGeometry(56, 10, 185, 15);
-    WebLabel->setText(QString::fromUtf8(SurveyText::ApplicationTitle.data()));
+    WebLabel->setText(Q(SurveyText::ApplicationTitle));
     WebLabel->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11, true));
     WebLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     WebLabel->setWordWrap(true);
@@ -149,12 +149,6 @@ void TAboutBox::reject()
 void TAboutBox::OKButtonClick(QObject *)
 {
     hide();
-    // The finished examination stays on screen: OK after it only hides the box.
-    if (Form1->ScreenMode() == smFinished)
-        return;
-    Form1->GroupBoxUser->show();
-    Form1->GroupBoxPasswrd->show();
-    Form1->BtnExit->show();
-    Form1->BtnEnter->show();
-    Form1->BtnEnterClick(this);
+    if (OnConfirmed)
+        OnConfirmed();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QDialog>
 
-// The About box: opens modeless from the system menu; its OK starts registration.
+#include <functional>
+
+// The About box: opens modeless from the system menu; its OK tells OnConfirmed.
 // Made hidden at start; what it holds is made once the main window's first
 // frame is out, or when it is first shown.
 class TAboutBox : public QDialog
@@ -27,6 +29,10 @@ public:
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
+
+    // Called when OK has hidden the box; set at start by whoever owns the
+    // registration (the main window).
+    std::function<void()> OnConfirmed;
 
     void OKButtonClick(QObject *sender);
     // Shows the box centred on the screen, without a modal loop.

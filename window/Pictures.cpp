@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "window/Pictures.h"
 
 #include "window/ProgramIconPixels.h"
 
@@ -9,7 +9,7 @@
 namespace {
 
 // The 16 colours of the classic palette.
-enum Colour : uchar {
+enum TColour : uchar {
     Black, Maroon, Green, Olive, Navy, Purple, Teal, Grey,
     Silver, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White
 };
@@ -38,7 +38,7 @@ double TickDistance(int x, int y)
                     DistanceToSegment(px, py, 7.5, 13.5, 14.5, 4.5));
 }
 
-QImage TwoStateTick(Colour fill, Colour edge)
+QImage TwoStateTick(TColour fill, TColour edge)
 {
     QImage image(36, 18, QImage::Format_Indexed8);
     image.setColorTable(SixteenColours());

@@ -1,35 +1,11 @@
 // Registration of the subject: arming the entry boxes, then completing it.
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
-
-namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Passes readings through and keeps the last date and time read, so that the
-// record's file can be named after the registration's own moment.
-class TRememberingClock : public TClock
-{
-public:
-    explicit TRememberingClock(TClock &clock)
-        : m_clock(clock)
-    {
-    }
-    TDate CurrentDate() override { return LastDate = m_clock.CurrentDate(); }
-    double CurrentTime() override { return LastTime = m_clock.CurrentTime(); }
-    TDate LastDate;
-    double LastTime = 0.0;
-
-private:
-    TClock &m_clock;
-};
-
-} // namespace
+#include "platform/RecordStore.h"
+#include "survey/RememberingClock.h"
+#include "survey/SurveyTexts.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 
 void TForm1::BtnEnterClick(QObject *)
 {

@@ -1,19 +1,16 @@
 // The survey screen: the scale, the pair on screen, the continue step, the
 // switch to part 2 and the end screen.
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 
 #include <QPainter>
 #include <QTextDocument>
 
 namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Each memo keeps one laid-out document per factor, as a child of its own:
 // the same text at the same width needs no new layout when its factor comes back.

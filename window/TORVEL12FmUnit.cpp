@@ -1,18 +1,14 @@
-#include "TORVEL12FmUnit.h"
+#include "window/TORVEL12FmUnit.h"
 
-#include "About.h"
-#include "Pictures.h"
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/About.h"
+#include "window/Pictures.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
 
-#include <QCloseEvent>
-#include <QDebug>
-#include <QGuiApplication>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -27,16 +23,8 @@ std::array<TSpeedButton *, 9> ScaleButtons{};
 TSurveyState Survey;
 std::unique_ptr<TResultsRecord> ResultsRecord;
 TFormatSettings FormatSettings;
-int ResultsRecordReleases = 0;
 
 namespace {
-
-TPlatform g_platform;
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const QColor Maroon(128, 0, 0);
 
@@ -54,52 +42,14 @@ void Place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(left, top, width, height);
 }
 
-// The examiner's message when a record could not be kept on disk.
-void ShowUnsavedRecordMessage(const QString &folder, const QString &reason, const QString &recordText)
-{
-    QMessageBox box(QMessageBox::Warning, Q(SurveyText::ApplicationTitle),
-                    QStringLiteral("Результаты обследования не удалось сохранить в папке\n%1\n\nПричина: %2\n\n"
-                                   "Скопируйте текст результатов из поля ниже.")
-                        .arg(folder, reason));
-    box.setDetailedText(recordText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
-}
-
 } // namespace
-
-std::function<void(const QString &, const QString &, const QString &)> ReportUnsavedRecord =
-    ShowUnsavedRecordMessage;
-
-void UsePlatform(const TPlatform &platform)
-{
-    g_platform = platform;
-}
-
-const TPlatform &CurrentPlatform()
-{
-    return g_platform;
-}
-
-void ResetProgramState()
-{
-    Form1 = nullptr;
-    Armed = false;
-    SubjectCode.clear();
-    SubjectName.clear();
-    RecordHeader.clear();
-    ScaleButtons.fill(nullptr);
-    Survey = TSurveyState{};
-    ResultsRecord.reset();
-    ResultsRecordReleases = 0;
-}
 
 TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     CreatePanels();
-    m_handle = g_platform.Os->AttachWindow(this, this);
+    m_handle = CurrentPlatform().Os->AttachWindow(this, this);
     FormCreate(this);
     // The first paint of the registration panel is the window's first frame.
     PaPassword->installEventFilter(this);
@@ -137,8 +87,8 @@ void TForm1::EnsureControls()
 
 TForm1::~TForm1()
 {
-    if (g_platform.Os)
-        g_platform.Os->DetachWindow(m_handle);
+    if (CurrentPlatform().Os)
+        CurrentPlatform().Os->DetachWindow(m_handle);
     if (Form1 == this)
         ScaleButtons.fill(nullptr);
 }
@@ -321,7 +271,7 @@ void TForm1::CreateControls()
 
 void TForm1::FormCreate(QObject *)
 {
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     os.LoadKeyboardLayoutA("00000409", Os::KLF_ACTIVATE);
     Armed = false;
     PaPassword->BringToFront();
@@ -350,7 +300,7 @@ void TForm1::FormClose()
 
 void TForm1::FormClose(QObject *)
 {
-    const TRecordStore *store = g_platform.Store;
+    const TRecordStore *store = CurrentPlatform().Store;
     if (store && store->HasFailed()) {
         const QString text = ResultsRecord ? QString::fromStdString(ResultsRecord->Text()) : QString();
         std::fprintf(stderr, "TORVEL.12Viri: the record could not be saved in %s: %s\n",
@@ -358,7 +308,7 @@ void TForm1::FormClose(QObject *)
         if (ReportUnsavedRecord)
             ReportUnsavedRecord(store->Folder(), store->LastError(), text);
     }
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
     if (ResultsRecord) {
         ResultsRecord.reset();
@@ -378,13 +328,25 @@ void TForm1::FormSysCommand(TWMSysCommand &message)
         EnsureControls(); // the box's OK uncovers them
         AboutBox->ShowModeless();
     }
-    g_platform.Os->DefaultSystemCommand(Handle(), message.CmdType);
+    CurrentPlatform().Os->DefaultSystemCommand(Handle(), message.CmdType);
 }
 
 void TForm1::SettingsChanged()
 {
-    if (g_platform.ReadSettings)
-        FormatSettings = g_platform.ReadSettings();
+    if (CurrentPlatform().ReadSettings)
+        FormatSettings = CurrentPlatform().ReadSettings();
+}
+
+void TForm1::AboutBoxConfirmed()
+{
+    // The finished examination stays on screen.
+    if (ScreenMode() == smFinished)
+        return;
+    GroupBoxUser->show();
+    GroupBoxPasswrd->show();
+    BtnExit->show();
+    BtnEnter->show();
+    BtnEnterClick(AboutBox);
 }
 
 void TForm1::BtnExitClick(QObject *)
@@ -394,7 +356,7 @@ void TForm1::BtnExitClick(QObject *)
 
 void TForm1::MoveMouseTo(std::uint16_t x, std::uint16_t y)
 {
-    TOsServices &os = *g_platform.Os;
+    TOsServices &os = *CurrentPlatform().Os;
     const int width = os.GetSystemMetrics(Os::SM_CXSCREEN);
     const int height = os.GetSystemMetrics(Os::SM_CYSCREEN);
     if (width <= 0 || height <= 0)

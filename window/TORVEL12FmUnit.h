@@ -1,18 +1,16 @@
 #pragma once
 
-#include "Clock.h"
-#include "Controls.h"
-#include "FormatSettings.h"
-#include "OsServices.h"
-#include "ResultsRecord.h"
-#include "SurveyState.h"
-#include "Toolkit.h"
+#include "platform/os/OsServices.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Toolkit.h"
+#include "survey/FormatSettings.h"
+#include "survey/ResultsRecord.h"
+#include "survey/SurveyState.h"
 
 #include <QPointer>
 #include <QTextDocument>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +87,10 @@ public:
     void ShowCurrentPair();
     void ReleaseScaleButtons();
 
+    // The About box was confirmed: the first time, the entry boxes are
+    // uncovered and registration begins; after the end screen, nothing.
+    void AboutBoxConfirmed();
+
     // TSystemEventSink
     void SystemCommand(Os::UINT cmdType) override;
     void SettingsChanged() override;
@@ -117,17 +119,6 @@ private:
     QPointer<QTextDocument> m_endText;
 };
 
-// What the program runs on: chosen once at start (or by a test).
-struct TPlatform
-{
-    TOsServices *Os = nullptr;
-    TClock *Clock = nullptr;
-    std::function<TFormatSettings()> ReadSettings;
-    TRecordStore *Store = nullptr; // where records are kept; null keeps none
-};
-void UsePlatform(const TPlatform &platform);
-const TPlatform &CurrentPlatform();
-
 // Program-wide state beside the main window.
 extern TForm1 *Form1;
 extern bool Armed;
@@ -138,13 +129,3 @@ extern std::array<TSpeedButton *, 9> ScaleButtons; // by position from the left
 extern TSurveyState Survey;
 extern std::unique_ptr<TResultsRecord> ResultsRecord; // from FormCreate to FormClose
 extern TFormatSettings FormatSettings;                // the regional settings in force
-extern int ResultsRecordReleases;                     // how often the record was released
-
-// Puts every piece of program-wide state back to how the program starts
-// (for tests that build several windows in one process).
-void ResetProgramState();
-
-// Called when the window closes after a record could not be saved: tells the
-// examiner where and why, with the record's text to copy. Replaceable by tests.
-extern std::function<void(const QString &folder, const QString &reason, const QString &recordText)>
-    ReportUnsavedRecord;

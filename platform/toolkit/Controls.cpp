@@ -1,15 +1,12 @@
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QStyleOptionToolButton>
-#include <QStyleOptionFrame>
 #include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <qdrawutil.h>
 

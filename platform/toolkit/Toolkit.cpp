@@ -1,8 +1,7 @@
-#include "Toolkit.h"
+#include "platform/toolkit/Toolkit.h"
 
-#include "Controls.h"
+#include "platform/toolkit/Controls.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHash>

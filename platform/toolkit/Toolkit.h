@@ -1,7 +1,5 @@
 #pragma once
 
-#include "OsServices.h"
-
 #include <QApplication>
 #include <QWidget>
 

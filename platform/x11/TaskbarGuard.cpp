@@ -14,9 +14,10 @@
 // windows again, on a connection of its own opened only then, and exits.
 // Plain Xlib: nothing of the program is loaded here.
 
-#include <X11/Xatom.h>
+#include "platform/x11/DockWindows.h"
+#include "platform/x11/ErrorTrap.h"
+
 #include <X11/Xlib.h>
-#include "DockWindows.h"
 
 #include <cerrno>
 #include <csignal>
@@ -102,11 +103,6 @@ TGuardState ReadUntilEnd()
     return state;
 }
 
-int IgnoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 // Only windows that still say they are docks are mapped: an id whose window
 // has gone meanwhile may name another client's window by now.
 bool IsDock(Display *display, Window window, Atom windowType, Atom dockType)
@@ -122,14 +118,15 @@ int ShowAgain(const TGuardState &state)
                      state.Display.c_str());
         return 1;
     }
-    XSetErrorHandler(&IgnoreErrors);
-    const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    for (const unsigned long window : state.Hidden) {
-        if (IsDock(display, window, windowType, dockType))
-            XMapWindow(display, window);
-    }
-    XSync(display, False);
+    {
+        TErrorTrap trap(display);
+        const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        for (const unsigned long window : state.Hidden) {
+            if (IsDock(display, window, windowType, dockType))
+                XMapWindow(display, window);
+        }
+    } // synced here
     XCloseDisplay(display);
     return 0;
 }

@@ -1,6 +1,8 @@
-#include "RecordingOs.h"
+#include "platform/os/OsChoice.h"
+#include "platform/os/RecordingOs.h"
+#include "tests/support/CloseCounter.h"
+#include "tests/support/SinkLog.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -9,15 +11,6 @@
 namespace {
 using namespace Os;
 using TCall = TRecordingOs::Call;
-
-class TSinkLog : public TSystemEventSink
-{
-public:
-    void SystemCommand(UINT cmdType) override { Commands.append(cmdType); }
-    void SettingsChanged() override { ++SettingsChanges; }
-    QVector<UINT> Commands;
-    int SettingsChanges = 0;
-};
 
 QString Last(const TSystemMenuModel &menu, int fromEnd)
 {
@@ -109,23 +102,10 @@ TEST(RecordingOs, AnswersLikeTheDesktopItStandsFor)
     EXPECT_FALSE(os.InsertMenuA(0x4242, 0xFFFF, MF_SEPARATOR, 1025, ""));
 }
 
-class TClosingWindow : public QWidget
-{
-public:
-    int Closes = 0;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        ++Closes;
-        QWidget::closeEvent(event);
-    }
-};
-
 TEST(RecordingOs, DeliversToTheWindowsSinks)
 {
     TRecordingOs os;
-    TClosingWindow first, second;
+    TCloseCounter first, second;
     TSinkLog firstSink, secondSink;
     const HWND one = os.AttachWindow(&first, &firstSink);
     const HWND two = os.AttachWindow(&second, &secondSink);

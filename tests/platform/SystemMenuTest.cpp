@@ -1,7 +1,7 @@
-#include "PopupChooser.h"
-#include "SystemMenu.h"
+#include "platform/os/SystemMenu.h"
+#include "tests/support/CloseCounter.h"
+#include "tests/support/PopupChooser.h"
 
-#include <QCloseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -114,19 +114,6 @@ TEST(SystemMenuModel, PopupAnswersTheChosenCommandWithItemsByWindowState)
         EXPECT_EQ(menu.Popup(&window, window.mapToGlobal(QPoint(10, 10))), 0u);
     }
 }
-
-class TCloseCounter : public QWidget
-{
-public:
-    int Closes = 0;
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        ++Closes;
-        QWidget::closeEvent(event);
-    }
-};
 
 TEST(SystemMenuModel, StandardCommandsActOnTheWindow)
 {

@@ -1,9 +1,10 @@
 // The X11 services against a private Xvfb server: what each call does to the
 // server, seen from a connection of the test's own.
-#include "OsServices.h"
-#include "PopupChooser.h"
-#include "RecordingOs.h"
-#include "XvfbFixture.h"
+#include "platform/os/OsChoice.h"
+#include "platform/os/RecordingOs.h"
+#include "tests/support/PopupChooser.h"
+#include "tests/support/SinkLog.h"
+#include "tests/support/XvfbFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,15 +26,6 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 using namespace Os;
-
-class TSinkLog : public TSystemEventSink
-{
-public:
-    void SystemCommand(UINT cmdType) override { Commands.append(cmdType); }
-    void SettingsChanged() override { ++SettingsChanges; }
-    QVector<UINT> Commands;
-    int SettingsChanges = 0;
-};
 
 class X11Os : public testing::Test
 {
@@ -93,33 +85,33 @@ TEST_F(X11Os, XcbGetsTheRealServicesAndTheScreenSize)
 TEST_F(X11Os, WithoutDocksThereIsNoTaskbarAndNothingHappens)
 {
     TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
-    ASSERT_TRUE(ordinary.WaitForMapState(kIsViewable));
+    ASSERT_TRUE(ordinary.WaitForMapState(MapStateViewable));
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     EXPECT_EQ(taskbar, 0u);
     EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_HIDE));
     EXPECT_FALSE(s_os->ShowWindow(taskbar, SW_SHOW));
-    EXPECT_EQ(ordinary.MapState(), kIsViewable);
+    EXPECT_EQ(ordinary.MapState(), MapStateViewable);
 }
 
 TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
 {
     TFakeTopLevel dock(Display());
     TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
-    ASSERT_TRUE(dock.WaitForMapState(kIsViewable));
-    ASSERT_TRUE(ordinary.WaitForMapState(kIsViewable));
+    ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
+    ASSERT_TRUE(ordinary.WaitForMapState(MapStateViewable));
 
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
     EXPECT_EQ(s_os->FindWindowA("Notepad", nullptr), 0u);
     EXPECT_TRUE(s_os->ShowWindow(taskbar, SW_HIDE)); // it was visible
-    EXPECT_EQ(dock.MapState(), kIsUnmapped);
-    EXPECT_EQ(ordinary.MapState(), kIsViewable);
+    EXPECT_EQ(dock.MapState(), MapStateUnmapped);
+    EXPECT_EQ(ordinary.MapState(), MapStateViewable);
 
     // At close the program looks for it again, while it is hidden.
     const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
     EXPECT_FALSE(s_os->ShowWindow(again, SW_SHOW)); // it was hidden
-    EXPECT_EQ(dock.MapState(), kIsViewable);
+    EXPECT_EQ(dock.MapState(), MapStateViewable);
 }
 
 TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
@@ -132,12 +124,12 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
 
     TFakeTopLevel dock(Display());
     ASSERT_TRUE(dock.WaitForReparented());
-    ASSERT_TRUE(dock.WaitForMapState(kIsViewable));
+    ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
 
     const HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, 0u);
     s_os->ShowWindow(taskbar, SW_HIDE);
-    EXPECT_TRUE(dock.WaitForMapState(kIsUnmapped));
+    EXPECT_TRUE(dock.WaitForMapState(MapStateUnmapped));
     // The manager lets go of it (a map request while it is still busy with the
     // frame would be lost; the program's close comes much later than this).
     EXPECT_TRUE(dock.WaitForReparented(false));
@@ -145,7 +137,7 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
     const HWND again = s_os->FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(again, 0u);
     s_os->ShowWindow(again, SW_SHOW);
-    EXPECT_TRUE(dock.WaitForMapState(kIsViewable));
+    EXPECT_TRUE(dock.WaitForMapState(MapStateViewable));
     windowManager.Stop();
 }
 

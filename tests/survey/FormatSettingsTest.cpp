@@ -1,15 +1,11 @@
-#include "FormatSettings.h"
+#include "survey/FormatSettings.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-double At(int hours, int minutes, int seconds, double milliseconds = 0)
-{
-    return ((hours * 60.0 + minutes) * 60.0 + seconds + milliseconds / 1000.0) / 86400.0;
-}
 
 // Russian workstation: "H:mm:ss", 24 hours, "dd.MM.yyyy".
 TFormatSettings Russian()

@@ -1,8 +1,9 @@
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
 
-#include "Clock.h"
-#include "FormatSettings.h"
-#include "SurveyState.h"
+#include "survey/Clock.h"
+#include "survey/FormatSettings.h"
+#include "survey/SurveyState.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-double At(int hours, int minutes, int seconds, int milliseconds = 0)
-{
-    return (((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds) / 86400000.0;
-}
 
 // A clock that hands out scripted readings and logs which kind was read, in order.
 class TScriptedClock : public TClock

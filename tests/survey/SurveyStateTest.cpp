@@ -1,4 +1,4 @@
-#include "SurveyState.h"
+#include "survey/SurveyState.h"
 
 #include <gtest/gtest.h>
 

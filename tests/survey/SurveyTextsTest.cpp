@@ -1,4 +1,4 @@
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,36 @@ bool OnlyAsciiAndCyrillic(std::string_view text)
     return true;
 }
 
+// The first word that holds both Latin and Cyrillic letters (a Latin "o" or
+// "c" typed into a Russian word looks the same and is not the same text);
+// empty when there is none. A word is a run of letters.
+std::string MixedScriptWord(std::string_view text)
+{
+    const std::vector<char32_t> points = CodePoints(text);
+    std::size_t start = 0;
+    while (start < points.size()) {
+        bool latin = false, cyrillic = false;
+        std::size_t end = start;
+        for (; end < points.size(); ++end) {
+            const char32_t cp = points[end];
+            const bool isLatin = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+            const bool isCyrillic = cp >= 0x0400 && cp <= 0x04FF;
+            if (!isLatin && !isCyrillic)
+                break;
+            latin = latin || isLatin;
+            cyrillic = cyrillic || isCyrillic;
+        }
+        if (latin && cyrillic) {
+            std::string word;
+            for (std::size_t i = start; i < end; ++i)
+                word += points[i] < 0x80 ? std::string(1, static_cast<char>(points[i])) : "#";
+            return word;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 template <std::size_t N>
 std::vector<std::string_view> Entries(const TTextTable<N> &table)
 {
@@ -86,18 +116,49 @@ TEST(SurveyTexts, EveryTextIsAsciiOrCyrillicWithoutLineBreaks)
     }
 }
 
+TEST(SurveyTexts, NoWordMixesLatinAndCyrillicLetters)
+{
+    EXPECT_EQ(MixedScriptWord("Слово"), "");
+    EXPECT_EQ(MixedScriptWord("[Enter-Продолжение]"), "");
+    EXPECT_EQ(MixedScriptWord("Cлово"), "C####") << "a Latin C in front";
+
+    std::vector<std::string_view> all;
+    for (auto entries : {Entries(FactorTexts), Entries(MissingAnswerPrompts), Entries(PartOneInstruction),
+                         Entries(PartTwoInstruction)})
+        all.insert(all.end(), entries.begin(), entries.end());
+    for (std::string_view text : Entries(ScaleCaptions))
+        all.push_back(text);
+    using namespace SurveyText;
+    for (std::string_view text :
+         {ApplicationTitle, AboutMenuItem, CodeBoxCaption, NameBoxCaption, ScalePrompt, ContinuePrompt,
+          PartOneInstructionCaption, PartTwoInstructionCaption, PartOneQuestionCaption, PartTwoQuestionCaption,
+          AnswersFinished, ThankYou, EnterButtonCaption, ExitButtonCaption, ContinueButtonCaption,
+          HeaderStartTimeTitle, PartOneDurationTitle, PartOneMatrixTitle, PartTwoDurationTitle,
+          PartTwoMatrixTitle, EndTimeTitle, LoginCaption, PasswordCaption, StartPairStatus, StartStatusPrompt,
+          StartLeftFactor, StartRightFactor})
+        all.push_back(text);
+    for (std::string_view text : all)
+        EXPECT_EQ(MixedScriptWord(text), "") << text;
+}
+
 TEST(SurveyTexts, FactorTextsAreExact)
 {
     struct Row { int factor; std::string_view text; };
     const Row rows[] = {
-        {1, "Потребность в высокой заработной плате и материальном вознаграждении, в желании иметь работу с "
-            "хорошим набором льгот и надбавок."},
-        {5, "Потребность в формировании и поддержании долгосрочных, стабильных, близких и доверительных  "
-            "взаимоотношений с коллегами по работе."},
-        {8, "Потребности во влиятельности и власти: стремление руководить другими, настойчивое стремление к "
-            "конкуренции и влиянию на других."},
+        {1, "Потребность в высокой заработной плате и материальном вознаграждении, в желании иметь работу с хорошим набором льгот и надбавок."},
+        {2, "Потребность в хороших условиях работы и комфортной обстановке на рабочем месте."},
+        {3, "Потребность в руководстве и определенности: чёткое структурирование обязанностей, наличие обратной связи и информации, позволяющей судить о результатах работы."},
+        {4, "Потребность в широких социальных контактах во время работы: общение с широким кругом людей при решении производственных задач."},
+        {5, "Потребность в формировании и поддержании долгосрочных, стабильных, близких и доверительных  взаимоотношений с коллегами по работе."},
+        {6, "Потребность в завоевании признания и внимания со стороны других людей, в том, чтобы окружающие ценили твои заслуги, достижения и успехи."},
+        {7, "Потребность самостоятельно ставить для себя сложные цели и достигать их, преодолевая трудности."},
+        {8, "Потребности во влиятельности и власти: стремление руководить другими, настойчивое стремление к конкуренции и влиянию на других."},
+        {9, "Потребность в разнообразии, переменах: стремление избегать рутины и скуки, постоянная готовность к новым действиям."},
+        {10, "Потребность быть креативным (творческим), анализирующим, думающим работником, открытым для новых идей."},
+        {11, "Потребность в совершенствовании, росте и развитии как профессионально, так и личностно."},
         {12, "Потребность в работе востребованной, осмысленной, общественно полезной."},
     };
+    ASSERT_EQ(std::size(rows), static_cast<std::size_t>(FactorTexts.Count()));
     for (const Row &row : rows)
         EXPECT_EQ(FactorTexts[row.factor], row.text) << "factor " << row.factor;
 
@@ -162,14 +223,31 @@ TEST(SurveyTexts, InstructionLinesAreExact)
 {
     struct Row { int line; std::string_view text; };
     const Row rows[] = {
+        {1, "В 1-й части опросника Вам необходимо попарно сравнить между собой различ-"},
+        {2, "ные факторы по степени их важности для выбора Вами новой работы."},
+        {3, ""},
         {4, "Если оба фактора одинаково важны для Вас, нажмите \"мышкой\" на кнопку с"},
+        {5, "надписью [Равенство]. Если различие между ними небольшое, то нажмите на"},
+        {6, "кнопку [Слабо] со стороны того фактора, важность которого Вы оцениваете"},
+        {7, "несколько выше. Если различие по важности существенное, имеет сильную зна-"},
+        {8, "чимость, нажмите на кнопку [Сильно] со стороны того фактора, который Вы"},
+        {9, "оцениваете выше. Если различие по важности одного фактора от другого очень"},
         {10, "сильное, практически явное, то используйте кнопку [Оч.сильно]. Если важ-"},
+        {11, "ность одного фактора крайне значимо отличается от важности другого, то"},
+        {12, "нажмите на кнопку [Абсолютно] для данного фактора."},
+        {13, ""},
         {14, "Для продолжения ответов нажмите \"мышкой\" на кнопку [Enter-Продолжение] или"},
         {15, "на клавишу клавиатуры [Enter]."},
+        {16, ""},
         {17, "              Если Вы готовы, можете приступать к работе."},
     };
-    for (const Row &row : rows)
+    ASSERT_EQ(std::size(rows), static_cast<std::size_t>(PartOneInstruction.Count()));
+    for (const Row &row : rows) {
         EXPECT_EQ(PartOneInstruction[row.line], row.text) << "line " << row.line;
+        if (row.line >= 3) {
+            EXPECT_EQ(PartTwoInstruction[row.line], row.text) << "part 2, line " << row.line;
+        }
+    }
     // The quotes are one plain double-quote character each.
     for (const int line : {4, 14}) {
         const std::string_view text = PartOneInstruction[line];

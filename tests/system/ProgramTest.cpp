@@ -2,10 +2,10 @@
 // for the taskbar, the US and Russian layouts, and the program driven by real
 // X events (xdotool) through start-up, a whole examination, an interrupted
 // one, and ends by signal, with its record files read back from its home.
-#include "SystemSupport.h"
-#include "XvfbFixture.h"
+#include "tests/support/XvfbFixture.h"
+#include "tests/system/SystemSupport.h"
 
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,7 @@ protected:
         m_dock = std::make_unique<TFakeTopLevel>(Display());
         ASSERT_TRUE(m_dock->IsCreated());
         ASSERT_TRUE(m_dock->WaitForReparented());
-        ASSERT_TRUE(m_dock->WaitForMapState(kIsViewable));
+        ASSERT_TRUE(m_dock->WaitForMapState(MapStateViewable));
         // Russian before the start, so that the program's switch shows.
         m_x->LockKeyboardGroup(1);
     }
@@ -415,7 +415,7 @@ protected:
     {
         ASSERT_TRUE(m_program->Wait(30000)) << "the program did not end";
         EXPECT_EQ(m_program->ExitCode(), 0) << "signal " << m_program->TermSignal() << "\n" << Log();
-        EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable)) << "the dock was not mapped again";
+        EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable)) << "the dock was not mapped again";
     }
 
     // The guard the program started; -1 when there is none.
@@ -444,7 +444,7 @@ protected:
 TEST_F(RealProgram, StartsMaximizedOverTheHiddenDockAndEscClosesIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    EXPECT_TRUE(m_dock->WaitForMapState(kIsUnmapped)) << "the dock was not hidden";
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
     EXPECT_TRUE(WaitUntil([&] { return m_x->KeyboardGroup() == 0; }, 5000))
         << "US layout not active: group " << m_x->KeyboardGroup();
 
@@ -481,7 +481,7 @@ TEST_F(RealProgram, WholeExaminationByMouseAndKeyboard)
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(67, 66, 0));
     EXPECT_TRUE(WaitUntil([&] { return PointerAt(0, 0); }, 20000)) << "the pointer did not go to the corner";
     ASSERT_NO_FATAL_FAILURE(WaitForRecords({39}));
-    EXPECT_EQ(m_dock->MapState(), kIsUnmapped) << "the dock came back during the examination";
+    EXPECT_EQ(m_dock->MapState(), MapStateUnmapped) << "the dock came back during the examination";
 
     // Close from the system menu: Close is the item above "О программе".
     ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
@@ -540,7 +540,7 @@ TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
     ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
     ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
-    ASSERT_EQ(m_dock->MapState(), kIsUnmapped);
+    ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
 
     m_program->Signal(SIGTERM);
     ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
@@ -553,7 +553,7 @@ TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
     ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
     ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
-    ASSERT_EQ(m_dock->MapState(), kIsUnmapped);
+    ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
     const int guard = GuardOf(Pid());
     EXPECT_GT(guard, 0) << "no guard process";
 
@@ -561,7 +561,7 @@ TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
     ASSERT_TRUE(m_program->Wait(10000));
     EXPECT_EQ(m_program->TermSignal(), SIGKILL);
     const auto killed = std::chrono::steady_clock::now();
-    EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable, 5000)) << "the guard did not map the dock again";
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000)) << "the guard did not map the dock again";
     const auto shown = std::chrono::steady_clock::now();
     RecordProperty("DockShownAfterMs",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(shown - killed).count()));

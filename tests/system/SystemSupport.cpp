@@ -1,4 +1,6 @@
-#include "SystemSupport.h"
+#include "tests/system/SystemSupport.h"
+
+#include "platform/x11/ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -30,34 +32,6 @@ std::vector<char *> PointersOf(const std::vector<std::string> &strings)
     pointers.push_back(nullptr);
     return pointers;
 }
-
-int IgnoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-// Keeps the X errors of its lifetime (windows that go between two requests)
-// from ending the test.
-class TQuietErrors
-{
-public:
-    explicit TQuietErrors(Display *display) : m_display(display)
-    {
-        XSync(m_display, False);
-        m_previous = XSetErrorHandler(&IgnoreErrors);
-    }
-    ~TQuietErrors()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    TQuietErrors(const TQuietErrors &) = delete;
-    TQuietErrors &operator=(const TQuietErrors &) = delete;
-
-private:
-    Display *m_display;
-    XErrorHandler m_previous = nullptr;
-};
 } // namespace
 
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::optional<std::string>> &changes)
@@ -208,7 +182,7 @@ namespace XLook {
 
 std::vector<unsigned long> Windows(Display *display, int depth)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     std::vector<unsigned long> all;
     std::vector<Window> level{DefaultRootWindow(display)};
     for (int d = 0; d < depth; ++d) {
@@ -232,7 +206,7 @@ std::vector<unsigned long> Windows(Display *display, int depth)
 
 long WindowPid(Display *display, unsigned long window)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -250,7 +224,7 @@ long WindowPid(Display *display, unsigned long window)
 
 std::string WindowName(Display *display, unsigned long window)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     char *name = nullptr;
     std::string result;
     if (XFetchName(display, window, &name) && name) {
@@ -262,7 +236,7 @@ std::string WindowName(Display *display, unsigned long window)
 
 int MapState(Display *display, unsigned long window)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return -1;
@@ -271,14 +245,14 @@ int MapState(Display *display, unsigned long window)
 
 bool IsOverrideRedirect(Display *display, unsigned long window)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.override_redirect;
 }
 
 std::vector<std::string> AtomList(Display *display, unsigned long window, const char *property)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     std::vector<std::string> names;
     Atom type = 0;
     int format = 0;
@@ -325,7 +299,7 @@ unsigned long FindPopupMenu(Display *display, int pid)
 
 bool ClientGeometry(Display *display, unsigned long window, int &x, int &y, int &width, int &height)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return false;
@@ -347,7 +321,7 @@ unsigned long FocusedWindow(Display *display)
 
 void Withdraw(Display *display, unsigned long window)
 {
-    TQuietErrors quiet(display);
+    TErrorTrap quiet(display);
     XWithdrawWindow(display, window, DefaultScreen(display));
 }
 

@@ -1,8 +1,8 @@
 // The taskbar guard on its own, against a private Xvfb: what it maps again
 // at the end of its stdin for each sequence of lines, and that it keeps none
 // of the descriptors it was started with.
-#include "SystemSupport.h"
-#include "XvfbFixture.h"
+#include "tests/support/XvfbFixture.h"
+#include "tests/system/SystemSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,11 +89,11 @@ protected:
         m_dock = std::make_unique<TFakeTopLevel>(Display());
         m_normal = std::make_unique<TFakeTopLevel>(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
         for (const TFakeTopLevel *window : {m_dock.get(), m_normal.get()}) {
-            ASSERT_TRUE(window->WaitForMapState(kIsViewable));
+            ASSERT_TRUE(window->WaitForMapState(MapStateViewable));
             XLook::Withdraw(m_x->Get(), window->Id());
         }
-        ASSERT_TRUE(m_dock->WaitForMapState(kIsUnmapped));
-        ASSERT_TRUE(m_normal->WaitForMapState(kIsUnmapped));
+        ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped));
+        ASSERT_TRUE(m_normal->WaitForMapState(MapStateUnmapped));
     }
 
     static const std::string &Display() { return s_server->DisplayName(); }
@@ -158,11 +158,11 @@ TEST_P(TaskbarGuardCases, MapsBackWhatTheLastLinesLeaveHidden)
     close(input); // the program's end
     EXPECT_EQ(WaitForExit(guard, 10000), c.ExitCode);
     if (c.DockMapped)
-        EXPECT_TRUE(m_dock->WaitForMapState(kIsViewable));
+        EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable));
     else
-        EXPECT_EQ(m_dock->MapState(), kIsUnmapped);
+        EXPECT_EQ(m_dock->MapState(), MapStateUnmapped);
     // Not a dock: never mapped, whatever the lines name.
-    EXPECT_EQ(m_normal->MapState(), kIsUnmapped);
+    EXPECT_EQ(m_normal->MapState(), MapStateUnmapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TaskbarGuardCases, testing::ValuesIn(GuardCases),

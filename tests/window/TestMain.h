@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Toolkit.h"
-#include "platform/FontConfiguration.h"
+#include "platform/toolkit/FontConfiguration.h"
+#include "platform/toolkit/Toolkit.h"
 
 #include <QTest>
 

@@ -1,14 +1,10 @@
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
-#include "TestMain.h"
+#include "tests/support/KeyInput.h"
+#include "tests/window/TestMain.h"
 
 #include <QApplication>
 #include <QTest>
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 TProgramRun::TProgramRun(TRecordStore *store, bool shown)
 {
@@ -18,6 +14,7 @@ TProgramRun::TProgramRun(TRecordStore *store, bool shown)
     FormatSettings = TFormatSettings{};
     Form1 = Form = new TForm1;
     AboutBox = About = new TAboutBox(Form);
+    About->OnConfirmed = [form = Form] { form->AboutBoxConfirmed(); };
     // The offscreen screen is small; the window takes the size it has on a
     // 1024 x 768 desktop when maximized.
     Form->resize(1024, 742);
@@ -40,45 +37,22 @@ TProgramRun::~TProgramRun()
 
 QWidget *TProgramRun::FocusTarget() const
 {
-    if (QWidget *focus = QApplication::focusWidget())
-        return focus;
-    if (About->isVisible())
-        return About;
-    return Form;
+    return ::FocusTarget(About, Form);
 }
 
 void TProgramRun::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    QWidget *target = FocusTarget();
-    QString text;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        text = QStringLiteral("\r");
-    else if (key == Qt::Key_Escape)
-        text = QString(QChar(27));
-    else if (key == Qt::Key_Tab)
-        text = QStringLiteral("\t");
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
-    QApplication::sendEvent(target, &press);
-    if (QWidget *now = FocusTarget()) {
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
-        QApplication::sendEvent(now, &release);
-    }
+    ::PressKey(About, Form, key, modifiers, autoRepeat);
 }
 
 void TProgramRun::TypeText(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
-        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
+    ::TypeText(widget, text);
 }
 
 void TProgramRun::Click(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton);
+    ::Click(widget);
 }
 
 void TProgramRun::Register(const QString &code, const QString &name)

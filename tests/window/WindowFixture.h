@@ -1,36 +1,14 @@
 #pragma once
 
-#include "About.h"
-#include "Clock.h"
-#include "RecordingOs.h"
-#include "TORVEL12FmUnit.h"
+#include "platform/os/RecordingOs.h"
+#include "tests/support/DrivenClock.h"
+#include "window/About.h"
+#include "window/ProgramSeams.h"
+#include "window/QtText.h"
+#include "window/TORVEL12FmUnit.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-// A clock the tests drive: every reading is logged ("date" or "time") and
-// the time moves only when a test advances it.
-class TDrivenClock : public TClock
-{
-public:
-    TDate Date{2026, 12, 22};
-    double Time = 0.5; // noon
-    QStringList Readings;
-
-    TDate CurrentDate() override
-    {
-        Readings << QStringLiteral("date");
-        return Date;
-    }
-    double CurrentTime() override
-    {
-        Readings << QStringLiteral("time");
-        return Time;
-    }
-    void AdvanceSeconds(double seconds) { Time += seconds / 86400.0; }
-};
 
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.
@@ -65,5 +43,3 @@ public:
     // Calls of the recording layer, each as "Name(arg, arg, ...)".
     QStringList CallTexts() const;
 };
-
-QString Q(std::string_view text);

@@ -1,10 +1,10 @@
 // The whole examination through real key and mouse events, and the cases at
 // its edges: missing answers, double continues, changed answers, the last
 // pair, and every branch of the registration.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
 
 #include <QTextBlock>
 

@@ -1,9 +1,9 @@
 // Codes and names of any length and script are stored exactly as typed, shown
 // without disturbing the layout, and saved under a safe name.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
 #include <QFile>
 #include <QInputMethodEvent>

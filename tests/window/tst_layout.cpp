@@ -1,10 +1,10 @@
 // The window's controls as laid out: parent, place, font, colours, visibility,
 // starting texts; the start state and the About box.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "Pictures.h"
-#include "SurveyTexts.h"
+#include "survey/SurveyTexts.h"
+#include "window/Pictures.h"
 #include "window/ProgramIconDrawing.h"
 
 #include <QTextBlock>

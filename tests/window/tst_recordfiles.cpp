@@ -1,8 +1,8 @@
 // Every state of the record is also kept in the examination's own file.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
 #include <QDir>
 #include <QFile>

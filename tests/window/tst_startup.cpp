@@ -1,15 +1,15 @@
 // Start-up and lock-down of the workstation, the key table by screen mode,
 // every way to close, the About command, and the pointer moves.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QSignalSpy>
 
 namespace {
-const QString kTaskbar = QString::number(TRecordingOs::TaskbarHandle);
-const QString kFindTaskbar = QStringLiteral("FindWindowA(Shell_TrayWnd, (null))");
-const QString kShowTaskbar = QStringLiteral("ShowWindow(%1, 5)").arg(kTaskbar);
-const QString kHideTaskbar = QStringLiteral("ShowWindow(%1, 0)").arg(kTaskbar);
+const QString TaskbarText = QString::number(TRecordingOs::TaskbarHandle);
+const QString FindTaskbarCall = QStringLiteral("FindWindowA(Shell_TrayWnd, (null))");
+const QString ShowTaskbarCall = QStringLiteral("ShowWindow(%1, 5)").arg(TaskbarText);
+const QString HideTaskbarCall = QStringLiteral("ShowWindow(%1, 0)").arg(TaskbarText);
 } // namespace
 
 class TestStartup : public QObject
@@ -54,8 +54,8 @@ void TestStartup::formCreateCallsTheSystemInOrder()
                                      QStringLiteral("GetSystemMenu(%1, 0)").arg(window),
                                      QStringLiteral("InsertMenuA(%1, 65535, 2048, 1025, )").arg(menu),
                                      QStringLiteral("InsertMenuA(%1, 65535, 1024, 1025, О программе)").arg(menu),
-                                     kFindTaskbar,
-                                     kHideTaskbar,
+                                     FindTaskbarCall,
+                                     HideTaskbarCall,
                                  }));
     QCOMPARE(m_run->Os.ActiveLayout, QStringLiteral("00000409"));
     QVERIFY(!m_run->Os.TaskbarVisible);
@@ -237,7 +237,7 @@ void TestStartup::closeWays()
     QVERIFY(!m_run->Form->isVisible());
     QVERIFY(m_run->Os.TaskbarVisible);
     const QStringList calls = m_run->CallTexts();
-    QCOMPARE(calls.mid(calls.size() - 2), QStringList({kFindTaskbar, kShowTaskbar}));
+    QCOMPARE(calls.mid(calls.size() - 2), QStringList({FindTaskbarCall, ShowTaskbarCall}));
     QVERIFY(!ResultsRecord);
     QCOMPARE(ResultsRecordReleases, 1);
 }
@@ -255,7 +255,7 @@ void TestStartup::secondEscQueuedBehindTheFirst()
     QCoreApplication::processEvents();
     QVERIFY(f->IsClosed());
     QCOMPARE(ResultsRecordReleases, 1);
-    QCOMPARE(m_run->CallTexts().count(kShowTaskbar), 1);
+    QCOMPARE(m_run->CallTexts().count(ShowTaskbarCall), 1);
 }
 
 void TestStartup::taskbarMissingOrAlreadyHidden()

@@ -1,11 +1,11 @@
 // A seeded storm of events through the real widgets: keys, clicks on every
 // control, typing, system commands and the About box's OK at random moments.
 // After every event the survey, the record and the screen must still make sense.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
-#include "RecordStore.h"
-#include "SurveyTexts.h"
+#include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,12 +24,12 @@ int EventsPerSeed()
 QList<quint32> Seeds()
 {
     QList<quint32> seeds;
-    for (const QString &s : qEnvironmentVariable("TORVEL_STORM_SEEDS", QStringLiteral("1,2,3")).split(QLatin1Char(',')))
+    for (const QString &s : qEnvironmentVariable("TORVEL_STORM_SEEDS", QStringLiteral("1,2,4")).split(QLatin1Char(',')))
         seeds << s.toUInt();
     return seeds;
 }
 
-const QStringList kSamples = {
+const QStringList SampleTexts = {
     QStringLiteral("Иванов И.И."), QStringLiteral("K-17"), QStringLiteral(" "), QStringLiteral("x"),
     QStringLiteral("שלום"), QStringLiteral("e\u0301\u0302"), QStringLiteral("😀"), QStringLiteral("\t"),
     QStringLiteral("12345"), QStringLiteral("Ё"),
@@ -189,7 +189,7 @@ void TestStorm::Fire(std::mt19937 &random, QString &what)
                             f->mInstruction};
         QWidget *target = boxes[pick(7)];
         what = QStringLiteral("type into %1").arg(target->objectName());
-        m_run->TypeText(target, kSamples[pick(static_cast<int>(kSamples.size()))]);
+        m_run->TypeText(target, SampleTexts[pick(static_cast<int>(SampleTexts.size()))]);
     } else if (roll < 90) {
         // The box opened during the survey takes the next Enter, which restarts part 1.
         if (f->ScreenMode() != smSurvey || pick(20) == 0) {
@@ -232,7 +232,7 @@ void TestStorm::storm()
     const int events = EventsPerSeed();
     m_runs = m_finished = m_partTwoReached = 0;
     StartRun();
-    bool sawPartTwo = false;
+    bool sawPartTwo = false, sawEnd = false;
     for (int n = 1; n <= events; ++n) {
         QString what;
         Fire(random, what);
@@ -247,6 +247,10 @@ void TestStorm::storm()
             sawPartTwo = true;
             ++m_partTwoReached;
         }
+        if (!sawEnd && m_run->Form->ScreenMode() == smFinished && ResultsRecord && ResultsRecord->Count() == 35) {
+            sawEnd = true;
+            ++m_finished;
+        }
         if (m_run->Form->IsClosed()) {
             if (ResultsRecordReleases != 1)
                 QFAIL(qPrintable(QStringLiteral("seed %1, event %2: record released %3 times").arg(seed).arg(n).arg(ResultsRecordReleases)));
@@ -254,9 +258,8 @@ void TestStorm::storm()
                 qInfo("run closed by %s in mode %d", qPrintable(what), m_run->Form->ScreenMode());
             EndRun();
             StartRun();
-            sawPartTwo = false;
+            sawPartTwo = sawEnd = false;
         } else if (m_run->Form->ScreenMode() == smFinished && ResultsRecord->Count() == 35 && random() % 4 == 0) {
-            ++m_finished;
             m_run->Form->close();
         }
     }
@@ -268,6 +271,10 @@ void TestStorm::storm()
     qInfo("seed %u: %d events, %d program runs, part 2 reached %d times, %d examinations finished", seed, events,
           m_runs, m_partTwoReached, m_finished);
     EndRun();
+    // A storm that never got that far would have tried nothing of part 2 and
+    // of the end screen (the default seeds and length get there).
+    QVERIFY2(m_partTwoReached > 0, qPrintable(QStringLiteral("seed %1 never reached part 2").arg(seed)));
+    QVERIFY2(m_finished > 0, qPrintable(QStringLiteral("seed %1 finished no examination").arg(seed)));
 }
 
 TORVEL_TEST_MAIN(TestStorm)

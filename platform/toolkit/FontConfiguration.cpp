@@ -1,4 +1,4 @@
-#include "platform/FontConfiguration.h"
+#include "platform/toolkit/FontConfiguration.h"
 
 #ifdef TORVEL_HAVE_FONTCONFIG
 

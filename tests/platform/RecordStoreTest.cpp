@@ -1,6 +1,7 @@
-#include "RecordStore.h"
+#include "platform/RecordStore.h"
 
-#include "ResultsRecord.h"
+#include "survey/ResultsRecord.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@
 namespace {
 
 const TDate Day{2024, 3, 5};
-
-double TimeOfDay(int h, int m, int s, int ms = 0)
-{
-    return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86'400'000.0;
-}
 
 std::vector<std::string> PartOneEntries(const std::string &code)
 {
@@ -106,7 +102,7 @@ protected:
 TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7, 600), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7, 600), "A-17");
     EXPECT_TRUE(store.CurrentFile().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Folder())) << "nothing is written before the first save";
 
@@ -141,12 +137,12 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TResultsRecord record;
 
     // Interrupted after part 1.
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "K1");
+    store.BeginExamination(Day, At(9, 30, 7), "K1");
     AddAll(record, PartOneEntries("K1"));
     ASSERT_TRUE(store.Save(record));
 
     // A new registration, finished: part 1 clears the record and writes anew.
-    store.BeginExamination(Day, TimeOfDay(10, 2, 55), "K2");
+    store.BeginExamination(Day, At(10, 2, 55), "K2");
     record.Clear();
     AddAll(record, PartOneEntries("K2"));
     ASSERT_TRUE(store.Save(record));
@@ -163,7 +159,7 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
     TRecordStore other(Folder());
     for (const QString &expected : {QString("_2"), QString("_3")}) {
         TRecordStore &s = expected == "_2" ? store : other;
-        s.BeginExamination(Day, TimeOfDay(10, 2, 55, 400), "K2");
+        s.BeginExamination(Day, At(10, 2, 55, 400), "K2");
         TResultsRecord small;
         small.Add(expected.toStdString());
         ASSERT_TRUE(s.Save(small));
@@ -184,7 +180,7 @@ TEST_F(RecordStoreTest, RunsSavingAtOnceNeverShareAName)
         for (int run = 0; run < Runs; ++run) {
             threads.emplace_back([&, run] {
                 TRecordStore store(Folder());
-                store.BeginExamination(Day, TimeOfDay(11, 0, round), "Same");
+                store.BeginExamination(Day, At(11, 0, round), "Same");
                 TResultsRecord record;
                 record.Add("run " + std::to_string(run));
                 if (store.Save(record))
@@ -210,11 +206,11 @@ TEST_F(RecordStoreTest, NameCarriesTheRegistrationMomentToTheSecond)
         const char *Name;
     };
     const Case cases[] = {
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
-        {{2024, 3, 5}, TimeOfDay(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
+        {{2024, 3, 5}, At(9, 30, 7, 600), "2024-03-05_093007_X.txt"},   // ms dropped, not carried
+        {{2024, 3, 5}, At(9, 30, 7) + 0.9996 / 86400, "2024-03-05_093008_X.txt"}, // nearest ms first
         {{2031, 12, 31}, 0.0, "2031-12-31_000000_X.txt"},
         {{2031, 12, 31}, 1.0 - 1e-12, "2031-12-31_235959_X.txt"},
-        {{999, 1, 2}, TimeOfDay(23, 5, 0), "0999-01-02_230500_X.txt"},
+        {{999, 1, 2}, At(23, 5, 0), "0999-01-02_230500_X.txt"},
     };
     for (const Case &c : cases) {
         TRecordStore store(Folder());
@@ -275,7 +271,7 @@ TEST_F(RecordStoreTest, CodesNeverReachThePathBeyondLettersDigitsAndDashes)
         for (QChar ch : safe)
             EXPECT_TRUE(ch.isLetterOrNumber() || ch.isSurrogate() || ch == '-' || ch == '_') << row;
 
-        store.BeginExamination(Day, TimeOfDay(8, 0, n++), c.Code);
+        store.BeginExamination(Day, At(8, 0, n++), c.Code);
         TResultsRecord record;
         record.Add(c.Code.toStdString());
         ASSERT_TRUE(store.Save(record)) << row << " " << store.LastError().toStdString();
@@ -296,7 +292,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     Write(blocker, "not a folder");
     for (const QString &folder : {blocker, blocker + "/records"}) {
         TRecordStore store(folder);
-        store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
         EXPECT_FALSE(store.Save(record));
@@ -310,7 +306,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
 
     // The obstacle goes away: the next save writes the file, the failure stays known.
     TRecordStore store(blocker + "/records");
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_FALSE(store.Save(record));
@@ -328,7 +324,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
 TEST_F(RecordStoreTest, FailedReplacementKeepsThePreviousVersion)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -349,7 +345,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -363,7 +359,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
     EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"});
 
     TRecordStore fresh(Folder());
-    fresh.BeginExamination(Day, TimeOfDay(9, 40, 0), "B");
+    fresh.BeginExamination(Day, At(9, 40, 0), "B");
     EXPECT_FALSE(fresh.Save(record));
     EXPECT_TRUE(fresh.CurrentFile().isEmpty());
     ::chmod(QFile::encodeName(Folder()).constData(), 0700);
@@ -372,7 +368,7 @@ TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
 TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
 {
     TRecordStore store(Folder());
-    store.BeginExamination(Day, TimeOfDay(9, 30, 7), "A-17");
+    store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_TRUE(store.Save(record));
@@ -403,7 +399,7 @@ TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
     const QString orphan = Folder() + "/.2024-03-05_101010_C.txt.tmp-4242-1";
     Write(orphan, "torn");
     TRecordStore next(Folder());
-    next.BeginExamination(Day, TimeOfDay(10, 10, 10), "C");
+    next.BeginExamination(Day, At(10, 10, 10), "C");
     ASSERT_TRUE(next.Save(record));
     EXPECT_EQ(QFileInfo(next.CurrentFile()).fileName(), QString("2024-03-05_101010_C_2.txt"));
     EXPECT_EQ(Contents(orphan), QByteArray("torn"));

@@ -21,34 +21,19 @@
 // our requests and their errors stay apart from Qt's; every change is synced
 // before the call returns, so that the effect is there when it does.
 
-#include "OsServices.h"
-#include "SystemMenu.h"
+#include "platform/os/OsChoice.h"
+#include "platform/os/SystemMenuFilter.h"
+#include "platform/os/WindowTable.h"
+#include "platform/x11/TaskbarGuardClient.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMap>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
-#include <QStringList>
+#include <QString>
 #include <QVector>
 #include <QWidget>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 // Xlib's display, declared as Xlib does, for the part before its headers.
 typedef struct _XDisplay Display;
@@ -86,170 +71,17 @@ const TLanguageLayout *LayoutOf(const char *klid)
     return nullptr;
 }
 
-// The guard process that shows the docks again if the program ends without
-// doing so. It gets stdin from a pipe whose write end only we hold (close on
-// exec, so no other child keeps it), and every other descriptor of ours is
-// closed for it: our end, whatever way it comes, is its end of file.
-class TTaskbarGuard
-{
-public:
-    TTaskbarGuard() = default;
-    ~TTaskbarGuard();
-    TTaskbarGuard(const TTaskbarGuard &) = delete;
-    TTaskbarGuard &operator=(const TTaskbarGuard &) = delete;
-
-    bool IsStarted() const { return m_fd >= 0; }
-    // Starts the guard for the display given; false (with a line on stderr)
-    // when it cannot be started, and the program goes on without it.
-    bool Start(const QByteArray &displayName);
-    // One line of the guard's protocol, newline included.
-    void Send(const QByteArray &line);
-
-private:
-    static QByteArray ProgramPath();
-    int m_fd = -1;
-    pid_t m_pid = -1;
-};
-
-QByteArray TTaskbarGuard::ProgramPath()
-{
-    static const char name[] = "torvel12-taskbar-guard";
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-#if defined(TORVEL_TASKBAR_GUARD_BUILD_PATH)
-    // Where the build puts it, for programs that run from elsewhere in the
-    // build tree (the tests).
-    candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
-#endif
-    for (const QString &candidate : std::as_const(candidates)) {
-        QByteArray path = candidate.toLocal8Bit();
-        if (access(path.constData(), X_OK) == 0)
-            return path;
-    }
-    return {};
-}
-
-bool TTaskbarGuard::Start(const QByteArray &displayName)
-{
-    const QByteArray path = ProgramPath();
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "torvel12: torvel12-taskbar-guard not found next to the program; "
-                             "the taskbar is shown again only when the window closes\n");
-        return false;
-    }
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    // Both ends above the standard descriptors, so that the child's stdin is
-    // a fresh copy whatever of 0, 1, 2 the program had open.
-    int readFd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
-    m_fd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
-    close(fds[0]);
-    close(fds[1]);
-    if (readFd < 0 || m_fd < 0) {
-        if (readFd >= 0)
-            close(readFd);
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-        return false;
-    }
-    // A guard that stops reading must never stall the window.
-    fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, readFd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-#endif
-    // A clean start: no signal blocked or ignored the way our threads have them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
-    const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(readFd);
-    if (rc != 0) {
-        std::fprintf(stderr, "torvel12: torvel12-taskbar-guard could not be started: %s\n",
-                     std::strerror(rc));
-        close(m_fd);
-        m_fd = -1;
-        m_pid = -1;
-        return false;
-    }
-    Send("display " + displayName + '\n');
-    return true;
-}
-
-void TTaskbarGuard::Send(const QByteArray &line)
-{
-    if (m_fd < 0)
-        return;
-    // A guard that is gone must not take the program with it: SIGPIPE is
-    // held back on this thread while writing, and one it raised is taken.
-    sigset_t pipeSignal, previous;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t written = write(m_fd, line.constData() + done,
-                                      static_cast<std::size_t>(line.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += written;
-    }
-    sigset_t pending;
-    sigemptyset(&pending);
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1 &&
-        sigismember(&previous, SIGPIPE) == 0) {
-        // Pending, so this takes it at once.
-        int taken = 0;
-        sigwait(&pipeSignal, &taken);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
-TTaskbarGuard::~TTaskbarGuard()
-{
-    if (m_fd < 0)
-        return;
-    // End of file: with the docks shown, the guard just ends.
-    close(m_fd);
-    m_fd = -1;
-    // Reaped if it ends soon; otherwise it goes on alone and is reaped by
-    // whoever inherits it when we are gone.
-    for (int i = 0; i < 50; ++i) {
-        const pid_t done = waitpid(m_pid, nullptr, WNOHANG);
-        if (done == m_pid || done < 0)
-            break;
-        usleep(10 * 1000);
-    }
-}
-
 // The taskbar's handle: our window handles count up from 0x1000 and X
 // resource ids have 29 bits, so it is mistaken for neither.
 constexpr Os::HWND DockHandle = 0xE0000D0C;
-constexpr Os::HMENU MenuHandleOffset = 0x100000;
 
-class TX11Os final : public QObject, public TOsServices
+class TX11Os final : public TOsServices
 {
 public:
     TX11Os();
     ~TX11Os() override;
+    TX11Os(const TX11Os &) = delete;
+    TX11Os &operator=(const TX11Os &) = delete;
 
     Os::HWND AttachWindow(QWidget *window, TSystemEventSink *sink) override;
     void DetachWindow(Os::HWND window) override;
@@ -264,22 +96,9 @@ public:
     int GetSystemMetrics(int index) override;
     void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    struct TAttached
-    {
-        QPointer<QWidget> Widget;
-        TSystemEventSink *Sink = nullptr;
-        TSystemMenuModel Menu;
-    };
-
     // The primary screen in device pixels.
     QRect PrimaryScreen() const;
-    Os::HWND HandleOfWindow(const QWidget *window) const;
-    // Opens the window's menu and hands the choice to its sink.
-    void RunSystemMenu(Os::HWND handle, const QPoint &globalPos);
 
     // The X side, below.
     void OpenDisplay();
@@ -287,10 +106,8 @@ private:
     QVector<unsigned long> FindDocks() const;
     bool IsDock(unsigned long window) const;
 
-    QMap<Os::HWND, TAttached> m_windows;
-    Os::HWND m_nextHandle = 0x1000;
-    bool m_filterInstalled = false;
-    bool m_menuOpen = false;
+    TWindowTable m_windows;
+    TSystemMenuFilter m_menuFilter{m_windows};
 
     Display *m_display = nullptr;
     unsigned long m_windowTypeAtom = 0;
@@ -310,57 +127,30 @@ Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
 {
     if (!window)
         return 0;
-    if (const Os::HWND known = HandleOfWindow(window)) {
-        m_windows[known].Sink = sink;
-        return known;
-    }
-    // Our own handles: no native window is forced into being before its time.
-    const Os::HWND handle = m_nextHandle;
-    m_nextHandle += 0x10;
-    TAttached &entry = m_windows[handle];
-    entry.Widget = window;
-    entry.Sink = sink;
-    // On the application, so that the events of every child are seen too.
-    if (!m_filterInstalled && qApp) {
-        qApp->installEventFilter(this);
-        m_filterInstalled = true;
-    }
+    const Os::HWND handle = m_windows.Attach(window, sink);
+    m_menuFilter.Install();
     return handle;
 }
 
 void TX11Os::DetachWindow(Os::HWND window)
 {
-    m_windows.remove(window);
+    m_windows.Detach(window);
 }
 
 Os::HMENU TX11Os::GetSystemMenu(Os::HWND window, Os::BOOL revert)
 {
-    const auto it = m_windows.find(window);
-    if (it == m_windows.end())
-        return 0;
-    if (revert) {
-        it->Menu.Reset();
-        return 0;
-    }
-    return window + MenuHandleOffset;
+    return m_windows.SystemMenu(window, revert);
 }
 
 Os::BOOL TX11Os::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags,
                              Os::UINT_PTR idNewItem, const char *newItem)
 {
-    if (menu < MenuHandleOffset)
-        return 0;
-    const auto it = m_windows.find(menu - MenuHandleOffset);
-    if (it == m_windows.end())
-        return 0;
-    return it->Menu.Insert(position, flags, idNewItem, newItem) ? 1 : 0;
+    return m_windows.InsertMenuItem(menu, position, flags, idNewItem, newItem);
 }
 
 void TX11Os::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
 {
-    const auto it = m_windows.find(window);
-    if (it != m_windows.end())
-        ApplyStandardSystemCommand(it->Widget, cmdType);
+    m_windows.ApplyDefaultCommand(window, cmdType);
 }
 
 int TX11Os::GetSystemMetrics(int index)
@@ -388,83 +178,6 @@ QRect TX11Os::PrimaryScreen() const
                  QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
 }
 
-Os::HWND TX11Os::HandleOfWindow(const QWidget *window) const
-{
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if (it->Widget.data() == window)
-            return it.key();
-    }
-    return 0;
-}
-
-bool TX11Os::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::ContextMenu)
-        return false;
-    if (!watched->isWidgetType() || m_windows.isEmpty())
-        return false;
-    const QWidget *widget = static_cast<QWidget *>(watched);
-    const Os::HWND handle = HandleOfWindow(widget->window());
-    if (!handle)
-        return false;
-
-    switch (type) {
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if (key->key() != Qt::Key_Space || !(mods & Qt::AltModifier) ||
-            (mods & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        // Alt+Space drops the menu from the window's top-left corner.
-        RunSystemMenu(handle, widget->window()->mapToGlobal(QPoint(0, 0)));
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::RightButton)
-            return false;
-        RunSystemMenu(handle, mouse->globalPosition().toPoint());
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        const auto *menu = static_cast<QContextMenuEvent *>(event);
-        // The right press before it has opened our menu already; the
-        // controls keep no menus of their own.
-        if (menu->reason() == QContextMenuEvent::Mouse)
-            return true;
-        // The menu key: when no control took it, the window's menu opens.
-        if (widget != widget->window())
-            return false;
-        RunSystemMenu(handle, menu->globalPos());
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void TX11Os::RunSystemMenu(Os::HWND handle, const QPoint &globalPos)
-{
-    if (m_menuOpen)
-        return;
-    const auto it = m_windows.find(handle);
-    if (it == m_windows.end() || !it->Widget)
-        return;
-    m_menuOpen = true;
-    // A copy: the window may go while its menu is open.
-    const TSystemMenuModel menu = it->Menu;
-    const Os::UINT command = menu.Popup(it->Widget, globalPos);
-    m_menuOpen = false;
-    if (!command)
-        return;
-    const auto after = m_windows.find(handle);
-    if (after != m_windows.end() && after->Widget && after->Sink)
-        after->Sink->SystemCommand(command);
-}
-
 } // namespace
 
 // From here on the X headers are in, with their macros (None, KeyPress, Bool,
@@ -473,34 +186,10 @@ void TX11Os::RunSystemMenu(Os::HWND handle, const QPoint &globalPos)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include "x11/DockWindows.h"
+#include "platform/x11/DockWindows.h"
+#include "platform/x11/ErrorTrap.h"
 
 namespace {
-
-// Collects the X errors of the requests made while it lives (a window that
-// goes away between two requests, for one) instead of letting them end the
-// program; the errors are of no interest beyond that.
-class TErrorTrap
-{
-public:
-    explicit TErrorTrap(Display *display) : m_display(display)
-    {
-        XSync(m_display, False);
-        m_previous = XSetErrorHandler(&TErrorTrap::Ignore);
-    }
-    ~TErrorTrap()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    TErrorTrap(const TErrorTrap &) = delete;
-    TErrorTrap &operator=(const TErrorTrap &) = delete;
-
-private:
-    static int Ignore(Display *, XErrorEvent *) { return 0; }
-    Display *m_display;
-    XErrorHandler m_previous = nullptr;
-};
 
 void TX11Os::OpenDisplay()
 {
@@ -532,8 +221,6 @@ void TX11Os::OpenDisplay()
 
 TX11Os::~TX11Os()
 {
-    if (m_filterInstalled && qApp)
-        qApp->removeEventFilter(this);
     if (m_display)
         XCloseDisplay(m_display);
 }

@@ -1,4 +1,4 @@
-#include "RecordingOs.h"
+#include "platform/os/RecordingOs.h"
 
 #include <QWidget>
 
@@ -32,23 +32,12 @@ TRecordingOs::TRecordingOs() = default;
 
 Os::HWND TRecordingOs::AttachWindow(QWidget *window, TSystemEventSink *sink)
 {
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if (it->Widget.data() == window) {
-            it->Sink = sink;
-            return it.key();
-        }
-    }
-    const Os::HWND handle = m_nextHandle;
-    m_nextHandle += 0x10;
-    Window &entry = m_windows[handle];
-    entry.Widget = window;
-    entry.Sink = sink;
-    return handle;
+    return m_windows.Attach(window, sink);
 }
 
 void TRecordingOs::DetachWindow(Os::HWND window)
 {
-    m_windows.remove(window);
+    m_windows.Detach(window);
 }
 
 Os::HKL TRecordingOs::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
@@ -67,15 +56,7 @@ Os::HKL TRecordingOs::LoadKeyboardLayoutA(const char *klid, Os::UINT flags)
 Os::HMENU TRecordingOs::GetSystemMenu(Os::HWND window, Os::BOOL revert)
 {
     Calls.append({QStringLiteral("GetSystemMenu"), {Decimal(window), Decimal(revert)}});
-    const auto it = m_windows.find(window);
-    if (it == m_windows.end())
-        return 0;
-    if (revert) {
-        // Back to the usual menu; the system answers no handle then.
-        it->Menu.Reset();
-        return 0;
-    }
-    return window + MenuHandleOffset;
+    return m_windows.SystemMenu(window, revert);
 }
 
 Os::BOOL TRecordingOs::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags,
@@ -84,12 +65,7 @@ Os::BOOL TRecordingOs::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT f
     Calls.append({QStringLiteral("InsertMenuA"),
                   {Decimal(menu), Decimal(position), Decimal(flags), Decimal(idNewItem),
                    Text(newItem)}});
-    if (menu < MenuHandleOffset)
-        return 0;
-    const auto it = m_windows.find(menu - MenuHandleOffset);
-    if (it == m_windows.end())
-        return 0;
-    return it->Menu.Insert(position, flags, idNewItem, newItem) ? 1 : 0;
+    return m_windows.InsertMenuItem(menu, position, flags, idNewItem, newItem);
 }
 
 Os::HWND TRecordingOs::FindWindowA(const char *className, const char *windowName)
@@ -147,29 +123,27 @@ void TRecordingOs::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
 {
     Calls.append({QStringLiteral("DefWindowProcA"),
                   {Decimal(window), Decimal(Os::WM_SYSCOMMAND), Decimal(cmdType), Decimal(0)}});
-    const auto it = m_windows.find(window);
-    if (it != m_windows.end())
-        ApplyStandardSystemCommand(it->Widget, cmdType);
+    m_windows.ApplyDefaultCommand(window, cmdType);
 }
 
 const TSystemMenuModel *TRecordingOs::SystemMenuOf(Os::HWND window) const
 {
-    const auto it = m_windows.find(window);
-    return it == m_windows.end() ? nullptr : &it->Menu;
+    const TWindowTable::Entry *entry = m_windows.Find(window);
+    return entry ? &entry->Menu : nullptr;
 }
 
 void TRecordingOs::ChooseSystemCommand(Os::HWND window, Os::UINT cmdType)
 {
-    const auto it = m_windows.find(window);
-    if (it != m_windows.end() && it->Sink)
-        it->Sink->SystemCommand(cmdType);
+    const TWindowTable::Entry *entry = m_windows.Find(window);
+    if (entry && entry->Sink)
+        entry->Sink->SystemCommand(cmdType);
 }
 
 void TRecordingOs::AnnounceSettingsChange()
 {
     // A copy: a sink may attach or detach windows while it handles the news.
-    const QList<Window> windows = m_windows.values();
-    for (const Window &window : windows) {
+    const QList<TWindowTable::Entry> windows = m_windows.Entries();
+    for (const TWindowTable::Entry &window : windows) {
         if (window.Sink)
             window.Sink->SettingsChanged();
     }
@@ -177,9 +151,5 @@ void TRecordingOs::AnnounceSettingsChange()
 
 Os::HWND TRecordingOs::HandleOf(const QWidget *window) const
 {
-    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if (it->Widget.data() == window)
-            return it.key();
-    }
-    return 0;
+    return m_windows.HandleOf(window);
 }

@@ -1,6 +1,6 @@
-#include "OsServices.h"
+#include "platform/os/OsChoice.h"
 
-#include "RecordingOs.h"
+#include "platform/os/RecordingOs.h"
 
 #include <QGuiApplication>
 

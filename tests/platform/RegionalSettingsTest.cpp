@@ -1,5 +1,6 @@
-#include "RegionalSettings.h"
-#include "SystemClock.h"
+#include "platform/RegionalSettings.h"
+#include "platform/SystemClock.h"
+#include "tests/support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 #include <string>
 
 namespace {
-
-double At(int hours, int minutes, int seconds)
-{
-    return ((hours * 60.0 + minutes) * 60.0 + seconds) / 86400.0;
-}
 
 struct TLocaleCase
 {

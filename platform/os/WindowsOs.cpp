@@ -3,13 +3,12 @@
 // WM_SETTINGCHANGE announcement reach the window's sink through a native event
 // filter. Once the taskbar is hidden, a crash shows it again on the way out.
 
-#include "OsServices.h"
+#include "platform/os/OsChoice.h"
+#include "platform/os/WindowTable.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -90,11 +89,6 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    struct TAttached
-    {
-        QPointer<QWidget> Widget;
-        TSystemEventSink *Sink = nullptr;
-    };
     // The WM_SYSCOMMAND a sink is handling: its lParam (the pointer position
     // of a caption drag, the key of Alt+key) goes on to the default handling.
     struct TDispatch
@@ -105,7 +99,8 @@ private:
         LPARAM LParam = 0;
     };
 
-    QMap<Os::HWND, TAttached> m_windows;
+    // Under the windows' own handles; the system keeps their menus.
+    TWindowTable m_windows;
     TDispatch m_dispatch;
 };
 
@@ -126,13 +121,13 @@ Os::HWND TWindowsOs::AttachWindow(QWidget *window, TSystemEventSink *sink)
     if (!window)
         return 0;
     const auto handle = static_cast<Os::HWND>(window->winId());
-    m_windows[handle] = TAttached{window, sink};
+    m_windows.AttachAs(handle, window, sink);
     return handle;
 }
 
 void TWindowsOs::DetachWindow(Os::HWND window)
 {
-    m_windows.remove(window);
+    m_windows.Detach(window);
 }
 
 bool TWindowsOs::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
@@ -141,10 +136,10 @@ bool TWindowsOs::nativeEventFilter(const QByteArray &eventType, void *message, q
         return false;
     const MSG *msg = static_cast<const MSG *>(message);
     const Os::HWND handle = reinterpret_cast<Os::HWND>(msg->hwnd);
-    const auto it = m_windows.find(handle);
-    if (it == m_windows.end() || !it->Sink)
+    const TWindowTable::Entry *entry = m_windows.Find(handle);
+    if (!entry || !entry->Sink)
         return false;
-    TSystemEventSink *sink = it->Sink;
+    TSystemEventSink *sink = entry->Sink;
 
     switch (msg->message) {
     case WM_SYSCOMMAND: {

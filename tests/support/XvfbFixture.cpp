@@ -1,4 +1,6 @@
-#include "XvfbFixture.h"
+#include "tests/support/XvfbFixture.h"
+
+#include "platform/x11/ErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -60,11 +62,6 @@ void Terminate(int pid)
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-}
-
-int IgnoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
 }
 } // namespace
 
@@ -234,7 +231,7 @@ TFakeTopLevel::~TFakeTopLevel()
     if (!m_display)
         return;
     // The server may be gone already, or the window with it.
-    XErrorHandler previous = XSetErrorHandler(&IgnoreErrors);
+    XErrorHandler previous = XSetErrorHandler(&IgnoreXErrors);
     if (m_window)
         XDestroyWindow(m_display, m_window);
     XSync(m_display, False);
@@ -245,7 +242,7 @@ TFakeTopLevel::~TFakeTopLevel()
 int TFakeTopLevel::MapState() const
 {
     XWindowAttributes attributes;
-    XErrorHandler previous = XSetErrorHandler(&IgnoreErrors);
+    XErrorHandler previous = XSetErrorHandler(&IgnoreXErrors);
     const Status ok = XGetWindowAttributes(m_display, m_window, &attributes);
     XSetErrorHandler(previous);
     return ok ? attributes.map_state : -1;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "OsServices.h"
-#include "SystemMenu.h"
+#include "platform/os/OsServices.h"
+#include "platform/os/SystemMenu.h"
+#include "platform/os/WindowTable.h"
 
-#include <QMap>
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -72,15 +71,8 @@ public:
 
     static constexpr Os::HWND TaskbarHandle = 0x7A5C;
     // GetSystemMenu's handle for a window is the window's handle plus this.
-    static constexpr Os::HMENU MenuHandleOffset = 0x100000;
+    static constexpr Os::HMENU MenuHandleOffset = TWindowTable::MenuHandleOffset;
 
 private:
-    struct Window
-    {
-        QPointer<QWidget> Widget;
-        TSystemEventSink *Sink = nullptr;
-        TSystemMenuModel Menu;
-    };
-    QMap<Os::HWND, Window> m_windows;
-    Os::HWND m_nextHandle = 0x1000;
+    TWindowTable m_windows;
 };

@@ -1,4 +1,4 @@
-#include "PopupChooser.h"
+#include "tests/support/PopupChooser.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "SystemMenu.h"
+#include "platform/os/SystemMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -111,5 +111,5 @@ private:
 // before that). False after the timeout.
 bool WaitForWindowManager(const std::string &displayName, int timeoutMs = 10000);
 
-inline constexpr int kIsUnmapped = 0;
-inline constexpr int kIsViewable = 2;
+inline constexpr int MapStateUnmapped = 0;
+inline constexpr int MapStateViewable = 2;

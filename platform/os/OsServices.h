@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 class QWidget;
 
@@ -80,14 +79,3 @@ public:
     // maximize, close); other commands are ignored.
     virtual void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) = 0;
 };
-
-// The implementation for the platform the program runs on: "windows" and "xcb"
-// get the real services; any other (offscreen, ...) the recording one.
-std::unique_ptr<TOsServices> CreateOsServices();
-
-#if defined(TORVEL_HAVE_X11)
-std::unique_ptr<TOsServices> CreateX11OsServices();
-#endif
-#if defined(_WIN32)
-std::unique_ptr<TOsServices> CreateWindowsOsServices();
-#endif

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OsServices.h"
+#include "platform/os/OsServices.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OsServices.h"
+#include "platform/os/OsServices.h"
 
 #include <QObject>
 #include <QPointer>
