@@ -75,11 +75,6 @@ median() {
         if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# hyperfine's median (seconds) of the command named $2 in the CSV $1.
-csv_median() {
-    awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
-}
-
 # $1 / $2 to two places.
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'
