@@ -7,8 +7,8 @@
 // object, so each configuration is looked at in a child run of this test
 // (TORVEL_FONTS_CHILD=system|own|missing), which drives a whole examination
 // and prints what every font of every control resolves to.
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QFontDatabase>
 #include <QProcess>

@@ -6,8 +6,8 @@
 //
 // With TORVEL_WRITE_SCREENS=<folder> in the environment the pictures are
 // written there instead (to make new references after an intended change).
-#include "TestMain.h"
-#include "WindowFixture.h"
+#include "tests/window/TestMain.h"
+#include "tests/window/WindowFixture.h"
 
 #include <QDir>
 #include <QImage>
