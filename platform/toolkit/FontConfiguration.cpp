@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -53,8 +54,12 @@ std::string RenderingSettingRules(FcConfig *config)
             const std::string name = entry->d_name;
             const bool rendering = name.size() > 8 && name[0] == '1' && name[1] >= '0' && name[1] <= '9'
                                    && name[2] == '-' && name.compare(name.size() - 5, 5, ".conf") == 0;
-            if (rendering)
-                files.push_back(path + '/' + name);
+            if (rendering) {
+                std::string file = path;
+                file += '/';
+                file += name;
+                files.push_back(std::move(file));
+            }
         }
         ::closedir(dir);
     }
@@ -64,8 +69,10 @@ std::string RenderingSettingRules(FcConfig *config)
         const std::string text = FileText(file);
         const std::string::size_type open = text.find("<fontconfig>");
         const std::string::size_type close = text.rfind("</fontconfig>");
-        if (open != std::string::npos && close != std::string::npos && close > open)
-            rules += text.substr(open + 12, close - open - 12) + '\n';
+        if (open != std::string::npos && close != std::string::npos && close > open) {
+            rules.append(text, open + 12, close - open - 12);
+            rules += '\n';
+        }
     }
     return rules;
 }
