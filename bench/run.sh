@@ -23,8 +23,10 @@ esac
 
 if [ "$mode" = smoke ]; then
     startup_rounds=1 startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
+    report_reps=1 report_min_time=0.01
 else
     startup_rounds=8 startup_warmup=1 startup_runs=5 exam_runs=9 engine_reps=10 engine_min_time=0.5
+    report_reps=5 report_min_time=0.5
 fi
 answers=132
 
@@ -49,7 +51,7 @@ trap 'exit 130' INT TERM
 
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
-    --target bench_launch bench_startup bench_empty bench_exam bench_engine; } >"$work/build.log" 2>&1; then
+    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -210,6 +212,33 @@ engine_us=$(awk -F, -v reps="$engine_reps" '
         if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
         printf "%.2f", t }' "$work/engine.csv")
 
+# --- the examiner's engine over record files --------------------------------------------
+echo "bench: examiner's engine over 10,000 record files ($report_reps repetitions)..." >&2
+"$bin/bench_report" --benchmark_repetitions="$report_reps" --benchmark_min_time="$report_min_time" \
+    --benchmark_format=csv >"$work/report.csv" 2>"$work/report.err" || {
+    cat "$work/report.err" >&2
+    echo "bench: bench_report failed" >&2
+    exit 1
+}
+# Milliseconds of one benchmark ("ReadOnly/10000"): the median aggregate when
+# there are repetitions, else the one run.
+report_ms() {
+    awk -F, -v reps="$report_reps" -v name="$1" '
+        { gsub(/"/, "") }
+        $1 == "name" { for (f = 1; f <= NF; ++f) col[$f] = f; next }
+        (reps > 1 && $1 == name "_median") || (reps <= 1 && $1 == name) {
+            t = $col["real_time"]; u = $col["time_unit"]
+            if (u == "ns") t /= 1e6; else if (u == "us") t /= 1000; else if (u == "s") t *= 1000
+            printf "%.1f", t }' "$work/report.csv"
+}
+report_all=$(report_ms ReadScoreExport/10000)
+report_read=$(report_ms ReadOnly/10000)
+report_small=$(report_ms ReadScoreExport/1250)
+# Microseconds per file at 10,000 and at 1,250 files.
+per_file_large=$(awk -v t="$report_all" 'BEGIN { printf "%.1f", t * 1000 / 10000 }')
+per_file_small=$(awk -v t="$report_small" 'BEGIN { printf "%.1f", t * 1000 / 1250 }')
+linear=$(awk -v a="$per_file_large" -v b="$per_file_small" 'BEGIN { print a / b }')
+
 # --- the table ----------------------------------------------------------------------
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
@@ -258,10 +287,15 @@ row "  disk sync at pairs 66 and 132, mean" "$(latency "$work/lat-exam" continue
     "-" "-" "-" "-"
 row "  continue p99 with the disk sync" "$(latency "$work/lat-exam" continue_step p99_ns) ms" "-" "-" "-" "-"
 row "Engine, whole two-part survey" "$engine_us us" "-" "-" "-" "-"
+row "Report: read, score, CSVs, 10,000 files" "$report_all ms" "$report_read ms" \
+    "$(ratio "$report_all" "$report_read")" "< 2 s" "$(check "$report_all" "<" 2000)"
+row "Report: per file, 10,000 vs 1,250 files" "$per_file_large us" "$per_file_small us" \
+    "$(printf '%.2fx' "$linear")" "<= 1.25x" "$(check "$linear" "<=" 1.25)"
 echo
 echo "Floors: start-up, an empty maximized Qt window (bench_empty); memory, the same window with one"
 echo "line in each of the seven faces the program shows (bench_empty --faces); latency, a bare"
-echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers)."
+echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers). Report:"
+echo "reading the same files' bytes alone; per file, the same work over 1,250 files."
 echo "Continue: each step less the time the disk took to sync the record (pairs 66 and 132, the"
 echo "fsync of the file and its folder before the screen changes), which is shown below it."
 

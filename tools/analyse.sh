@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'app/*.cpp' | grep -v 'WindowsOs.cpp')
+sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' | grep -v 'WindowsOs.cpp')
 
 echo "analyse: includes and layers"
 failed=0
@@ -22,15 +22,18 @@ reject() {
 # include line names its layer; the generated .moc files are the exception.
 reject "headers not included by their path from the root" \
     "$(git grep -nE '^#include "[^/"]*"' -- '*.cpp' '*.h' | grep -v '\.moc"$' || true)"
-# The layers depend one way: survey <- platform <- window <- app.
+# The layers depend one way: survey <- platform <- window <- app, and the
+# examiner's tool (report/) beside the window, above the platform.
 reject "the engine includes a Qt header" \
     "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'survey/' || true)"
 reject "the engine includes another layer" \
-    "$(git grep -nE '^#include "(platform|window|app|tests|bench)/' -- 'survey/' || true)"
+    "$(git grep -nE '^#include "(platform|window|report|app|tests|bench)/' -- 'survey/' || true)"
 reject "the platform layer includes a layer above it" \
-    "$(git grep -nE '^#include "(window|app|tests|bench)/' -- 'platform/' || true)"
+    "$(git grep -nE '^#include "(window|report|app|tests|bench)/' -- 'platform/' || true)"
 reject "the window layer includes a layer above it" \
-    "$(git grep -nE '^#include "(app|tests|bench)/' -- 'window/' || true)"
+    "$(git grep -nE '^#include "(report|app|tests|bench)/' -- 'window/' || true)"
+reject "the examiner's tool includes the questionnaire's window or a layer above it" \
+    "$(git grep -nE '^#include "(window|app|tests|bench)/' -- 'report/' || true)"
 [ "$failed" -eq 0 ] || exit 1
 
 ./tools/check-windows.sh

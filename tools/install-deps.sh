@@ -7,6 +7,7 @@ PACKAGES="g++ cmake make pkg-config git \
 qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
+qt6-svg-dev poppler-utils \
 fonts-liberation2 fonts-dejavu-core libfontconfig-dev locales \
 cppcheck clang-tidy hyperfine time"
 

@@ -1,0 +1,71 @@
+// The examiner's tool: the window on a results folder, or a command-line
+// export that needs no display.
+#include "platform/RecordStore.h"
+#include "report/Arguments.h"
+#include "report/CommandLine.h"
+#include "report/ReportWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+QStringList Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool HaveDisplay()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
+}
+
+// Qt's notes about the session (no runtime folder on a bare console) are no
+// concern of an export; everything else is passed on.
+QtMessageHandler QtDefaultHandler = nullptr;
+void QuietSessionNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg || !message.startsWith(QLatin1String("QStandardPaths:")))
+        QtDefaultHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("torvel12-report"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TORVEL_VERSION));
+    const TParsedArguments parsed = Arguments(argc, argv).isEmpty() ? TParsedArguments{TReportOptions{}, {}}
+                                                                     : ParseReportArguments(Arguments(argc, argv));
+    if (!parsed.Options) {
+        PrintReportError(parsed.Error + QStringLiteral("\nподробнее: torvel12-report --help"));
+        return ExitUsage;
+    }
+    const TReportOptions &options = *parsed.Options;
+
+    if (options.Command != TReportCommand::Window) {
+        // Exports and the PDF draw without a screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QtDefaultHandler = qInstallMessageHandler(QuietSessionNotes);
+        QGuiApplication application(argc, argv);
+        return RunReportCommand(options);
+    }
+
+    if (!HaveDisplay()) {
+        PrintReportError(QStringLiteral("нет дисплея, окно не открыть; выгрузки работают и без него (--help)"));
+        return ExitUsage;
+    }
+    QApplication application(argc, argv);
+    TReportWindow window(options.Paths.isEmpty() ? TRecordStore::DefaultFolder() : options.Paths.first());
+    window.show();
+    return QApplication::exec();
+}

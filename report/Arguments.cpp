@@ -1,0 +1,130 @@
+#include "report/Arguments.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct TCommandName
+{
+    const char *Name;
+    TReportCommand Command;
+};
+
+constexpr TCommandName Commands[] = {
+    {"--text", TReportCommand::Text},
+    {"--scores-csv", TReportCommand::ScoresCsv},
+    {"--pairs-csv", TReportCommand::PairsCsv},
+    {"--summary-csv", TReportCommand::SummaryCsv},
+    {"--pdf", TReportCommand::Pdf},
+    {"--help", TReportCommand::Help},
+    {"--version", TReportCommand::Version},
+};
+
+bool IsCsv(TReportCommand command)
+{
+    return command == TReportCommand::ScoresCsv || command == TReportCommand::PairsCsv
+           || command == TReportCommand::SummaryCsv;
+}
+
+bool TakesOut(TReportCommand command)
+{
+    return IsCsv(command) || command == TReportCommand::Pdf;
+}
+
+TParsedArguments Fail(const QString &error)
+{
+    return {std::nullopt, error};
+}
+
+} // namespace
+
+TParsedArguments ParseReportArguments(const QStringList &arguments)
+{
+    TReportOptions options;
+    bool commandGiven = false;
+    bool separatorGiven = false;
+    QStringList operands;
+    bool optionsEnded = false;
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
+            operands << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == QLatin1String("--separator") || argument.startsWith(QLatin1String("--separator="))) {
+            QString value;
+            if (argument.contains(QLatin1Char('='))) {
+                value = argument.section(QLatin1Char('='), 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Fail(QStringLiteral("после --separator нужен разделитель: ',' или ';'"));
+            }
+            if (value != QLatin1String(",") && value != QLatin1String(";"))
+                return Fail(QStringLiteral("разделитель может быть только ',' или ';', а не «%1»").arg(value));
+            options.Separator = value.at(0);
+            separatorGiven = true;
+            continue;
+        }
+        const auto *known = std::find_if(std::begin(Commands), std::end(Commands),
+                                         [&](const TCommandName &c) { return argument == QLatin1String(c.Name); });
+        if (known == std::end(Commands))
+            return Fail(QStringLiteral("неизвестный параметр «%1»").arg(argument));
+        if (commandGiven)
+            return Fail(QStringLiteral("можно задать только одно действие, а «%1» уже второе").arg(argument));
+        options.Command = known->Command;
+        commandGiven = true;
+    }
+
+    const TReportCommand command = options.Command;
+    if (separatorGiven && !IsCsv(command))
+        return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
+    if (command == TReportCommand::Help || command == TReportCommand::Version) {
+        if (!operands.isEmpty())
+            return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
+        return {options, {}};
+    }
+    if (TakesOut(command)) {
+        if (operands.isEmpty())
+            return Fail(QStringLiteral("не указан файл для записи (OUT)"));
+        options.Out = operands.takeFirst();
+    }
+    if (command == TReportCommand::Window) {
+        if (operands.size() > 1)
+            return Fail(QStringLiteral("окно открывается на одной папке или одном файле"));
+    } else if (operands.isEmpty()) {
+        return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
+    } else if (command == TReportCommand::Pdf && operands.size() > 1) {
+        return Fail(QStringLiteral("отчёт PDF составляется по одному файлу обследования"));
+    }
+    if (operands.contains(QLatin1String("-")))
+        return Fail(QStringLiteral("результаты читаются только из файлов и папок, не из стандартного ввода"));
+    options.Paths = operands;
+    return {options, {}};
+}
+
+QString ReportUsage()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  torvel12-report [PATH]                   окно просмотра результатов (по умолчанию папка опросника)\n"
+        "  torvel12-report --text PATH...           текстовая сводка каждого обследования\n"
+        "  torvel12-report --scores-csv OUT PATH... CSV: строка на обследование (баллы, доли, согласованность)\n"
+        "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
+        "  torvel12-report --summary-csv OUT PATH... CSV: по группе N, среднее и SD каждой доли\n"
+        "  torvel12-report --pdf OUT FILE           отчёт PDF об одном обследовании\n"
+        "  torvel12-report --help | --version\n"
+        "\n"
+        "PATH - файл результатов или папка (читается со всеми вложенными папками).\n"
+        "OUT - имя файла или '-' для стандартного вывода.\n"
+        "--separator ';' - разделитель CSV (',' по умолчанию).\n"
+        "\n"
+        "Код возврата: 0 - все файлы прочитаны; 1 - какой-то файл отклонён (причина в stderr,\n"
+        "остальное записано); 2 - ошибка в командной строке.\n");
+}

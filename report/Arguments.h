@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the examiner's tool was asked to do on its command line.
+enum class TReportCommand { Window, Text, ScoresCsv, PairsCsv, SummaryCsv, Pdf, Help, Version };
+
+struct TReportOptions
+{
+    TReportCommand Command = TReportCommand::Window;
+    QString Out;        // the exports' and the PDF's output: a file name or "-"
+    QStringList Paths;  // record files or folders; for the window at most one
+    QChar Separator = QLatin1Char(',');
+};
+
+struct TParsedArguments
+{
+    std::optional<TReportOptions> Options;
+    QString Error; // set when Options is empty: what is wrong with the line
+};
+
+// Reads the arguments that follow the program's name. "--" ends the options,
+// so a path may begin with a dash.
+TParsedArguments ParseReportArguments(const QStringList &arguments);
+
+// The text --help prints.
+QString ReportUsage();

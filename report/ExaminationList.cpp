@@ -1,0 +1,121 @@
+#include "report/ExaminationList.h"
+
+#include "report/ProfileTexts.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString StampText(const TLoadedRecord &record)
+{
+    if (record.Ok() && record.Examination->Stamp)
+        return QString::fromStdString(record.Examination->Stamp->SortableText());
+    const auto stamp = StampFromFileName(QFileInfo(record.Path).fileName().toStdString());
+    return stamp ? QString::fromStdString(stamp->SortableText()) : QString();
+}
+
+QString StateText(const TLoadedRecord &record)
+{
+    if (!record.Ok()) {
+        // The file is in the row already; the reason is what the column adds.
+        QString reason = record.Refusal;
+        const QString prefix = QDir::toNativeSeparators(record.Path) + QStringLiteral(": ");
+        if (reason.startsWith(prefix))
+            reason.remove(0, prefix.size());
+        return QStringLiteral("отклонён: ") + reason;
+    }
+    return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
+}
+
+QString DisplayText(const TLoadedRecord &record, int column)
+{
+    const TExamination *e = record.Ok() ? &*record.Examination : nullptr;
+    switch (column) {
+    case TExaminationList::colDate:
+        return e ? StoredText(e->DateText) : StampText(record).left(10);
+    case TExaminationList::colStart:
+        return e ? StoredText(e->StartTimeText) : QString();
+    case TExaminationList::colCode:
+        return e ? StoredText(e->SubjectCode) : QString();
+    case TExaminationList::colName:
+        return e ? StoredText(e->SubjectName) : QString();
+    case TExaminationList::colState:
+        return StateText(record);
+    case TExaminationList::colFile:
+        return QFileInfo(record.Path).fileName();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
+{
+    beginResetModel();
+    m_records = std::move(records);
+    endResetModel();
+}
+
+const TLoadedRecord *TExaminationList::RecordAt(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_records.size()) ? &m_records[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int TExaminationList::RowOfPath(const QString &path) const
+{
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].Path == path)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TExaminationList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
+}
+
+int TExaminationList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TExaminationList::data(const QModelIndex &index, int role) const
+{
+    const TLoadedRecord *record = RecordAt(index.row());
+    if (!record)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(*record, index.column());
+    case Qt::ToolTipRole:
+        return record->Ok() ? record->Path : record->Refusal;
+    case SortRole:
+        // The date column sorts by the moment, not by the regional date text.
+        if (index.column() == colDate || index.column() == colStart)
+            return StampText(*record) + QLatin1Char('\n') + record->Path;
+        return DisplayText(*record, index.column()).toLower();
+    case PathRole:
+        return record->Path;
+    case Qt::ForegroundRole:
+        if (!record->Ok())
+            return QBrush(QColor(0xa0, 0x10, 0x10));
+        if (!record->Examination->Complete())
+            return QBrush(QColor(0x70, 0x70, 0x70));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Состояние", "Файл"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
+}

@@ -1,0 +1,236 @@
+#include "report/ReportPdf.h"
+
+#include "report/Charts.h"
+#include "report/ProfileTexts.h"
+#include "survey/Profile.h"
+#include "survey/RecordReader.h"
+#include "survey/SurveyTexts.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int Resolution = 300; // dots per inch of the page's coordinates
+constexpr double MarginMm = 15.0;
+
+double Mm(double mm)
+{
+    return mm * Resolution / 25.4;
+}
+
+// Lays text, tables and charts down the page, beginning a new page when the
+// next piece would not fit.
+class TPageFlow
+{
+public:
+    TPageFlow(QPdfWriter &writer, QPainter &painter)
+        : m_writer(writer)
+        , m_painter(painter)
+        , m_page(QRectF(0, 0, Mm(210 - 2 * MarginMm), Mm(297 - 2 * MarginMm)))
+        , m_y(0)
+    {
+    }
+
+    double Width() const { return m_page.width(); }
+
+    void Space(double mm) { m_y += Mm(mm); }
+
+    void Text(const QString &text, double points, bool bold = false)
+    {
+        UseFont(points, bold);
+        const QRectF box(0, 0, m_page.width(), 1e6);
+        const QRectF used = m_painter.boundingRect(box, Qt::TextWordWrap, text);
+        Fit(used.height());
+        m_painter.drawText(QRectF(0, m_y, m_page.width(), used.height()), Qt::TextWordWrap, text);
+        m_y += used.height();
+    }
+
+    // A table: relative column widths, an optional header row repeated on
+    // each page, cells wrapped to their column. Column 0 and any column in
+    // `leftColumns` are aligned left, the rest centred.
+    void Table(const std::vector<double> &widths, const QStringList &header, const std::vector<QStringList> &rows,
+               double points, const std::vector<int> &leftColumns = {0})
+    {
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        std::vector<double> columns;
+        columns.reserve(widths.size());
+        for (double w : widths)
+            columns.push_back(m_page.width() * w / total);
+        const auto rowHeight = [&](const QStringList &row) {
+            double height = 0;
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const QRectF used = m_painter.boundingRect(
+                    QRectF(0, 0, columns[static_cast<std::size_t>(c)] - 2 * Pad(), 1e6), Qt::TextWordWrap, row[c]);
+                height = std::max(height, used.height());
+            }
+            return height + 2 * Pad();
+        };
+        const auto drawRow = [&](const QStringList &row, bool bold, double height) {
+            UseFont(points, bold);
+            double x = 0;
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                const double w = columns[static_cast<std::size_t>(c)];
+                const QRectF cell(x, m_y, w, height);
+                if (bold)
+                    m_painter.fillRect(cell, QColor(0xee, 0xee, 0xee));
+                m_painter.setPen(QPen(QColor(0x99, 0x99, 0x99), Mm(0.15)));
+                m_painter.drawRect(cell);
+                m_painter.setPen(Qt::black);
+                const bool left = std::find(leftColumns.begin(), leftColumns.end(), c) != leftColumns.end();
+                m_painter.drawText(cell.adjusted(Pad(), Pad(), -Pad(), -Pad()),
+                                   Qt::TextWordWrap | Qt::AlignVCenter | (left ? Qt::AlignLeft : Qt::AlignHCenter),
+                                   row[c]);
+                x += w;
+            }
+            m_y += height;
+        };
+        UseFont(points, true);
+        const double headerHeight = header.isEmpty() ? 0 : rowHeight(header);
+        UseFont(points, false);
+        bool headerDrawn = false;
+        for (const QStringList &row : rows) {
+            UseFont(points, false);
+            const double height = rowHeight(row);
+            if (m_y + height + (headerDrawn ? 0 : headerHeight) > m_page.height()) {
+                NewPage();
+                headerDrawn = false;
+            }
+            if (!headerDrawn && !header.isEmpty()) {
+                drawRow(header, true, headerHeight);
+            }
+            headerDrawn = true;
+            drawRow(row, false, height);
+        }
+    }
+
+    void Chart(TChartKind kind, const TShareChartData &data, double widthMm, double heightMm)
+    {
+        Fit(Mm(heightMm));
+        const double width = std::min(Mm(widthMm), m_page.width());
+        PaintChart(m_painter, QRectF((m_page.width() - width) / 2, m_y, width, Mm(heightMm)), kind, data);
+        m_y += Mm(heightMm);
+    }
+
+    void Fit(double height)
+    {
+        if (m_y > 0 && m_y + height > m_page.height())
+            NewPage();
+    }
+
+private:
+    static double Pad() { return Mm(0.8); }
+
+    void UseFont(double points, bool bold)
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::black);
+    }
+
+    void NewPage()
+    {
+        m_writer.newPage();
+        m_y = 0;
+    }
+
+    QPdfWriter &m_writer;
+    QPainter &m_painter;
+    QRectF m_page;
+    double m_y;
+};
+
+QString Q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A title stays on the page of what follows it (`keepMm` of it at least).
+void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
+{
+    flow.Space(4);
+    flow.Fit(Mm(keepMm + 8));
+    flow.Text(title, 11, true);
+    flow.Space(1.5);
+}
+
+} // namespace
+
+QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(Resolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
+        writer.setTitle(QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), StoredText(examination.SubjectCode)));
+        writer.setCreator(QStringLiteral("torvel12-report"));
+        QPainter painter(&writer);
+        TPageFlow flow(writer, painter);
+
+        flow.Text(QStringLiteral("%1 - профиль трудовой мотивации").arg(Q(SurveyText::ApplicationTitle)), 15, true);
+        flow.Text(QStringLiteral("Файл: %1").arg(QFileInfo(QString::fromStdString(examination.FileName)).fileName()), 8);
+        flow.Space(3);
+        std::vector<QStringList> header;
+        for (const auto &[label, value] : HeaderFields(examination))
+            header.push_back({label, value});
+        flow.Table({1, 2.2}, {}, header, 9, {0, 1});
+
+        Section(flow, QStringLiteral("Баллы по факторам (часть 1 - важность, часть 2 - выраженность)"));
+        QStringList columns = ScoreColumns();
+        columns.insert(1, QStringLiteral("Фактор"));
+        std::vector<QStringList> rows = ScoreRows(profile);
+        for (std::size_t f = 0; f < rows.size(); ++f)
+            rows[f].insert(1, FactorText(static_cast<int>(f) + 1));
+        flow.Table({0.6, 6.5, 0.8, 1, 0.9, 1, 0.8, 1, 0.9, 1, 1.1, 1}, columns, rows, 6.5, {1});
+        flow.Space(1);
+        flow.Text(ScoreNote(), 7);
+
+        Section(flow, QStringLiteral("Особенности ответов"));
+        std::vector<QStringList> patterns{{QStringLiteral("Часть 1"), PatternTexts(profile.PartOne).join(QLatin1Char('\n'))}};
+        if (profile.PartTwo)
+            patterns.push_back({QStringLiteral("Часть 2"), PatternTexts(*profile.PartTwo).join(QLatin1Char('\n'))});
+        flow.Table({1, 6}, {}, patterns, 8, {0, 1});
+
+        if (profile.Comparison) {
+            Section(flow, QStringLiteral("Две части вместе"));
+            for (const QString &line : ComparisonTexts(profile))
+                flow.Text(line, 9);
+        }
+
+        const TShareChartData chart = ChartDataOf(profile);
+        Section(flow, QStringLiteral("Доли факторов по частям"), 85);
+        flow.Chart(TChartKind::Bars, chart, 180, 85);
+        Section(flow, QStringLiteral("Важность и выраженность (доли, %)"), 105);
+        flow.Chart(TChartKind::Grid, chart, 120, 105);
+        flow.Text(QStringLiteral("Номера факторов - как в таблице баллов."), 7);
+
+        Section(flow, QStringLiteral("Согласованность ответов (описательно, не оценка)"));
+        flow.Table({5, 3, 3}, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
+                   ConsistencyRows(profile), 7.5);
+
+        const auto matrix = [&](const QString &title, const TAnswerMatrix &m) {
+            Section(flow, title, 80);
+            std::vector<QStringList> cells = MatrixRows(m);
+            const QStringList head = cells.front();
+            cells.erase(cells.begin());
+            flow.Table(std::vector<double>(13, 1.0), head, cells, 8, {});
+        };
+        matrix(QStringLiteral("Матрица части 1 (строка - фактор слева, столбец - фактор справа)"),
+               examination.PartOne.Matrix);
+        if (examination.PartTwo)
+            matrix(QStringLiteral("Матрица части 2"), examination.PartTwo->Matrix);
+    }
+    return bytes;
+}

@@ -1,0 +1,352 @@
+#include "survey/Profile.h"
+
+#include "survey/RecordReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr int N = ProfileFactors;
+
+// Preference of the pair (i, j): +1 when i wins, -1 when j wins, 0 a tie.
+int Preference(const TAnswerMatrix &matrix, int i, int j)
+{
+    const int score = matrix(i, j);
+    return score > 5 ? 1 : (score < 5 ? -1 : 0);
+}
+
+// Whether three pairwise relations fit some order of the three factors, ties
+// allowed: some ranking of them (each 0, 1 or 2, equal ranks for a tie)
+// gives exactly these relations.
+bool FitsAnOrder(int ij, int jk, int ik)
+{
+    const auto relation = [](int a, int b) { return a < b ? 1 : (a > b ? -1 : 0); };
+    for (int ri = 0; ri < 3; ++ri) {
+        for (int rj = 0; rj < 3; ++rj) {
+            for (int rk = 0; rk < 3; ++rk) {
+                if (relation(ri, rj) == ij && relation(rj, rk) == jk && relation(ri, rk) == ik)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Regularized upper incomplete gamma Q(a, x): the series of P for x < a + 1,
+// the continued fraction of Q (modified Lentz) beyond.
+double UpperGammaQ(double a, double x)
+{
+    constexpr int MaxTerms = 1000;
+    constexpr double Epsilon = 1e-16;
+    if (x <= 0)
+        return 1;
+    const double front = std::exp(-x + a * std::log(x) - std::lgamma(a));
+    if (x < a + 1) {
+        double term = 1 / a;
+        double sum = term;
+        for (int n = 1; n < MaxTerms; ++n) {
+            term *= x / (a + n);
+            sum += term;
+            if (std::fabs(term) < std::fabs(sum) * Epsilon)
+                break;
+        }
+        return std::clamp(1 - sum * front, 0.0, 1.0);
+    }
+    constexpr double Tiny = 1e-300;
+    double b = x + 1 - a;
+    double c = 1 / Tiny;
+    double d = 1 / b;
+    double h = d;
+    for (int n = 1; n < MaxTerms; ++n) {
+        const double an = -n * (n - a);
+        b += 2;
+        d = an * d + b;
+        if (std::fabs(d) < Tiny)
+            d = Tiny;
+        c = b + an / c;
+        if (std::fabs(c) < Tiny)
+            c = Tiny;
+        d = 1 / d;
+        const double delta = d * c;
+        h *= delta;
+        if (std::fabs(delta - 1) < Epsilon)
+            break;
+    }
+    return std::clamp(front * h, 0.0, 1.0);
+}
+
+using TRatioMatrix = std::array<std::array<double, N>, N>;
+
+TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
+{
+    TRatioMatrix a{};
+    for (int i = 1; i <= N; ++i) {
+        for (int j = 1; j <= N; ++j)
+            a[i - 1][j - 1] = i == j ? 1.0 : RatioOfScore(matrix(i, j));
+    }
+    return a;
+}
+
+// Principal eigenvector by power iteration, normalised to sum 1; a positive
+// matrix has one positive eigenvector, and the iteration converges to it.
+TPerFactor<double> PrincipalEigenvector(const TRatioMatrix &a, double &lambda)
+{
+    constexpr int MaxIterations = 10000;
+    constexpr double Tolerance = 1e-15;
+    TPerFactor<double> w;
+    w.fill(1.0 / N);
+    lambda = N;
+    for (int iteration = 0; iteration < MaxIterations; ++iteration) {
+        TPerFactor<double> next{};
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < N; ++j)
+                next[i] += a[i][j] * w[j];
+        }
+        // With w summing to 1, the sum of A w is lambda once w is the eigenvector.
+        const double total = std::accumulate(next.begin(), next.end(), 0.0);
+        double change = 0;
+        for (int i = 0; i < N; ++i) {
+            next[i] /= total;
+            change = std::max(change, std::fabs(next[i] - w[i]));
+        }
+        w = next;
+        lambda = total;
+        if (change < Tolerance)
+            break;
+    }
+    return w;
+}
+
+} // namespace
+
+// MeasureRandomIndex over 3 x 1,000,000 matrices (seeds 1, 2, 3) gave 1.63503,
+// 1.63472 and 1.63502.
+const double NineButtonRandomIndex12 = 1.635;
+
+TPerFactor<double> MeanRanks(const TPerFactor<double> &values)
+{
+    TPerFactor<double> ranks{};
+    for (int i = 0; i < N; ++i) {
+        int higher = 0;
+        int equal = 0;
+        for (int j = 0; j < N; ++j) {
+            higher += values[j] > values[i] ? 1 : 0;
+            equal += values[j] == values[i] ? 1 : 0;
+        }
+        // Ranks higher + 1 .. higher + equal, and their mean.
+        ranks[i] = higher + (equal + 1) / 2.0;
+    }
+    return ranks;
+}
+
+TScores ComputeScores(const TAnswerMatrix &matrix)
+{
+    TScores scores;
+    TPerFactor<double> sums{};
+    for (int i = 1; i <= N; ++i) {
+        int sum = 0;
+        for (int j = 1; j <= N; ++j)
+            sum += matrix(i, j);
+        scores.RowSums[i - 1] = sum;
+        scores.Shares[i - 1] = sum * 100.0 / ProfileTotal;
+        sums[i - 1] = sum;
+    }
+    scores.Ranks = MeanRanks(sums);
+    return scores;
+}
+
+double ChiSquareUpperTail(double x, double degreesOfFreedom)
+{
+    return UpperGammaQ(degreesOfFreedom / 2, x / 2);
+}
+
+TTriads CountTriads(const TAnswerMatrix &matrix)
+{
+    TTriads triads;
+    for (int i = 1; i <= N; ++i) {
+        for (int j = i + 1; j <= N; ++j) {
+            for (int k = j + 1; k <= N; ++k) {
+                const int ij = Preference(matrix, i, j);
+                const int jk = Preference(matrix, j, k);
+                const int ik = Preference(matrix, i, k);
+                if (ij != 0 && jk != 0 && ik != 0) {
+                    // Strict: a cycle when i beats j and j beats k but k beats i, or the reverse.
+                    triads.StrictCycles += (ij == jk && ik == -ij) ? 1 : 0;
+                } else if (!FitsAnOrder(ij, jk, ik)) {
+                    ++triads.TiedUnordered;
+                }
+            }
+        }
+    }
+    constexpr double n = N;
+    constexpr double triples = n * (n - 1) * (n - 2) / 6; // 220
+    triads.Zeta = 1.0 - static_cast<double>(triads.StrictCycles) / MaxCircularTriads;
+    triads.DegreesOfFreedom = n * (n - 1) * (n - 2) / ((n - 4) * (n - 4));
+    // P(d <= observed) is read at d + 1/2 of the continuous approximation.
+    triads.ChiSquare = 8.0 / (n - 4) * (triples / 4 - triads.StrictCycles - 0.5) + triads.DegreesOfFreedom;
+    triads.PValue = ChiSquareUpperTail(triads.ChiSquare, triads.DegreesOfFreedom);
+    return triads;
+}
+
+double RatioOfScore(int score)
+{
+    const int steps = score - 5;
+    return steps >= 0 ? 2.0 * steps + 1 : 1.0 / (-2.0 * steps + 1);
+}
+
+TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
+{
+    const TRatioMatrix a = RatioMatrix(matrix);
+    TPriorities priorities;
+    priorities.Weights = PrincipalEigenvector(a, priorities.LambdaMax);
+    priorities.ConsistencyIndex = (priorities.LambdaMax - N) / (N - 1);
+    priorities.RandomIndex = randomIndex;
+    priorities.ConsistencyRatio = priorities.ConsistencyIndex / randomIndex;
+
+    std::vector<TDisagreement> pairs;
+    pairs.reserve(ProfilePairs);
+    for (int i = 1; i <= N; ++i) {
+        for (int j = i + 1; j <= N; ++j) {
+            TDisagreement pair;
+            pair.Row = i;
+            pair.Column = j;
+            pair.Score = matrix(i, j);
+            pair.Ratio = a[i - 1][j - 1];
+            pair.WeightRatio = priorities.Weights[i - 1] / priorities.Weights[j - 1];
+            pair.LogError = std::fabs(std::log(pair.Ratio / pair.WeightRatio));
+            pairs.push_back(pair);
+        }
+    }
+    // Largest error first; equal errors keep the order of the pairs.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const TDisagreement &x, const TDisagreement &y) { return x.LogError > y.LogError; });
+    std::copy_n(pairs.begin(), priorities.WorstPairs.size(), priorities.WorstPairs.begin());
+    return priorities;
+}
+
+double MeasureRandomIndex(int samples, unsigned seed)
+{
+    // A 64-bit linear congruential generator (Knuth's MMIX constants): the
+    // same sequence on every platform and library.
+    std::uint64_t state = seed;
+    const auto button = [&state]() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % 9) + 1;
+    };
+    double total = 0;
+    for (int sample = 0; sample < samples; ++sample) {
+        TAnswerMatrix matrix;
+        for (int i = 1; i <= N; ++i) {
+            for (int j = i + 1; j <= N; ++j) {
+                const int score = button();
+                matrix(i, j) = static_cast<std::uint8_t>(score);
+                matrix(j, i) = static_cast<std::uint8_t>(10 - score);
+            }
+        }
+        double lambda = 0;
+        PrincipalEigenvector(RatioMatrix(matrix), lambda);
+        total += (lambda - N) / (N - 1);
+    }
+    return samples > 0 ? total / samples : 0;
+}
+
+TPatternFlags DetectPatterns(const TAnswerMatrix &matrix, std::optional<int> durationSeconds)
+{
+    std::array<int, 10> counts{};
+    for (int i = 1; i <= N; ++i) {
+        for (int j = i + 1; j <= N; ++j)
+            ++counts[matrix(i, j)];
+    }
+    TPatternFlags flags;
+    for (int score = 1; score <= 9; ++score) {
+        if (counts[score] > flags.DominantCount) {
+            flags.DominantCount = counts[score];
+            flags.DominantScore = score;
+        }
+    }
+    flags.AllEqual = flags.DominantCount == ProfilePairs;
+    const int below = counts[1] + counts[2] + counts[3] + counts[4];
+    const int above = counts[6] + counts[7] + counts[8] + counts[9];
+    flags.OneSideOnly = (below == 0 || above == 0) && counts[5] != ProfilePairs;
+    flags.OneButtonForMost = flags.DominantCount * 2 > ProfilePairs;
+    flags.DurationSeconds = durationSeconds;
+    flags.TooFast = durationSeconds.has_value() && *durationSeconds < FastPartSeconds;
+    return flags;
+}
+
+std::optional<TAnswerTimes> ComputeAnswerTimes(const TJournalFile &journal, int part)
+{
+    std::vector<double> times;
+    for (const TJournalEntry &answer : journal.Answers) {
+        if (answer.Part == part)
+            times.push_back(answer.Milliseconds);
+    }
+    if (times.empty())
+        return std::nullopt;
+    std::sort(times.begin(), times.end());
+    TAnswerTimes stats;
+    stats.Count = static_cast<int>(times.size());
+    const std::size_t middle = times.size() / 2;
+    stats.MedianMs = times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    stats.FastestMs = times.front();
+    stats.UnderOneSecond = static_cast<int>(std::count_if(times.begin(), times.end(), [](double t) { return t < 1000; }));
+    return stats;
+}
+
+TPartComparison CompareParts(const TScores &partOne, const TScores &partTwo)
+{
+    TPartComparison comparison;
+    double moved = 0;
+    for (int i = 0; i < N; ++i) {
+        comparison.ShareDifferences[i] = partTwo.Shares[i] - partOne.Shares[i];
+        comparison.RankDifferences[i] = partTwo.Ranks[i] - partOne.Ranks[i];
+        moved += std::fabs(comparison.ShareDifferences[i]);
+    }
+    comparison.ShareToMove = moved / 2;
+
+    // Spearman's rho: Pearson's correlation of the two sets of mean ranks,
+    // which stays exact with ties.
+    const double mean = (N + 1) / 2.0;
+    double sxy = 0;
+    double sxx = 0;
+    double syy = 0;
+    for (int i = 0; i < N; ++i) {
+        const double x = partOne.Ranks[i] - mean;
+        const double y = partTwo.Ranks[i] - mean;
+        sxy += x * y;
+        sxx += x * x;
+        syy += y * y;
+    }
+    if (sxx > 0 && syy > 0)
+        comparison.Spearman = sxy / std::sqrt(sxx * syy);
+    return comparison;
+}
+
+namespace {
+
+TPartProfile PartProfile(const TRecordedPart &part, int number, const TJournalFile *journal, double randomIndex)
+{
+    TPartProfile profile;
+    profile.Scores = ComputeScores(part.Matrix);
+    profile.Triads = CountTriads(part.Matrix);
+    profile.Priorities = ComputePriorities(part.Matrix, randomIndex);
+    profile.Flags = DetectPatterns(part.Matrix, part.DurationSeconds);
+    if (journal != nullptr)
+        profile.Times = ComputeAnswerTimes(*journal, number);
+    return profile;
+}
+
+} // namespace
+
+TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal, double randomIndex)
+{
+    TProfile profile;
+    profile.PartOne = PartProfile(examination.PartOne, 1, journal, randomIndex);
+    if (examination.PartTwo) {
+        profile.PartTwo = PartProfile(*examination.PartTwo, 2, journal, randomIndex);
+        profile.Comparison = CompareParts(profile.PartOne.Scores, profile.PartTwo->Scores);
+    }
+    return profile;
+}

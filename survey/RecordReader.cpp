@@ -1,0 +1,410 @@
+#include "survey/RecordReader.h"
+
+#include "survey/SurveyTexts.h"
+#include "survey/TextScan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr int MatrixSize = TAnswerMatrix::Size;
+constexpr std::size_t RowLength = 36; // "  d" twelve times
+
+// Lines of a record file, 1-based. The header entry spans lines 1 to 5.
+enum TRecordLine {
+    rlDate = 1,
+    rlCode,
+    rlName,
+    rlStartTitle,
+    rlStartTime,
+    rlPartOneDurationTitle,
+    rlPartOneDuration,
+    rlFactorCount,
+    rlPairCount,
+    rlPartOneTitle,
+    rlPartOneRows,                                   // 11..22
+    rlPartTwoDurationTitle = rlPartOneRows + MatrixSize, // 23
+    rlPartTwoDuration,
+    rlPartTwoTitle,
+    rlPartTwoRows,                                   // 26..37
+    rlEndTitle = rlPartTwoRows + MatrixSize,         // 38
+    rlEndTime,                                       // 39
+};
+constexpr int PartOneLines = rlPartOneRows + MatrixSize - 1; // 22
+constexpr int CompleteLines = rlEndTime;                     // 39
+
+constexpr std::string_view StartTitle = "Время начала теста";
+constexpr std::string_view PairCount = "66";
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// Length of the valid UTF-8 sequence at `at`, or 0. Rejects overlong forms,
+// surrogates and values above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + i);
+        const unsigned char min = i == 1 ? low : 0x80;
+        const unsigned char max = i == 1 ? high : 0xBF;
+        if (next < min || next > max)
+            return 0;
+    }
+    return length;
+}
+
+// Offset of the first byte that is not part of valid UTF-8, or npos.
+std::size_t FirstInvalidUtf8(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = Utf8SequenceLength(text, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
+int LineOfOffset(std::string_view text, std::size_t offset)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// Splits at LF; a CR right before the LF belongs to the line break. `ended`
+// tells whether the last line had its line break.
+std::vector<std::string_view> SplitLines(std::string_view text, bool &ended)
+{
+    std::vector<std::string_view> lines;
+    ended = text.empty() || text.back() == '\n';
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!last && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "«" + std::string(text) + "»";
+}
+
+// Reads the lines of one record in order; the first fault found is kept.
+class TRecordParser
+{
+public:
+    TRecordParser(std::string_view fileName, const std::vector<std::string_view> &lines)
+        : m_fileName(fileName), m_lines(lines)
+    {
+    }
+
+    TRecordReadResult Run()
+    {
+        TExamination exam;
+        exam.FileName = std::string(m_fileName);
+        exam.Stamp = StampFromFileName(m_fileName);
+        if (!Text(rlDate, exam.DateText, "нет даты обследования") || !Line(rlCode, exam.SubjectCode)
+            || !Line(rlName, exam.SubjectName) || !Fixed(rlStartTitle, StartTitle)
+            || !Text(rlStartTime, exam.StartTimeText, "нет времени начала")
+            || !Part(rlPartOneDurationTitle, SurveyText::PartOneDurationTitle, rlPartOneTitle,
+                     SurveyText::PartOneMatrixTitle, exam.PartOne, true))
+            return Refused();
+        if (static_cast<int>(m_lines.size()) == PartOneLines)
+            return Read(std::move(exam));
+
+        TRecordedPart partTwo;
+        if (!Part(rlPartTwoDurationTitle, SurveyText::PartTwoDurationTitle, rlPartTwoTitle,
+                  SurveyText::PartTwoMatrixTitle, partTwo, false)
+            || !Fixed(rlEndTitle, SurveyText::EndTimeTitle)
+            || !Text(rlEndTime, exam.EndTimeText, "нет времени окончания"))
+            return Refused();
+        exam.PartTwo = std::move(partTwo);
+        return Read(std::move(exam));
+    }
+
+private:
+    bool Line(int number, std::string &text)
+    {
+        if (number > static_cast<int>(m_lines.size())) {
+            Fail(number, "файл обрывается: строки " + std::to_string(number) + " нет (в записи обследования их "
+                             + std::to_string(PartOneLines) + " или " + std::to_string(CompleteLines) + ")");
+            return false;
+        }
+        text = std::string(m_lines[static_cast<std::size_t>(number - 1)]);
+        return true;
+    }
+
+    bool Text(int number, std::string &text, const std::string &whenEmpty)
+    {
+        if (!Line(number, text))
+            return false;
+        if (text.empty()) {
+            Fail(number, whenEmpty);
+            return false;
+        }
+        return true;
+    }
+
+    bool Fixed(int number, std::string_view expected)
+    {
+        std::string text;
+        if (!Line(number, text))
+            return false;
+        if (text != expected) {
+            Fail(number, "ожидалось " + Quoted(expected) + ", а записано " + Quoted(PrintableText(text)));
+            return false;
+        }
+        return true;
+    }
+
+    bool Part(int durationTitleLine, std::string_view durationTitle, int matrixTitleLine,
+              std::string_view matrixTitle, TRecordedPart &part, bool withCounts)
+    {
+        if (!Fixed(durationTitleLine, durationTitle)
+            || !Text(durationTitleLine + 1, part.DurationText, "нет времени выполнения части"))
+            return false;
+        part.DurationSeconds = DurationSecondsOf(part.DurationText);
+        if (withCounts && (!Fixed(rlFactorCount, SurveyText::FactorCount) || !Fixed(rlPairCount, PairCount)))
+            return false;
+        if (!Fixed(matrixTitleLine, matrixTitle))
+            return false;
+        const int firstRow = matrixTitleLine + 1;
+        for (int row = 1; row <= MatrixSize; ++row) {
+            if (!Row(firstRow + row - 1, row, part.Matrix))
+                return false;
+        }
+        return Mirrors(firstRow, part.Matrix);
+    }
+
+    bool Row(int number, int row, TAnswerMatrix &matrix)
+    {
+        std::string text;
+        if (!Line(number, text))
+            return false;
+        bool wellFormed = text.size() == RowLength;
+        for (std::size_t at = 0; wellFormed && at < RowLength; at += 3)
+            wellFormed = text[at] == ' ' && text[at + 1] == ' ' && text[at + 2] >= '0' && text[at + 2] <= '9';
+        if (!wellFormed) {
+            Fail(number, "строка матрицы должна содержать двенадцать чисел от 0 до 9, каждое после двух пробелов, "
+                         "а записано "
+                             + Quoted(PrintableText(text)));
+            return false;
+        }
+        for (int column = 1; column <= MatrixSize; ++column)
+            matrix(row, column) = static_cast<std::uint8_t>(text[static_cast<std::size_t>(column - 1) * 3 + 2] - '0');
+        if (matrix(row, row) != 0) {
+            Fail(number, "на диагонали матрицы (строка " + std::to_string(row) + ", столбец " + std::to_string(row)
+                             + ") должен стоять 0, а стоит " + std::to_string(matrix(row, row)));
+            return false;
+        }
+        return true;
+    }
+
+    // Checked after all twelve rows are in; the fault is put on the lower row.
+    bool Mirrors(int firstRow, const TAnswerMatrix &matrix)
+    {
+        for (int row = 2; row <= MatrixSize; ++row) {
+            for (int column = 1; column < row; ++column) {
+                const int sum = matrix(row, column) + matrix(column, row);
+                if (sum != 10) {
+                    Fail(firstRow + row - 1, "ячейки (" + std::to_string(column) + ", " + std::to_string(row)
+                                                 + ") и (" + std::to_string(row) + ", " + std::to_string(column)
+                                                 + ") дают в сумме " + std::to_string(sum) + ", а не 10");
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Three numbers, hours, minutes and seconds, with any separators. A
+    // 12-hour dial shows an hour of 12 for a part under one hour.
+    static std::optional<int> DurationSecondsOf(std::string_view text)
+    {
+        std::vector<int> numbers;
+        bool letters = false;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (text[at] >= '0' && text[at] <= '9') {
+                const std::size_t start = at;
+                while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+                    ++at;
+                int value = 0;
+                if (at - start > 6 || !ParseInt(text.substr(start, at - start), value))
+                    return std::nullopt;
+                numbers.push_back(value);
+            } else {
+                letters = letters || (static_cast<unsigned char>(text[at]) >= 0x80)
+                          || (text[at] >= 'A' && text[at] <= 'Z') || (text[at] >= 'a' && text[at] <= 'z');
+                ++at;
+            }
+        }
+        if (numbers.size() != 3 || numbers[1] > 59 || numbers[2] > 59)
+            return std::nullopt;
+        const int hours = letters && numbers[0] == 12 ? 0 : numbers[0];
+        return (hours * 60 + numbers[1]) * 60 + numbers[2];
+    }
+
+    void Fail(int line, std::string reason)
+    {
+        m_line = line;
+        m_reason = std::move(reason);
+    }
+
+    TRecordReadResult Refused() const
+    {
+        TRecordReadResult result;
+        result.Refusal = {std::string(m_fileName), m_line, m_reason};
+        return result;
+    }
+
+    static TRecordReadResult Read(TExamination exam)
+    {
+        TRecordReadResult result;
+        result.Examination = std::move(exam);
+        return result;
+    }
+
+    std::string_view m_fileName;
+    const std::vector<std::string_view> &m_lines;
+    int m_line = 0;
+    std::string m_reason;
+};
+
+TRecordReadResult RefuseFile(std::string_view fileName, int line, std::string reason)
+{
+    TRecordReadResult result;
+    result.Refusal = {std::string(fileName), line, std::move(reason)};
+    return result;
+}
+
+} // namespace
+
+std::string TRecordStamp::SortableText() const
+{
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    return text.data();
+}
+
+std::optional<TRecordStamp> StampFromFileName(std::string_view fileName)
+{
+    // "YYYY-MM-DD_HHMMSS_"
+    constexpr std::string_view Picture = "dddd-dd-dd_dddddd_";
+    const std::string_view name = BaseName(fileName);
+    if (name.size() < Picture.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < Picture.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (Picture[i] == 'd' ? !digit : name[i] != Picture[i])
+            return std::nullopt;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        ParseInt(name.substr(at, length), value);
+        return value;
+    };
+    TRecordStamp stamp{number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(13, 2), number(15, 2)};
+    static constexpr std::array<int, 12> DaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (stamp.Month < 1 || stamp.Month > 12 || stamp.Day < 1 || stamp.Hour > 23 || stamp.Minute > 59
+        || stamp.Second > 59)
+        return std::nullopt;
+    const bool leap = (stamp.Year % 4 == 0 && stamp.Year % 100 != 0) || stamp.Year % 400 == 0;
+    const int days = stamp.Month == 2 && !leap ? 28 : DaysInMonth[static_cast<std::size_t>(stamp.Month - 1)];
+    if (stamp.Day > days)
+        return std::nullopt;
+    return stamp;
+}
+
+std::string TReadRefusal::Message() const
+{
+    std::string message = PrintableText(FileName) + ": ";
+    if (Line > 0)
+        message += "строка " + std::to_string(Line) + ": ";
+    return message + Reason;
+}
+
+TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, std::size_t fileSize)
+{
+    const std::size_t size = std::max(fileSize, bytes.size());
+    if (size == 0)
+        return RefuseFile(fileName, 0, "файл пуст");
+    if (size > RecordSizeLimit)
+        return RefuseFile(fileName, 0,
+                          "файл слишком велик для записи обследования (" + std::to_string(size) + " байт)");
+    if (bytes.substr(0, Bom.size()) == Bom)
+        bytes.remove_prefix(Bom.size());
+    const std::size_t invalid = FirstInvalidUtf8(bytes);
+    if (invalid != std::string_view::npos)
+        return RefuseFile(fileName, LineOfOffset(bytes, invalid), "текст не в кодировке UTF-8");
+
+    bool ended = false;
+    std::vector<std::string_view> lines = SplitLines(bytes, ended);
+    if (!ended)
+        return RefuseFile(fileName, static_cast<int>(lines.size()),
+                          "последняя строка не завершена: файл записан не до конца");
+    // Empty lines at the end (an editor's) are no part of the record.
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (lines.empty())
+        return RefuseFile(fileName, 1, "в файле нет ничего, кроме пустых строк");
+    if (static_cast<int>(lines.size()) > CompleteLines)
+        return RefuseFile(fileName, CompleteLines + 1, "лишняя строка после времени окончания");
+    return TRecordParser(fileName, lines).Run();
+}
+
+TFolderFileKind ClassifyFolderFile(std::string_view fileName)
+{
+    const std::string_view name = BaseName(fileName);
+    if (name.empty())
+        return fkOther;
+    if (name.front() == '.')
+        return name.find(".tmp-") != std::string_view::npos ? fkTemporary : fkOther;
+    if (EndsWithNoCase(name, ".journal.txt"))
+        return fkAnswerJournal;
+    if (EndsWithNoCase(name, ".txt"))
+        return fkRecord;
+    return fkOther;
+}
+
+std::string JournalFileNameFor(std::string_view recordFileName)
+{
+    std::string_view stem = recordFileName;
+    if (EndsWithNoCase(stem, ".txt"))
+        stem.remove_suffix(4);
+    return std::string(stem) + ".journal.txt";
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "survey/SurveyState.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads back the record files that the questionnaire keeps, one examination
+// per file, and the answer journals it keeps beside them. Works on bytes the
+// caller has read; opens no file itself.
+
+// A real record is a few kilobytes. A file longer than this is refused as a
+// whole without being parsed, so a caller may read only the first
+// RecordSizeLimit + 1 bytes of a file and hand those over with its true size.
+inline constexpr std::size_t RecordSizeLimit = 1 << 20;
+
+// The registration's moment as the store writes it at the start of a record's
+// file name: "YYYY-MM-DD_HHMMSS_<code>.txt".
+struct TRecordStamp
+{
+    int Year = 0;
+    int Month = 0;  // 1..12
+    int Day = 0;    // 1..31
+    int Hour = 0;   // 0..23
+    int Minute = 0;
+    int Second = 0;
+
+    // "YYYY-MM-DD HH:MM:SS": sorts as text in time order.
+    std::string SortableText() const;
+    auto operator<=>(const TRecordStamp &) const = default;
+};
+
+// The stamp at the start of a file name (directories in front are ignored),
+// when the name carries a valid one.
+std::optional<TRecordStamp> StampFromFileName(std::string_view fileName);
+
+// One part of an examination as the record holds it.
+struct TRecordedPart
+{
+    std::string DurationText;   // as written, following the regional settings
+    TAnswerMatrix Matrix;       // diagonal 0, mirror cells add up to 10
+    // The duration in whole seconds, read from DurationText's three numbers
+    // (hours, minutes, seconds; any separator). Empty when the text does not
+    // hold exactly three such numbers.
+    std::optional<int> DurationSeconds;
+};
+
+// One examination read from a record file. Texts are exactly as stored,
+// blanks included.
+struct TExamination
+{
+    std::string FileName;       // as handed to the reader
+    std::string DateText;
+    std::string SubjectCode;
+    std::string SubjectName;
+    std::string StartTimeText;
+    TRecordedPart PartOne;
+    std::optional<TRecordedPart> PartTwo;   // empty: interrupted after part 1
+    std::string EndTimeText;                // empty when PartTwo is
+    std::optional<TRecordStamp> Stamp;      // from the file name
+
+    bool Complete() const { return PartTwo.has_value(); }
+};
+
+// Why a file was not read.
+struct TReadRefusal
+{
+    std::string FileName;
+    int Line = 0;           // 1-based line of the file; 0 for the file as a whole
+    std::string Reason;     // Russian, one sentence, no file name in it
+
+    // "<file>: строка <n>: <reason>" (or "<file>: <reason>" for line 0), on
+    // one line: control characters of the file name are shown escaped.
+    std::string Message() const;
+};
+
+struct TRecordReadResult
+{
+    std::optional<TExamination> Examination;  // set when the file was read
+    TReadRefusal Refusal;                     // set when it was not
+
+    bool Ok() const { return Examination.has_value(); }
+};
+
+// Parses one record file: 39 lines (complete) or 22 lines (part 1 only), each
+// ended by CR LF (a file with LF alone is read too; a UTF-8 byte order mark
+// is passed over). Refuses, with the line: bytes that are not UTF-8, an empty
+// or truncated file, wrong fixed texts, a matrix row that is not twelve
+// values 0..9 each led by two blanks, a diagonal cell that is not 0, mirror
+// cells that do not add up to 10, anything after the end time. `fileSize` is
+// the file's true size when the caller read only a prefix (0: bytes.size()).
+TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);
+
+// What a file of the results folder is, from its name alone.
+enum TFolderFileKind {
+    fkRecord,        // a record file: "*.txt" that is none of the below
+    fkAnswerJournal, // the answer journal kept beside a record
+    fkTemporary,     // a temporary file of the store (".<name>.tmp-...")
+    fkOther          // anything else (exports, notes): passed over
+};
+TFolderFileKind ClassifyFolderFile(std::string_view fileName);
+
+// The name of the answer journal that belongs to a record file (same folder).
+std::string JournalFileNameFor(std::string_view recordFileName);
+
+// One confirmed answer from an answer journal.
+struct TJournalEntry
+{
+    int Part = 0;           // 1 or 2
+    int PairOrdinal = 0;    // 1..66, in the order the pairs were shown
+    int LeftFactor = 0;
+    int RightFactor = 0;
+    int Score = 0;          // 1..9
+    double Milliseconds = 0;// from the pair being shown to the confirmation
+};
+
+struct TJournalFile
+{
+    std::vector<TJournalEntry> Answers;    // in file order
+};
+
+struct TJournalReadResult
+{
+    std::optional<TJournalFile> Journal;
+    TReadRefusal Refusal;
+
+    bool Ok() const { return Journal.has_value(); }
+};
+
+// Parses an answer journal: a header line naming the columns, then one line
+// per answer. Columns are found by their names in the header, separated by
+// tab, ';' or ','. A last line without its line break (cut short by a crash)
+// is passed over; any other line that does not parse refuses the journal.
+// Without a header line the six columns are taken in the order of
+// TJournalEntry. `fileSize` as for ReadRecord.
+TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);

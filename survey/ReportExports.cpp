@@ -1,0 +1,248 @@
+#include "survey/ReportExports.h"
+
+#include "survey/Profile.h"
+#include "survey/RecordReader.h"
+#include "survey/TextScan.h"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr std::string_view RowEnd = "\r\n";
+
+char DecimalMarkOf(const TCsvOptions &options)
+{
+    return options.DecimalMark == options.Separator ? '.' : options.DecimalMark;
+}
+
+// A number's fixed-point text with the chosen decimal mark.
+std::string Number(double value, int decimals, char decimalMark)
+{
+    std::string text = FixedText(value, decimals);
+    if (decimalMark != '.') {
+        for (char &c : text)
+            c = c == '.' ? decimalMark : c;
+    }
+    return text;
+}
+
+// Builds one CSV row field by field.
+class TCsvRow
+{
+public:
+    explicit TCsvRow(const TCsvOptions &options)
+        : m_options(options), m_mark(DecimalMarkOf(options))
+    {
+    }
+
+    TCsvRow &Text(std::string_view text)
+    {
+        Next();
+        m_row += CsvTextField(text, m_options);
+        return *this;
+    }
+    TCsvRow &Int(long long value)
+    {
+        Next();
+        m_row += std::to_string(value);
+        return *this;
+    }
+    TCsvRow &Real(double value, int decimals)
+    {
+        Next();
+        m_row += Number(value, decimals, m_mark);
+        return *this;
+    }
+    TCsvRow &Empty()
+    {
+        Next();
+        return *this;
+    }
+    std::string Take()
+    {
+        m_row += RowEnd;
+        m_first = true;
+        return std::exchange(m_row, std::string());
+    }
+
+private:
+    void Next()
+    {
+        if (!m_first)
+            m_row += m_options.Separator;
+        m_first = false;
+    }
+
+    const TCsvOptions &m_options;
+    char m_mark;
+    std::string m_row;
+    bool m_first = true;
+};
+
+void PartHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"R", "share", "rank", "weight"}) {
+        for (int factor = 1; factor <= ProfileFactors; ++factor)
+            row.Text(p + name + std::to_string(factor));
+    }
+    for (const char *name : {"d", "tied_unordered", "zeta", "chi2", "chi2_df", "p", "lambda_max", "CI", "RI", "CR",
+                             "all_equal", "one_side_only", "dominant_score", "dominant_count", "too_fast"})
+        row.Text(p + name);
+}
+
+void PartCells(TCsvRow &row, const TPartProfile &part)
+{
+    for (const int sum : part.Scores.RowSums)
+        row.Int(sum);
+    for (const double share : part.Scores.Shares)
+        row.Real(share, 4);
+    for (const double rank : part.Scores.Ranks)
+        row.Real(rank, 1);
+    for (const double weight : part.Priorities.Weights)
+        row.Real(weight, 6);
+    row.Int(part.Triads.StrictCycles).Int(part.Triads.TiedUnordered).Real(part.Triads.Zeta, 4);
+    row.Real(part.Triads.ChiSquare, 3).Real(part.Triads.DegreesOfFreedom, 3).Real(part.Triads.PValue, 6);
+    row.Real(part.Priorities.LambdaMax, 4).Real(part.Priorities.ConsistencyIndex, 4);
+    row.Real(part.Priorities.RandomIndex, 4).Real(part.Priorities.ConsistencyRatio, 4);
+    const TPatternFlags &flags = part.Flags;
+    row.Int(flags.AllEqual ? 1 : 0).Int(flags.OneSideOnly ? 1 : 0).Int(flags.DominantScore).Int(flags.DominantCount);
+    row.Int(flags.TooFast ? 1 : 0);
+}
+
+void EmptyCells(TCsvRow &row, int count)
+{
+    for (int i = 0; i < count; ++i)
+        row.Empty();
+}
+
+constexpr int PartColumns = 4 * ProfileFactors + 15;
+
+// The pairs (i, j), i < j, ordered by j and then by i: (1,2), (1,3), (2,3), (1,4), ...
+template <typename F>
+void ForEachPairByColumn(F f)
+{
+    for (int j = 2; j <= ProfileFactors; ++j) {
+        for (int i = 1; i < j; ++i)
+            f(i, j);
+    }
+}
+
+} // namespace
+
+std::string CsvTextField(std::string_view text, const TCsvOptions &options)
+{
+    std::string field;
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        field += '\'';
+    field += text;
+    if (field.find_first_of(std::string{options.Separator, '"', '\r', '\n'}) == std::string::npos)
+        return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
+}
+
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+{
+    std::string csv(Bom);
+    TCsvRow row(options);
+    for (const char *name : {"file", "datetime", "date", "code", "name", "start_time", "duration1", "duration2",
+                             "end_time", "complete"})
+        row.Text(name);
+    PartHeader(row, "p1_");
+    PartHeader(row, "p2_");
+    row.Text("spearman").Text("share_to_move");
+    csv += row.Take();
+
+    for (const TExamination &exam : examinations) {
+        const TProfile profile = BuildProfile(exam);
+        row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
+        row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
+        row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
+        row.Text(exam.EndTimeText).Int(exam.Complete() ? 1 : 0);
+        PartCells(row, profile.PartOne);
+        if (profile.PartTwo)
+            PartCells(row, *profile.PartTwo);
+        else
+            EmptyCells(row, PartColumns);
+        if (profile.Comparison && profile.Comparison->Spearman)
+            row.Real(*profile.Comparison->Spearman, 4);
+        else
+            row.Empty();
+        if (profile.Comparison)
+            row.Real(profile.Comparison->ShareToMove, 4);
+        else
+            row.Empty();
+        csv += row.Take();
+    }
+    return csv;
+}
+
+std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+{
+    std::string csv(Bom);
+    TCsvRow row(options);
+    row.Text("file").Text("code").Text("name").Text("part");
+    ForEachPairByColumn([&](int i, int j) { row.Text("p" + std::to_string(i) + "_" + std::to_string(j)); });
+    csv += row.Take();
+
+    const auto partRow = [&](const TExamination &exam, int part, const TAnswerMatrix &matrix) {
+        row.Text(exam.FileName).Text(exam.SubjectCode).Text(exam.SubjectName).Int(part);
+        ForEachPairByColumn([&](int i, int j) { row.Int(matrix(i, j) - 5); });
+        csv += row.Take();
+    };
+    for (const TExamination &exam : examinations) {
+        partRow(exam, 1, exam.PartOne.Matrix);
+        if (exam.PartTwo)
+            partRow(exam, 2, exam.PartTwo->Matrix);
+    }
+    return csv;
+}
+
+std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+{
+    // Sums per part and factor, then mean and sample SD in two passes.
+    std::array<std::vector<TPerFactor<double>>, 2> shares;
+    for (const TExamination &exam : examinations) {
+        shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
+        if (exam.PartTwo)
+            shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);
+    }
+
+    std::string csv(Bom);
+    TCsvRow row(options);
+    row.Text("part").Text("factor").Text("n").Text("mean_share").Text("sd_share");
+    csv += row.Take();
+    for (int part = 1; part <= 2; ++part) {
+        const std::vector<TPerFactor<double>> &values = shares[static_cast<std::size_t>(part - 1)];
+        const auto n = static_cast<double>(values.size());
+        for (int factor = 0; factor < ProfileFactors; ++factor) {
+            double sum = 0;
+            for (const TPerFactor<double> &v : values)
+                sum += v[factor];
+            row.Int(part).Int(factor + 1).Int(static_cast<long long>(values.size()));
+            if (values.empty()) {
+                row.Empty().Empty();
+            } else {
+                const double mean = sum / n;
+                double squares = 0;
+                for (const TPerFactor<double> &v : values)
+                    squares += (v[factor] - mean) * (v[factor] - mean);
+                row.Real(mean, 4);
+                if (values.size() < 2)
+                    row.Empty();
+                else
+                    row.Real(std::sqrt(squares / (n - 1)), 4);
+            }
+            csv += row.Take();
+        }
+    }
+    return csv;
+}

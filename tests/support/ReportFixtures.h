@@ -1,0 +1,92 @@
+#pragma once
+
+#include "survey/Clock.h"
+#include "survey/FormatSettings.h"
+#include "survey/ResultsRecord.h"
+#include "survey/SurveyState.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// Answer matrices and record files for the examiner's engine tests.
+namespace ReportFixtures {
+
+// The score given to the pair (i, j), i < j, as the subject saw it: i left.
+using TScoreOf = std::function<int(int i, int j)>;
+
+inline TAnswerMatrix Matrix(const TScoreOf &score)
+{
+    TAnswerMatrix m;
+    for (int i = 1; i <= TAnswerMatrix::Size; ++i) {
+        for (int j = i + 1; j <= TAnswerMatrix::Size; ++j) {
+            const int s = score(i, j);
+            m(i, j) = static_cast<std::uint8_t>(s);
+            m(j, i) = static_cast<std::uint8_t>(10 - s);
+        }
+    }
+    return m;
+}
+
+inline TAnswerMatrix Uniform(int score)
+{
+    return Matrix([score](int, int) { return score; });
+}
+
+// A clock that moves on by a fixed step at every time reading.
+class TSteppingClock : public TClock
+{
+public:
+    TSteppingClock(double start, double stepSeconds)
+        : m_now(start), m_step(stepSeconds / 86400.0)
+    {
+    }
+    TDate CurrentDate() override { return {2026, 12, 22}; }
+    double CurrentTime() override
+    {
+        const double now = m_now;
+        m_now += m_step;
+        return now;
+    }
+
+private:
+    double m_now;
+    double m_step;
+};
+
+// A whole examination driven through the survey state and the results
+// record, as the window drives them; part two left out when empty.
+inline TResultsRecord DrivenResults(const std::string &code, const std::string &name, const TScoreOf &partOne,
+                                    const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
+{
+    const TFormatSettings settings; // dd.MM.yyyy, H:mm:ss
+    TSteppingClock clock(0.4, stepSeconds);
+    TSurveyState survey;
+    TResultsRecord record;
+    const std::string header = BuildRecordHeader(code, name, clock, settings);
+    survey.StartPartOne(clock.CurrentTime());
+    const auto answerAll = [&](const TScoreOf &score) {
+        TAdvanceResult result = arNextPair;
+        while (result == arNextPair) {
+            survey.RecordAnswer(static_cast<std::uint8_t>(score(survey.RowFactor, survey.ColumnFactor)));
+            result = survey.Advance();
+        }
+    };
+    answerAll(partOne);
+    AddPartOneBlock(record, header, survey, clock, settings);
+    if (partTwo) {
+        survey.StartPartTwo();
+        answerAll(*partTwo);
+        AddPartTwoBlock(record, survey, clock, settings);
+    }
+    return record;
+}
+
+// The bytes the store writes for that examination.
+inline std::string DrivenRecord(const std::string &code, const std::string &name, const TScoreOf &partOne,
+                                const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
+{
+    return DrivenResults(code, name, partOne, partTwo, stepSeconds).Text();
+}
+
+} // namespace ReportFixtures

@@ -1,0 +1,250 @@
+#include "survey/ReportExports.h"
+
+#include "survey/Profile.h"
+#include "survey/RecordReader.h"
+#include "survey/SurveyTexts.h"
+
+#include "tests/support/ReportFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace ReportFixtures;
+
+namespace {
+
+using TTable = std::vector<std::vector<std::string>>;
+
+// A reader of standard CSV, independent of the writer: quoted fields with
+// doubled quotes, CR LF row ends. Expects the byte order mark first.
+TTable ParseCsv(const std::string &text, char separator)
+{
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    TTable rows(1);
+    std::string field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (std::size_t i = 3; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            EXPECT_TRUE(field.empty() && !wasQuoted) << "quote inside an unquoted field";
+            quoted = wasQuoted = true;
+        } else if (c == separator) {
+            rows.back().push_back(field);
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r') {
+            EXPECT_EQ(text.at(i + 1), '\n');
+            rows.back().push_back(field);
+            field.clear();
+            wasQuoted = false;
+            ++i;
+            if (i + 1 < text.size())
+                rows.emplace_back();
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted);
+    return rows;
+}
+
+std::size_t Column(const TTable &table, const std::string &name)
+{
+    for (std::size_t i = 0; i < table.at(0).size(); ++i) {
+        if (table[0][i] == name)
+            return i;
+    }
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+TExamination Examination(const std::string &file, const std::string &name, const TScoreOf &one,
+                         const std::optional<TScoreOf> &two)
+{
+    const TRecordReadResult read = ReadRecord(file, DrivenRecord("K-1", name, one, two));
+    EXPECT_TRUE(read.Ok()) << read.Refusal.Message();
+    return read.Ok() ? *read.Examination : TExamination{};
+}
+
+int Nine(int, int)
+{
+    return 9;
+}
+int Five(int, int)
+{
+    return 5;
+}
+
+} // namespace
+
+TEST(CsvField, QuotesAndGuards)
+{
+    const TCsvOptions comma;
+    const TCsvOptions semicolon{';', ','};
+    struct TCase
+    {
+        std::string Text;
+        const TCsvOptions &Options;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases{
+        {"Иванов И.И.", comma, "Иванов И.И."},
+        {"", comma, ""},
+        {"a,b", comma, "\"a,b\""},
+        {"a,b", semicolon, "a,b"},
+        {"a;b", semicolon, "\"a;b\""},
+        {"say \"hi\"", comma, "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", comma, "\"two\r\nlines\""},
+        {"=1+2", comma, "'=1+2"},
+        {"+7 900", comma, "'+7 900"},
+        {"-17", comma, "'-17"},
+        {"@SUM(A1)", comma, "'@SUM(A1)"},
+        {"\tx", comma, "'\tx"},
+        {"\rx", comma, "\"'\rx\""},
+        {"=HYPERLINK(\"http://example.org\",\"x\")", comma, "\"'=HYPERLINK(\"\"http://example.org\"\",\"\"x\"\")\""},
+        {"a=b", comma, "a=b"},
+        {" =x", comma, " =x"},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(CsvTextField(c.Text, c.Options), c.Expected) << c.Text;
+}
+
+TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
+{
+    const std::vector<TExamination> exams{
+        Examination("2026-12-22_093015_K-1.txt", "=Иванов, \"И\"", Nine, TScoreOf(Five)),
+        Examination("2026-12-22_101500_K-1.txt", "Петров", Five, std::nullopt),
+    };
+    const TTable table = ParseCsv(ScoresCsv(exams), ',');
+    ASSERT_EQ(table.size(), 3u);
+    for (const std::vector<std::string> &row : table)
+        EXPECT_EQ(row.size(), table[0].size());
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 2);
+
+    const std::vector<std::string> &first = table[1];
+    EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");
+    EXPECT_EQ(first[Column(table, "datetime")], "2026-12-22 09:30:15");
+    EXPECT_EQ(first[Column(table, "name")], "'=Иванов, \"И\"");
+    EXPECT_EQ(first[Column(table, "duration1")], "0:05:00");
+    EXPECT_EQ(first[Column(table, "complete")], "1");
+    EXPECT_EQ(first[Column(table, "p1_R1")], "99");
+    EXPECT_EQ(first[Column(table, "p1_R12")], "11");
+    EXPECT_EQ(first[Column(table, "p1_share1")], "15.0000");
+    EXPECT_EQ(first[Column(table, "p1_rank12")], "12.0");
+    EXPECT_EQ(first[Column(table, "p1_d")], "0");
+    EXPECT_EQ(first[Column(table, "p1_zeta")], "1.0000");
+    EXPECT_EQ(first[Column(table, "p1_chi2")], "75.125");
+    EXPECT_EQ(first[Column(table, "p1_all_equal")], "1");
+    EXPECT_EQ(first[Column(table, "p2_R5")], "55");
+    EXPECT_EQ(first[Column(table, "p2_share5")], "8.3333");
+    EXPECT_EQ(first[Column(table, "p2_CI")], "0.0000");
+    EXPECT_EQ(first[Column(table, "p2_RI")], "1.6350");
+    EXPECT_EQ(first[Column(table, "spearman")], "");  // all ranks of part 2 tied
+    EXPECT_EQ(first[Column(table, "share_to_move")], "21.8182");
+
+    const std::vector<std::string> &second = table[2];
+    EXPECT_EQ(second[Column(table, "complete")], "0");
+    EXPECT_EQ(second[Column(table, "duration2")], "");
+    for (const std::string name : {"p2_R1", "p2_share12", "p2_CR", "p2_too_fast", "share_to_move"})
+        EXPECT_EQ(second[Column(table, name)], "") << name;
+}
+
+TEST(ScoresCsv, SemicolonWithDecimalComma)
+{
+    const std::vector<TExamination> exams{Examination("a.txt", "A;B", Five, TScoreOf(Nine))};
+    const TTable table = ParseCsv(ScoresCsv(exams, {';', ','}), ';');
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[1].size(), table[0].size());
+    EXPECT_EQ(table[1][Column(table, "name")], "A;B");
+    EXPECT_EQ(table[1][Column(table, "p1_share1")], "8,3333");
+    EXPECT_EQ(table[1][Column(table, "datetime")], "");
+    // A decimal comma beside a comma separator would split numbers: it falls back to a point.
+    const TTable fallback = ParseCsv(ScoresCsv(exams, {',', ','}), ',');
+    EXPECT_EQ(fallback[1][Column(fallback, "p1_share1")], "8.3333");
+}
+
+TEST(PairsCsv, SixtySixSignedAnswersInColumnOrder)
+{
+    const TScoreOf varied = [](int i, int j) { return (i * 5 + j) % 9 + 1; };
+    const std::vector<TExamination> exams{Examination("a.txt", "A", varied, TScoreOf(Nine)),
+                                          Examination("b.txt", "B", Five, std::nullopt)};
+    const TTable table = ParseCsv(PairsCsv(exams), ',');
+    ASSERT_EQ(table.size(), 4u);
+    ASSERT_EQ(table[0].size(), 4u + 66);
+    EXPECT_EQ(std::vector<std::string>(table[0].begin(), table[0].begin() + 8),
+              (std::vector<std::string>{"file", "code", "name", "part", "p1_2", "p1_3", "p2_3", "p1_4"}));
+    EXPECT_EQ(table[0].back(), "p11_12");
+    EXPECT_EQ(table[1][3], "1");
+    EXPECT_EQ(table[2][3], "2");
+    EXPECT_EQ(table[3][0], "b.txt");
+    // Column of (i, j), ordered by j then i, holds score - 5.
+    std::size_t column = 4;
+    for (int j = 2; j <= 12; ++j) {
+        for (int i = 1; i < j; ++i, ++column) {
+            EXPECT_EQ(table[1][column], std::to_string(varied(i, j) - 5)) << i << "," << j;
+            EXPECT_EQ(table[2][column], "4");
+            EXPECT_EQ(table[3][column], "0");
+        }
+    }
+}
+
+TEST(SummaryCsv, MeanAndSampleDeviationPerPartAndFactor)
+{
+    const std::vector<TExamination> exams{Examination("a.txt", "A", Nine, TScoreOf(Five)),
+                                          Examination("b.txt", "B", Five, std::nullopt),
+                                          Examination("c.txt", "C", Five, std::nullopt)};
+    const TTable table = ParseCsv(SummaryCsv(exams), ',');
+    ASSERT_EQ(table.size(), 1u + 24);
+    EXPECT_EQ(table[0], (std::vector<std::string>{"part", "factor", "n", "mean_share", "sd_share"}));
+    // Part 1, factor 1: shares 15, 8.333, 8.333 percent.
+    const double s = 100.0 / 12;
+    const double mean = (15 + 2 * s) / 3;
+    const double sd = std::sqrt(((15 - mean) * (15 - mean) + 2 * (s - mean) * (s - mean)) / 2);
+    std::array<char, 32> expected{};
+    EXPECT_EQ(table[1], (std::vector<std::string>{"1", "1", "3", (std::snprintf(expected.data(), 32, "%.4f", mean),
+                                                                   std::string(expected.data())),
+                                                  (std::snprintf(expected.data(), 32, "%.4f", sd),
+                                                   std::string(expected.data()))}));
+    // Part 2: one complete examination, no deviation.
+    EXPECT_EQ(table[13], (std::vector<std::string>{"2", "1", "1", "8.3333", ""}));
+
+    const TTable none = ParseCsv(SummaryCsv({}), ',');
+    ASSERT_EQ(none.size(), 25u);
+    EXPECT_EQ(none[1], (std::vector<std::string>{"1", "1", "0", "", ""}));
+}
+
+TEST(TextSummary, HoldsTheFiguresAndIsSafeOnATerminal)
+{
+    const TExamination exam = Examination("2026-12-22_093015_K-1.txt", "Иванов\x1b[2J", Nine, TScoreOf(Five));
+    TJournalFile journal;
+    journal.Answers.push_back({2, 1, 1, 2, 5, 700});
+    const std::string text = TextSummary(exam, &journal);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_NE(text.find("Ф.И.О.: Иванов\\x1B[2J"), std::string::npos);
+    EXPECT_NE(text.find("Время части 2: 0:05:00"), std::string::npos);
+    EXPECT_NE(text.find("     1 |         99  15.00   1.0 |         55   8.33   6.5 |                -6.67  +5.5"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Ранговая корреляция Спирмена: не определена"), std::string::npos);
+    EXPECT_NE(text.find("медиана 0.70 с, быстрейший 0.70 с, быстрее 1 с: 1 из 1"), std::string::npos);
+    EXPECT_NE(text.find("на все пары дан один и тот же ответ"), std::string::npos);
+    EXPECT_NE(text.find("12. " + std::string(FactorTexts[12])), std::string::npos);
+
+    const TExamination partial = Examination("b.txt", "B", Five, std::nullopt);
+    const std::string partialText = TextSummary(partial);
+    EXPECT_NE(partialText.find("не завершено"), std::string::npos);
+    EXPECT_EQ(partialText.find("Часть 2:"), std::string::npos);
+}
