@@ -133,7 +133,9 @@ void TForm1::bbContinueClick(QObject *)
 void TForm1::PrepareScreenChanges()
 {
     // What the part ends will show, made and laid out now, so that those
-    // steps only swap it in. A repeated registration keeps what it made.
+    // steps only swap it in. A repeated registration keeps what it made; a
+    // document the memo has let go of (it deletes the one it replaces) is
+    // made again.
     if (!m_partTwoInstruction)
         m_partTwoInstruction = mInstruction->PrepareLines(PartTwoLines(), mInstruction->font(), mInstruction->TextAlignment());
     if (!m_endText)
@@ -156,9 +158,9 @@ void TForm1::SwitchToPartTwo()
         AddPartOneBlock(*ResultsRecord, RecordHeader, Survey, *platform.Clock, FormatSettings);
         SaveRecord();
     }
-    PrepareScreenChanges(); // made at registration, and again only when a repeated part used it up
+    if (!m_partTwoInstruction)
+        PrepareScreenChanges(); // made at registration; gone only if the end screen was shown since
     mInstruction->ShowDocument(m_partTwoInstruction);
-    m_partTwoInstruction = nullptr;
     gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
     gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
     Survey.StartPartTwo();
@@ -183,9 +185,9 @@ void TForm1::ShowEndScreen()
     gbInstr->SetCaption(QString());
     // The instruction goes; the five lines of the end, in their font and
     // centred, come in their place (made at registration).
-    PrepareScreenChanges();
+    if (!m_endText)
+        PrepareScreenChanges();
     mInstruction->ShowDocument(m_endText);
-    m_endText = nullptr;
     mInstruction->setFont(EndScreenFont(mInstruction->font()));
     QPalette palette = mInstruction->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
