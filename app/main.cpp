@@ -1,4 +1,5 @@
 // The program's entry: the application, the main window, the About box, the loop.
+#include "platform/os/DisplayChoice.h"
 #include "platform/os/OsChoice.h"
 #include "platform/RecordStore.h"
 #include "platform/RegionalSettings.h"
@@ -11,8 +12,17 @@
 #include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
+#include <cstdio>
+#include <string>
+
 int main(int argc, char *argv[])
 {
+    // Without a display no window can be made: one plain line, not the
+    // toolkit's abort.
+    if (const std::string problem = ChooseWindowPlatform(argc, argv); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     // Before the application object: the first font used would load the system's configuration.
     UseOwnFontConfiguration();
     TApplication application(argc, argv);

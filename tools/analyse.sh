@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' | grep -v 'WindowsOs.cpp')
+sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' 'data/*.cpp' | grep -v 'WindowsOs.cpp')
 
 echo "analyse: includes and layers"
 failed=0

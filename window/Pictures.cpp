@@ -1,5 +1,6 @@
 #include "window/Pictures.h"
 
+#include "window/ProgramIconDrawing.h"
 #include "window/ProgramIconPixels.h"
 
 #include <QPixmap>
@@ -86,12 +87,15 @@ QImage ExitGlyph()
     return TwoStateTick(Red, Maroon);
 }
 
-QImage ProgramIconImage()
+QImage ProgramIconImage(int size)
 {
-    // Pixels drawn by DrawProgramIcon when the program was built: drawing them
-    // at start would cost a gradient fill (and the thread pool it starts).
-    return QImage(reinterpret_cast<const uchar *>(ProgramIconPixels), 32, 32, 32 * 4,
-                  QImage::Format_ARGB32_Premultiplied);
+    // The window's size: pixels drawn by DrawProgramIcon when the program was
+    // built; drawing them at start would cost a gradient fill (and the thread
+    // pool it starts). Other sizes (the installed icon files) are drawn.
+    if (size == 32)
+        return QImage(reinterpret_cast<const uchar *>(ProgramIconPixels), 32, 32, 32 * 4,
+                      QImage::Format_ARGB32_Premultiplied);
+    return DrawProgramIcon(size);
 }
 
 QIcon ProgramIcon()

@@ -3,12 +3,13 @@
 #include <QPainter>
 #include <QRadialGradient>
 
-QImage DrawProgramIcon()
+QImage DrawProgramIcon(int size)
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 32.0, size / 32.0);
     QRadialGradient gradient(12, 10, 24);
     gradient.setColorAt(0, QColor(90, 140, 230));
     gradient.setColorAt(1, QColor(20, 40, 120));

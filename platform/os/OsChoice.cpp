@@ -1,12 +1,12 @@
 #include "platform/os/OsChoice.h"
 
-#include "platform/os/RecordingOs.h"
+#include "platform/os/DesktopOs.h"
 
 #include <QGuiApplication>
 
 std::unique_ptr<TOsServices> CreateOsServices()
 {
-    [[maybe_unused]] const QString platform = QGuiApplication::platformName();
+    const QString platform = QGuiApplication::platformName();
 #if defined(TORVEL_HAVE_X11)
     if (platform == QLatin1String("xcb")) {
         if (auto services = CreateX11OsServices())
@@ -17,7 +17,7 @@ std::unique_ptr<TOsServices> CreateOsServices()
     if (platform == QLatin1String("windows"))
         return CreateWindowsOsServices();
 #endif
-    // Offscreen, minimal, a desktop we have no services for: nothing real is
-    // touched, and the calls are kept.
-    return std::make_unique<TRecordingOs>();
+    // Wayland, VNC, offscreen, a desktop we have no services for: the
+    // program's own system menu, and nothing real touched.
+    return CreateDesktopOsServices(platform);
 }

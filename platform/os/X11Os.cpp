@@ -6,37 +6,36 @@
 //                      _NET_WM_WINDOW_TYPE_DOCK), unmapped and mapped again;
 //   mouse_event        a pointer warp to the pixel the 0..65535 coordinates
 //                      name on the primary screen;
-//   the system menu    our own popup (TSystemMenuModel), opened by Alt+Space
-//                      and by a right click anywhere in the window, whose
-//                      choice goes to the window's sink as a system command.
+//   the system menu    our own popup, as on any Qt desktop (TDesktopOs);
+//   the window frame   without the resize function in the Motif hints, where
+//                      the window manager keeps the window maximized all the
+//                      same (TFrameHints).
 // X11 has no announcement of changed regional settings, so SettingsChanged is
 // never called here.
 //
 // Hidden docks outlive a program that dies without showing them again, so
 // the first hiding starts a small guard process (torvel12-taskbar-guard, next
-// to the program) that is told which windows are hidden and maps them again
-// when the program's end closes its stdin; see platform/x11/TaskbarGuard.cpp.
+// to the program or in its libexec folder) that is told which windows are
+// hidden and maps them again when the program's end closes its stdin; see
+// platform/x11/TaskbarGuard.cpp.
 //
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced
 // before the call returns, so that the effect is there when it does.
 
+#include "platform/os/DesktopOs.h"
+#include "platform/os/DisplayChoice.h"
 #include "platform/os/OsChoice.h"
-#include "platform/os/SystemMenuFilter.h"
-#include "platform/os/WindowTable.h"
+#include "platform/x11/FrameHints.h"
 #include "platform/x11/TaskbarGuardClient.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
 #include <cstdint>
 #include <cstring>
-
-// Xlib's display, declared as Xlib does, for the part before its headers.
-typedef struct _XDisplay Display;
 
 namespace {
 
@@ -75,7 +74,9 @@ const TLanguageLayout *LayoutOf(const char *klid)
 // resource ids have 29 bits, so it is mistaken for neither.
 constexpr Os::HWND DockHandle = 0xE0000D0C;
 
-class TX11Os final : public TOsServices
+// The system menu, the standard commands and the screen size are the plain
+// Qt ones of TDesktopOs; the rest reaches the X server.
+class TX11Os final : public TDesktopOs
 {
 public:
     TX11Os();
@@ -84,30 +85,18 @@ public:
     TX11Os &operator=(const TX11Os &) = delete;
 
     Os::HWND AttachWindow(QWidget *window, TSystemEventSink *sink) override;
-    void DetachWindow(Os::HWND window) override;
     Os::HKL LoadKeyboardLayoutA(const char *klid, Os::UINT flags) override;
-    Os::HMENU GetSystemMenu(Os::HWND window, Os::BOOL revert) override;
-    Os::BOOL InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags, Os::UINT_PTR idNewItem,
-                         const char *newItem) override;
     Os::HWND FindWindowA(const char *className, const char *windowName) override;
     Os::BOOL ShowWindow(Os::HWND window, int cmdShow) override;
     void mouse_event(Os::DWORD flags, Os::DWORD dx, Os::DWORD dy, Os::DWORD data,
                      Os::ULONG_PTR extraInfo) override;
-    int GetSystemMetrics(int index) override;
-    void DefaultSystemCommand(Os::HWND window, Os::UINT cmdType) override;
 
 private:
-    // The primary screen in device pixels.
-    QRect PrimaryScreen() const;
-
     // The X side, below.
     void OpenDisplay();
     int GroupOfLayout(const TLanguageLayout &layout) const;
     QVector<unsigned long> FindDocks() const;
     bool IsDock(unsigned long window) const;
-
-    TWindowTable m_windows;
-    TSystemMenuFilter m_menuFilter{m_windows};
 
     Display *m_display = nullptr;
     unsigned long m_windowTypeAtom = 0;
@@ -116,66 +105,21 @@ private:
     QVector<unsigned long> m_docks; // as the last FindWindowA found them
     TTaskbarGuard m_guard;
     bool m_guardTried = false;
+    std::unique_ptr<TFrameHints> m_frameHints;
 };
 
 TX11Os::TX11Os()
 {
     OpenDisplay();
+    m_frameHints = std::make_unique<TFrameHints>(m_display);
 }
 
 Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
 {
-    if (!window)
-        return 0;
-    const Os::HWND handle = m_windows.Attach(window, sink);
-    m_menuFilter.Install();
+    const Os::HWND handle = TDesktopOs::AttachWindow(window, sink);
+    if (handle)
+        m_frameHints->Watch(window);
     return handle;
-}
-
-void TX11Os::DetachWindow(Os::HWND window)
-{
-    m_windows.Detach(window);
-}
-
-Os::HMENU TX11Os::GetSystemMenu(Os::HWND window, Os::BOOL revert)
-{
-    return m_windows.SystemMenu(window, revert);
-}
-
-Os::BOOL TX11Os::InsertMenuA(Os::HMENU menu, Os::UINT position, Os::UINT flags,
-                             Os::UINT_PTR idNewItem, const char *newItem)
-{
-    return m_windows.InsertMenuItem(menu, position, flags, idNewItem, newItem);
-}
-
-void TX11Os::DefaultSystemCommand(Os::HWND window, Os::UINT cmdType)
-{
-    m_windows.ApplyDefaultCommand(window, cmdType);
-}
-
-int TX11Os::GetSystemMetrics(int index)
-{
-    const QRect screen = PrimaryScreen();
-    switch (index) {
-    case Os::SM_CXSCREEN:
-        return screen.width();
-    case Os::SM_CYSCREEN:
-        return screen.height();
-    default:
-        return 0;
-    }
-}
-
-QRect TX11Os::PrimaryScreen() const
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Qt keeps a screen's position in device pixels and scales its size.
-    const QRect geometry = screen->geometry();
-    const qreal ratio = screen->devicePixelRatio();
-    return QRect(geometry.topLeft(),
-                 QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
 }
 
 } // namespace
@@ -202,7 +146,15 @@ void TX11Os::OpenDisplay()
         }
     }
 #endif
-    Display *display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+    // The connection that saw the server answer at start, when it is to the
+    // same display; otherwise one of our own.
+    Display *display = TakeProbedXConnection();
+    if (display && !name.isEmpty() && name != DisplayString(display)) {
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+    if (!display)
+        display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display)
         return;
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -221,6 +173,7 @@ void TX11Os::OpenDisplay()
 
 TX11Os::~TX11Os()
 {
+    m_frameHints.reset(); // before its connection
     if (m_display)
         XCloseDisplay(m_display);
 }

@@ -21,14 +21,17 @@ extern char **environ;
 QByteArray TTaskbarGuard::ProgramPath()
 {
     static const char name[] = "torvel12-taskbar-guard";
+    // Next to the program in the build tree; installed, in the package's own
+    // folder, found from the program's folder (bin/../libexec/torvel12), so
+    // that an installation works wherever its prefix is.
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-#if defined(TORVEL_TASKBAR_GUARD_BUILD_PATH)
-    // Where the build puts it, for programs that run from elsewhere in the
-    // build tree (the tests).
-    candidates << QString::fromUtf8(TORVEL_TASKBAR_GUARD_BUILD_PATH);
+    if (QCoreApplication::instance()) {
+        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        candidates << folder + QLatin1String(name);
+#if defined(TORVEL_TASKBAR_GUARD_FROM_BINDIR)
+        candidates << folder + QLatin1String(TORVEL_TASKBAR_GUARD_FROM_BINDIR "/") + QLatin1String(name);
 #endif
+    }
     for (const QString &candidate : std::as_const(candidates)) {
         QByteArray path = candidate.toLocal8Bit();
         if (access(path.constData(), X_OK) == 0)
@@ -72,7 +75,9 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
-    // A clean start: no signal blocked or ignored the way our threads have them.
+    // A clean start: no signal blocked or ignored the way our threads have them,
+    // and a session of its own, so that a signal to our process group (a
+    // session manager's, kill -- -PGID, the terminal's) does not reach it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;
@@ -80,7 +85,8 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     char *argv[] = {const_cast<char *>(path.constData()), nullptr};
     const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);

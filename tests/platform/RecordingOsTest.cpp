@@ -1,9 +1,11 @@
+#include "platform/os/DesktopOs.h"
 #include "platform/os/OsChoice.h"
 #include "platform/os/RecordingOs.h"
 #include "tests/support/CloseCounter.h"
 #include "tests/support/SinkLog.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -147,10 +149,27 @@ TEST(RecordingOs, DeliversToTheWindowsSinks)
     EXPECT_EQ(os.HandleOf(&second), 0u);
 }
 
-TEST(CreateOsServices, OffscreenGetsTheRecordingServices)
+// A platform with no services of ours gets the plain Qt ones: the system
+// menu kept for the window, nothing of the system touched.
+TEST(CreateOsServices, OffscreenGetsThePlainDesktopServices)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
     const auto os = CreateOsServices();
-    EXPECT_NE(dynamic_cast<TRecordingOs *>(os.get()), nullptr);
+    ASSERT_NE(dynamic_cast<TDesktopOs *>(os.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TRecordingOs *>(os.get()), nullptr);
+
+    QWidget window;
+    TSinkLog sink;
+    const HWND hwnd = os->AttachWindow(&window, &sink);
+    const HMENU menu = os->GetSystemMenu(hwnd, 0);
+    EXPECT_NE(menu, 0u);
+    EXPECT_EQ(os->InsertMenuA(menu, 0xFFFF, MF_BYPOSITION, 1025, "О программе"), 1);
+    EXPECT_EQ(os->LoadKeyboardLayoutA("00000409", KLF_ACTIVATE), 0u);
+    EXPECT_EQ(os->FindWindowA("Shell_TrayWnd", nullptr), 0u);
+    EXPECT_EQ(os->ShowWindow(0, SW_HIDE), 0);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(os->GetSystemMetrics(SM_CXSCREEN), screen.width());
+    EXPECT_EQ(os->GetSystemMetrics(SM_CYSCREEN), screen.height());
+    os->DetachWindow(hwnd);
 }
 } // namespace

@@ -271,6 +271,32 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     }
 }
 
+// With no window manager to say otherwise, the attached window's Motif hints
+// keep every function of Qt's but resizing; other windows keep Qt's hints.
+TEST_F(X11Os, AttachedWindowsFrameOffersNoResizing)
+{
+    constexpr long FunctionsFlag = 1, AllFunctions = 1, Resize = 2, Move = 4, Close = 32;
+    QWidget attached, other;
+    TSinkLog sink;
+    const HWND hwnd = s_os->AttachWindow(&attached, &sink);
+    for (QWidget *window : {&attached, &other}) {
+        window->resize(300, 200);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    TXClient x(Display());
+    const std::vector<long> hints = x.LongProperty(attached.winId(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 2U);
+    EXPECT_TRUE(hints[0] & FunctionsFlag);
+    EXPECT_FALSE(hints[1] & AllFunctions);
+    EXPECT_FALSE(hints[1] & Resize);
+    EXPECT_EQ(hints[1] & (Move | Close), Move | Close);
+    const std::vector<long> others = x.LongProperty(other.winId(), "_MOTIF_WM_HINTS");
+    ASSERT_GE(others.size(), 2U);
+    EXPECT_TRUE(others[1] & Resize);
+    s_os->DetachWindow(hwnd);
+}
+
 TEST_F(X11Os, OtherWindowsKeepTheirOwnMenus)
 {
     QWidget attached, other;

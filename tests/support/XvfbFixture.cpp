@@ -206,6 +206,24 @@ void TXClient::DeleteRulesNames() const
     XSync(m_display, False);
 }
 
+std::vector<long> TXClient::LongProperty(unsigned long window, const char *name) const
+{
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 64, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        // Xlib hands 32-bit items over as longs.
+        if (format == 32)
+            values.assign(reinterpret_cast<const long *>(data), reinterpret_cast<const long *>(data) + count);
+        XFree(data);
+    }
+    return values;
+}
+
 TFakeTopLevel::TFakeTopLevel(const std::string &displayName, const char *windowType)
     : m_display(XOpenDisplay(displayName.c_str()))
 {

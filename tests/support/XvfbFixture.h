@@ -75,6 +75,8 @@ public:
     void LockKeyboardGroup(int group) const;
     // Removes the root window's _XKB_RULES_NAMES, leaving only the groups' names.
     void DeleteRulesNames() const;
+    // A window's 32-bit property, item by item; empty when it has none.
+    std::vector<long> LongProperty(unsigned long window, const char *name) const;
 
 private:
     Display *m_display = nullptr;

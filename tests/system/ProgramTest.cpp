@@ -28,6 +28,14 @@ constexpr const char *MainTitle = "TORVEL.12Viri";
 constexpr const char *AboutTitle = "About";
 const std::string GuardName = "torvel12-taskbar-guard";
 
+// The build tree's program, or an installed copy named by
+// TORVEL_PROGRAM_UNDER_TEST (the installation's tests).
+std::string ProgramUnderTest()
+{
+    const char *installed = std::getenv("TORVEL_PROGRAM_UNDER_TEST");
+    return installed && *installed ? installed : TORVEL_PROGRAM;
+}
+
 // New windows get the focus; Alt+F4 closes; no mouse bindings.
 constexpr const char *OpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -231,26 +239,10 @@ protected:
 
     // The program's environment: nothing of the user's desktop session
     // reaches it, and its records go under the test's home.
-    std::vector<std::string> ProgramEnvironment() const
+    std::vector<std::string> ProgramEnvironment(std::map<std::string, std::optional<std::string>> changes = {}) const
     {
-        const char *lsan = std::getenv("LSAN_OPTIONS");
-        std::string lsanOptions = lsan && *lsan ? std::string(lsan) + ":" : std::string();
-        lsanOptions += "suppressions=" TORVEL_SYSTEM_LSAN_SUPPRESSIONS;
-        return EnvironmentWith({{"DISPLAY", Display()},
-                                {"QT_QPA_PLATFORM", "xcb"},
-                                {"HOME", Home()},
-                                {"XDG_RUNTIME_DIR", m_dir + "/run"},
-                                {"XDG_CONFIG_HOME", std::nullopt},
-                                {"XDG_CONFIG_DIRS", std::nullopt},
-                                {"XDG_DATA_HOME", std::nullopt},
-                                {"XDG_CACHE_HOME", std::nullopt},
-                                {"XDG_STATE_HOME", std::nullopt},
-                                {"SESSION_MANAGER", std::nullopt},
-                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir + "/run/no-bus"},
-                                {"LANG", "C.UTF-8"},
-                                {"LC_ALL", std::nullopt},
-                                {"LANGUAGE", std::nullopt},
-                                {"LSAN_OPTIONS", lsanOptions}});
+        changes.insert({{"DISPLAY", Display()}, {"QT_QPA_PLATFORM", "xcb"}});
+        return ::ProgramEnvironment(m_dir, changes);
     }
 
     void Xdo(const std::vector<std::string> &arguments)
@@ -283,11 +275,14 @@ protected:
 
     // Starts the program and waits for its main window, maximized and with
     // the keyboard focus.
-    void StartProgram()
+    // With ownGroup, the program leads a process group of its own; the
+    // changes come on top of its environment.
+    void StartProgram(bool ownGroup = false,
+                      const std::map<std::string, std::optional<std::string>> &changes = {})
     {
         ++m_runs;
         m_program = std::make_unique<TChild>();
-        ASSERT_TRUE(m_program->Start({TORVEL_PROGRAM}, ProgramEnvironment(), LogOf(m_runs)));
+        ASSERT_TRUE(m_program->Start({ProgramUnderTest()}, ProgramEnvironment(changes), LogOf(m_runs), ownGroup));
         ASSERT_TRUE(WaitUntil([&] { return (m_window = XLook::FindWindow(m_x->Get(), Pid(), MainTitle)) != 0; },
                               60000))
             << "no main window: " << Log();
@@ -571,6 +566,37 @@ TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
     if (guard > 0) {
         EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
     }
+}
+
+// A session manager or kill -- -PGID ends the program's whole process group:
+// the guard is in a session of its own, outlives it and maps the dock again.
+TEST_F(RealProgram, KillingTheProgramsGroupLeavesTheGuardToMapTheDock)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram(true));
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    int guard = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
+    EXPECT_NE(ProcLook::Session(guard), ProcLook::Session(Pid()));
+
+    ASSERT_EQ(kill(-Pid(), SIGKILL), 0);
+    ASSERT_TRUE(m_program->Wait(10000));
+    EXPECT_EQ(m_program->TermSignal(), SIGKILL);
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000)) << "the dock stayed hidden";
+    EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
+}
+
+// A Wayland session with XWayland: no platform named, the X server answers,
+// and the program takes X11, with its services, over Wayland.
+TEST_F(RealProgram, PrefersX11WhereWaylandIsThereToo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        false, {{"QT_QPA_PLATFORM", std::nullopt}, {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}}));
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    // Not tried first and given up (as the toolkit does where its Wayland
+    // plugin is missing).
+    EXPECT_EQ(Log().find("wayland"), std::string::npos) << Log();
 }
 
 } // namespace

@@ -50,6 +50,35 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::option
     return result;
 }
 
+std::vector<std::string> ProgramEnvironment(const std::string &folder,
+                                            const std::map<std::string, std::optional<std::string>> &changes)
+{
+    const char *lsan = std::getenv("LSAN_OPTIONS");
+    std::string lsanOptions = lsan && *lsan ? std::string(lsan) + ":" : std::string();
+    lsanOptions += "suppressions=" TORVEL_SYSTEM_LSAN_SUPPRESSIONS;
+    std::map<std::string, std::optional<std::string>> all{
+        {"DISPLAY", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"XDG_SESSION_TYPE", std::nullopt},
+        {"QT_QPA_PLATFORM", std::nullopt},
+        {"HOME", folder + "/home"},
+        {"XDG_RUNTIME_DIR", folder + "/run"},
+        {"XDG_CONFIG_HOME", std::nullopt},
+        {"XDG_CONFIG_DIRS", std::nullopt},
+        {"XDG_DATA_HOME", std::nullopt},
+        {"XDG_CACHE_HOME", std::nullopt},
+        {"XDG_STATE_HOME", std::nullopt},
+        {"SESSION_MANAGER", std::nullopt},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/run/no-bus"},
+        {"LANG", "C.UTF-8"},
+        {"LC_ALL", std::nullopt},
+        {"LANGUAGE", std::nullopt},
+        {"LSAN_OPTIONS", lsanOptions}};
+    for (const auto &[name, value] : changes)
+        all[name] = value;
+    return EnvironmentWith(all);
+}
+
 TChild::~TChild()
 {
     if (IsRunning()) {
@@ -59,8 +88,14 @@ TChild::~TChild()
 }
 
 bool TChild::Start(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-                   const std::string &logPath)
+                   const std::string &logPath, bool ownGroup)
 {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -69,8 +104,9 @@ bool TChild::Start(const std::vector<std::string> &argv, const std::vector<std::
     std::vector<char *> args = PointersOf(argv);
     std::vector<char *> env = PointersOf(environment);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     m_pid = rc == 0 ? pid : -1;
     m_ended = false;
     m_exitCode = -1;
@@ -368,6 +404,19 @@ std::map<int, std::string> Descriptors(int pid)
         descriptors[std::stoi(entry.path().filename().string())] = linkError ? std::string() : target.string();
     }
     return descriptors;
+}
+
+int Session(int pid)
+{
+    // "pid (comm) state ppid pgrp session ..."
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    int parent = 0, group = 0, session = -1;
+    return rest >> state >> parent >> group >> session ? session : -1;
 }
 
 bool IsGone(int pid)

@@ -16,6 +16,12 @@ typedef struct _XDisplay Display;
 // (nullopt), as "NAME=value" strings.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::optional<std::string>> &changes);
 
+// The program's environment for a test with its own folder: nothing of the
+// user's desktop session reaches it, its home and runtime folder are under
+// the folder, and the changes given come on top (the display, the platform).
+std::vector<std::string> ProgramEnvironment(const std::string &folder,
+                                            const std::map<std::string, std::optional<std::string>> &changes);
+
 // A child process, killed (SIGKILL) by the destructor if it still runs.
 class TChild
 {
@@ -26,8 +32,9 @@ public:
     TChild &operator=(const TChild &) = delete;
 
     // stdin from /dev/null, stdout and stderr appended to the log file.
+    // With ownGroup, it leads a process group of its own.
     bool Start(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-               const std::string &logPath);
+               const std::string &logPath, bool ownGroup = false);
     int Pid() const { return m_pid; }
     bool IsRunning() const { return m_pid > 0 && !m_ended; }
     void Signal(int number) const;
@@ -82,6 +89,8 @@ namespace ProcLook {
 // The children of a process.
 std::vector<int> Children(int pid);
 std::string Executable(int pid);
+// The session the process belongs to; -1 when it is gone.
+int Session(int pid);
 // The open descriptors: number -> what it names.
 std::map<int, std::string> Descriptors(int pid);
 // Whether the process is gone (or only a zombie is left of it).

@@ -1,0 +1,138 @@
+#include "platform/x11/FrameHints.h"
+
+#include <QEvent>
+#include <QWidget>
+
+TFrameHints::TFrameHints(Display *display) : m_display(display)
+{
+    m_check.setInterval(20);
+    connect(&m_check, &QTimer::timeout, this, [this] { CheckWindowManager(); });
+}
+
+void TFrameHints::Watch(QWidget *window)
+{
+    if (!m_display || !window || window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    m_id = 0;
+    window->installEventFilter(this);
+}
+
+bool TFrameHints::eventFilter(QObject *watched, QEvent *event)
+{
+    // The show comes before the native window is mapped, and after Qt has
+    // made it and written its hints.
+    if (event->type() == QEvent::Show && watched == m_window && m_window->isWindow())
+        TakeOutResize(m_window);
+    return false;
+}
+
+// From here on the X headers are in, with their macros: no Qt event names
+// below this line.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include "platform/x11/ErrorTrap.h"
+
+namespace {
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status. With
+// MWM_FUNC_ALL among the functions, the others listed are the ones taken away.
+constexpr long MwmHintsFunctions = 1L << 0;
+constexpr long MwmFuncAll = 1L << 0;
+constexpr long MwmFuncResize = 1L << 1;
+constexpr int MwmHintsLength = 5;
+
+// A 32-bit property as longs (as Xlib hands them over); empty when the
+// window has none.
+QVector<long> LongProperty(Display *display, Window window, Atom property)
+{
+    QVector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            const auto *items = reinterpret_cast<const long *>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                values.append(items[i]);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+void SetHints(Display *display, Window window, Atom property, const QVector<long> &hints)
+{
+    XChangeProperty(display, window, property, property, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(hints.constData()),
+                    static_cast<int>(hints.size()));
+}
+
+} // namespace
+
+void TFrameHints::TakeOutResize(QWidget *window)
+{
+    const auto id = static_cast<Window>(window->winId());
+    if (id == m_id)
+        return;
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    m_id = id;
+    m_qtHints = LongProperty(display, id, hintsAtom);
+    QVector<long> hints = m_qtHints;
+    hints.resize(MwmHintsLength);
+    if (!(hints[0] & MwmHintsFunctions)) {
+        hints[0] |= MwmHintsFunctions;
+        hints[1] = MwmFuncAll | MwmFuncResize;
+    } else if (hints[1] & MwmFuncAll) {
+        hints[1] |= MwmFuncResize;
+    } else {
+        hints[1] &= ~MwmFuncResize;
+    }
+    SetHints(display, id, hintsAtom, hints);
+    // The window manager says what it allows once it has taken the window;
+    // without one, nothing is ever said: five seconds of asking.
+    m_checksLeft = 250;
+    m_check.start();
+}
+
+void TFrameHints::CheckWindowManager()
+{
+    if (!m_window || --m_checksLeft < 0) {
+        m_check.stop();
+        return;
+    }
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    const QVector<long> allowed =
+        LongProperty(display, m_id, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False));
+    if (allowed.isEmpty())
+        return;
+    m_check.stop();
+    const Atom maximize = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    if (!(m_window->windowState() & Qt::WindowMaximized) || allowed.contains(static_cast<long>(maximize)))
+        return;
+    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    if (m_qtHints.isEmpty())
+        XDeleteProperty(display, m_id, hintsAtom);
+    else
+        SetHints(display, m_id, hintsAtom, m_qtHints);
+    // _NET_WM_STATE: add both maximized states, asked by an ordinary client.
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = m_id;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    request.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    request.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}

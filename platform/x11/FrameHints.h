@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+
+class QWidget;
+// Xlib's display, declared as Xlib does (its name is Xlib's, not ours).
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
+
+// Takes the resize function out of a top-level window's Motif hints
+// (_MOTIF_WM_HINTS) when it is shown, so that a window manager that honours
+// them offers no resizing. Once the window manager has taken the window, a
+// maximized window that it will not keep maximized without that function
+// (openbox ties the one to the other) gets Qt's own hints back and its
+// maximizing asked for again. Without a window manager the hints stay.
+class TFrameHints : public QObject
+{
+public:
+    // Over the connection given (none: nothing is done).
+    explicit TFrameHints(Display *display);
+
+    // The window whose frame is looked after from its next show on.
+    void Watch(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void TakeOutResize(QWidget *window);
+    // Whether the window manager has said what it allows, and what then.
+    void CheckWindowManager();
+
+    Display *m_display;
+    QPointer<QWidget> m_window;
+    unsigned long m_id = 0;      // its native window once done
+    QVector<long> m_qtHints;     // Qt's hints as they were
+    QTimer m_check;
+    int m_checksLeft = 0;
+};
