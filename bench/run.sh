@@ -91,26 +91,34 @@ check() {
 # --- start-up -----------------------------------------------------------------
 # bench_launch times each run from exec to the first frame and from the first
 # frame to the exit (the teardown), on its own clock. In rounds: each round runs
-# the program, the empty window and the window with seven faces one after the
-# other, so that all three see the same load; a figure is the median of the
-# rounds' medians, a ratio the median of the rounds' ratios.
+# the program, the empty window and the window with seven faces in turn, one run
+# of each after the other, so that all three see the same load; a figure is the
+# median of the rounds' medians, a ratio the median of the rounds' ratios.
 startup() { # $1 = label; environment already set
     label=$1
     : >"$work/startup-$label.rounds"
     round=1
     while [ $round -le "$startup_rounds" ]; do
-        for who in program empty faces; do
-            case $who in
-            program) set -- "$bin/bench_startup" ;;
-            empty) set -- "$bin/bench_empty" ;;
-            faces) set -- "$bin/bench_empty" --faces ;;
-            esac
-            "$bin/bench_launch" "$startup_runs" "$startup_warmup" "$@" >"$work/startup-$who.runs" \
-                2>"$work/startup.err" || {
-                cat "$work/startup.err" >&2
-                echo "bench: the start-up runs failed ($who)" >&2
-                exit 1
-            }
+        # Run by run, the three in turn, so that a passing load falls on all three alike.
+        : >"$work/startup-program.runs" && : >"$work/startup-empty.runs" && : >"$work/startup-faces.runs"
+        run=1
+        while [ $run -le $((startup_warmup + startup_runs)) ]; do
+            for who in program empty faces; do
+                case $who in
+                program) set -- "$bin/bench_startup" ;;
+                empty) set -- "$bin/bench_empty" ;;
+                faces) set -- "$bin/bench_empty" --faces ;;
+                esac
+                "$bin/bench_launch" 1 0 "$@" >"$work/startup.run" 2>"$work/startup.err" || {
+                    cat "$work/startup.err" >&2
+                    echo "bench: the start-up runs failed ($who)" >&2
+                    exit 1
+                }
+                if [ $run -gt "$startup_warmup" ]; then
+                    cat "$work/startup.run" >>"$work/startup-$who.runs"
+                fi
+            done
+            run=$((run + 1))
         done
         echo "$(awk '{ print $1 }' "$work/startup-program.runs" | median)" \
             "$(awk '{ print $1 }' "$work/startup-empty.runs" | median)" \
