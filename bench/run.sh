@@ -141,8 +141,9 @@ startup offscreen
 
 have_xvfb=no
 if command -v Xvfb >/dev/null 2>&1; then
-    # A private display: Xvfb picks a free number and writes it to fd 3.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # A private display: Xvfb picks a free number and writes it to fd 3. No
+    # reset when the last client leaves: each run would wait for one.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     tries=0
     while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
