@@ -5,6 +5,7 @@
 #include "platform/RegionalSettings.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Ticks.h"
 #include "platform/toolkit/FontConfiguration.h"
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
@@ -30,8 +31,9 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<TOsServices> os = CreateOsServices();
     TSystemClock clock;
+    TSteadyTicks ticks;
     TRecordStore store;
-    UsePlatform({os.get(), &clock, &ReadRegionalSettings, &store});
+    UsePlatform({os.get(), &clock, &ReadRegionalSettings, &store, &ticks});
     FormatSettings = ReadRegionalSettings();
 
     Form1 = new TForm1;

@@ -1,6 +1,10 @@
 # Where an installation puts things (GNU layout), decided before the targets
 # so that the program can find its guard relative to its own folder.
-set(CMAKE_INSTALL_DOCDIR "share/doc/torvel12" CACHE PATH "Documentation (DATAROOTDIR/doc/torvel12)")
+# An older configure of the same build tree may have left the entry empty
+# (GNUInstallDirs then falls back to the project's name): fill it in.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+    set(CMAKE_INSTALL_DOCDIR "share/doc/torvel12" CACHE PATH "Documentation (DATAROOTDIR/doc/torvel12)" FORCE)
+endif()
 include(GNUInstallDirs)
 # Folders made by an installation are 0755 whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
@@ -56,13 +57,23 @@ QString TempPrefix(const QString &name)
     return QLatin1Char('.') + name + QStringLiteral(".tmp-");
 }
 
-// A name is taken when a file of that name exists, or when a temporary file
-// of it does (another run is writing its first version, or a run that crashed
-// left one): a new examination then takes the next counter.
-bool NameTaken(const QString &folder, const QString &name, const QString &ownTemp)
+bool Exists(const QString &path)
 {
-    const QFileInfo target(folder + QLatin1Char('/') + name);
-    if (target.exists() || target.isSymLink())
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A name is taken when a file of that name exists, or its journal does (an
+// examination that has not saved its record yet), or a temporary file of it
+// (another run is writing its first version, or a run that crashed left
+// one): a new examination then takes the next counter. `ownJournal` and
+// `ownTemp` are this examination's own.
+bool NameTaken(const QString &folder, const QString &name, const QString &ownTemp, const QString &ownJournal = {})
+{
+    if (Exists(folder + QLatin1Char('/') + name))
+        return true;
+    const QString journal = folder + QLatin1Char('/') + TRecordStore::JournalNameFor(name);
+    if (journal != ownJournal && Exists(journal))
         return true;
     // A prefix test without case, as the name filter made it; a wildcard filter
     // compiles a regular expression on every call.
@@ -93,14 +104,65 @@ QString WriteReason(const QString &file, const QString &osText)
 
 #ifndef Q_OS_WIN
 
+// The common reasons in the examiner's language, then the system's own text.
 QString OsText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    const char *russian = nullptr;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        russian = "нет прав на запись";
+        break;
+    case ENOSPC:
+        russian = "на диске нет места";
+        break;
+    case EROFS:
+        russian = "файловая система доступна только для чтения";
+        break;
+    case EDQUOT:
+        russian = "превышена дисковая квота";
+        break;
+    case EIO:
+        russian = "ошибка ввода-вывода";
+        break;
+    case ENOENT:
+        russian = "папка не найдена";
+        break;
+    case ENOTDIR:
+        russian = "путь к папке занят файлом";
+        break;
+    default:
+        break;
+    }
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    return russian ? QString::fromUtf8(russian) + QStringLiteral(" (") + system + QLatin1Char(')') : system;
 }
 
 QByteArray Native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// Creates the missing parents of a folder, outermost first; on failure the
+// reason names the first one that could not be made and the system's error.
+bool EnsureParents(const QString &folder, QString &reason)
+{
+    QStringList missing;
+    struct stat st {};
+    for (QString parent = QFileInfo(folder).absolutePath(); ::stat(Native(parent).constData(), &st) != 0;) {
+        missing.prepend(parent);
+        const QString up = QFileInfo(parent).absolutePath();
+        if (up == parent)
+            break;
+        parent = up;
+    }
+    for (const QString &parent : missing) {
+        if (::mkdir(Native(parent).constData(), 0777) != 0 && errno != EEXIST) {
+            reason = FolderReason(parent, OsText(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Creates the folder when it is missing: its parents as usual, the folder
@@ -115,7 +177,8 @@ bool EnsureFolder(const QString &folder, QString &reason)
         reason = FolderReason(folder, OsText(ENOTDIR));
         return false;
     }
-    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (!EnsureParents(folder, reason))
+        return false;
     if (::mkdir(Native(folder).constData(), 0700) != 0) {
         const int error = errno;
         if (error == EEXIST && ::stat(Native(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -164,6 +227,36 @@ int WriteAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+// Writes the bytes into a new temporary file beside the target, synced and
+// closed, readable by the user alone. Returns 0 or an errno; `creating` says
+// whether the file could not even be made.
+int WriteTemp(const QString &folder, const QString &targetName, const QByteArray &bytes, QString &tempPath,
+              bool &creating)
+{
+    int error = 0;
+    const int fd = CreateTemp(folder, targetName, tempPath, error);
+    creating = fd < 0;
+    if (creating)
+        return error;
+    ::fchmod(fd, 0600); // exactly the user's, whatever the umask
+    error = WriteAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(Native(tempPath).constData());
+    return error;
+}
+
+// No file could be made in the folder: no access to it, or another reason
+// about the file itself.
+QString CreateReason(const QString &folder, const QString &file, int error)
+{
+    return (error == EACCES || error == EPERM || error == EROFS) ? NoAccessReason(folder, OsText(error))
+                                                                 : WriteReason(file, OsText(error));
+}
+
 // Makes the renaming itself durable. Some file systems cannot sync a folder
 // (EINVAL); there the file's own sync is all there is.
 int SyncFolder(const QString &folder)
@@ -180,13 +273,15 @@ int SyncFolder(const QString &folder)
 // link fails when the name exists, so two runs cannot take the same one and
 // the name never shows an incomplete file. Where the file system has no hard
 // links, the name is reserved by an exclusive create and then replaced.
-// Returns 0 and the chosen path, or an errno.
-int PublishNew(const QString &folder, const QString &stem, const QString &tempPath, QString &file)
+// The search starts at `counter`, the one the examination's journal has
+// reserved. Returns 0 and the chosen path and counter, or an errno.
+int PublishNew(const QString &folder, const QString &stem, const QString &tempPath, const QString &ownJournal,
+               int &counter, QString &file)
 {
     const QString ownTemp = QFileInfo(tempPath).fileName();
-    for (int counter = 1; counter <= MaxCounter; ++counter) {
+    for (; counter <= MaxCounter; ++counter) {
         const QString name = NameWithCounter(stem, counter);
-        if (NameTaken(folder, name, ownTemp))
+        if (NameTaken(folder, name, ownTemp, ownJournal))
             continue;
         const QString path = folder + QLatin1Char('/') + name;
         if (::link(Native(tempPath).constData(), Native(path).constData()) == 0) {
@@ -235,8 +330,59 @@ QString TRecordStore::DefaultFolder()
 
 void TRecordStore::BeginExamination(const TDate &date, double timeOfDay, const QString &subjectCode)
 {
-    m_stem = StemFor(date, timeOfDay, subjectCode);
-    m_file.clear();
+    m_journal.Close();
+    m_current = TExamination{StemFor(date, timeOfDay, subjectCode), QString(), 1};
+}
+
+QString TRecordStore::JournalNameFor(const QString &recordName)
+{
+    QString stem = recordName;
+    if (stem.endsWith(QStringLiteral(".txt")))
+        stem.chop(4);
+    return stem + QStringLiteral(".journal.txt");
+}
+
+void TRecordStore::JournalAnswer(const TJournalAnswer &answer)
+{
+    // While the folder cannot be written, the lines are kept, in order.
+    if (!m_journal.IsOpen())
+        OpenJournal();
+    m_journal.Append(TAnswerJournal::LineFor(answer));
+}
+
+// The journal takes the name its record has, or will have: the record's own
+// once it is saved, else the first counter free of records, journals and
+// temporary files, reserved by creating the journal exclusively.
+bool TRecordStore::OpenJournal()
+{
+    if (m_current.Stem.isEmpty())
+        return false;
+    QString reason;
+#ifndef Q_OS_WIN
+    if (!EnsureFolder(m_folder, reason))
+        return false;
+#else
+    if (!QDir().mkpath(m_folder))
+        return false;
+#endif
+    for (int counter = m_current.Counter; counter <= MaxCounter; ++counter) {
+        const QString name = NameWithCounter(m_current.Stem, counter);
+        if (m_current.File.isEmpty() && NameTaken(m_folder, name, QString()))
+            continue;
+        const QString journal = m_folder + QLatin1Char('/') + JournalNameFor(name);
+        switch (m_journal.Create(journal)) {
+        case TAnswerJournal::TCreated::Yes:
+            m_current.Counter = counter;
+            return true;
+        case TAnswerJournal::TCreated::NameTaken:
+            if (!m_current.File.isEmpty())
+                return false; // the record's own journal name is taken by a file of somebody else's
+            continue;
+        case TAnswerJournal::TCreated::Failed:
+            return false;
+        }
+    }
+    return false;
 }
 
 // Letters and digits of any script stay, after composing each letter with its
@@ -278,28 +424,39 @@ QString TRecordStore::SafeCodePart(const QString &subjectCode)
     return safe.isEmpty() ? QStringLiteral("subject") : safe;
 }
 
-bool TRecordStore::Fail(const QString &reason)
-{
-    if (m_error.isEmpty())
-        m_error = reason;
-    m_lastSaveOk = false;
-    return false;
-}
-
 bool TRecordStore::Save(const TResultsRecord &record)
 {
-    if (m_stem.isEmpty()) {
+    if (m_current.Stem.isEmpty()) {
         // Saved before any registration was announced: name it after now.
         const QDateTime now = QDateTime::currentDateTime();
         const TDate today{now.date().year(), now.date().month(), now.date().day()};
         BeginExamination(today, now.time().msecsSinceStartOfDay() / double(MsPerDay), QString());
     }
+    if (!m_journal.IsOpen() && m_journal.HasQueued())
+        OpenJournal();
+    m_journal.Sync();
     const std::string text = record.Text();
     QString reason;
-    if (!WriteAndReplace(QByteArray(text.data(), static_cast<qsizetype>(text.size())), reason))
-        return Fail(reason);
-    m_lastSaveOk = true;
-    return true;
+    m_lastSaveOk = WriteAndReplace(QByteArray(text.data(), static_cast<qsizetype>(text.size())), reason);
+    m_error = m_lastSaveOk ? QString() : reason;
+    if (!m_lastSaveOk)
+        m_failed = m_current;
+    return m_lastSaveOk;
+}
+
+QString TRecordStore::UnsavedFileName() const
+{
+    return m_failed.File.isEmpty() ? NameWithCounter(m_failed.Stem, m_failed.Counter)
+                                   : QFileInfo(m_failed.File).fileName();
+}
+
+bool TRecordStore::SaveAgain(const TResultsRecord &record)
+{
+    if (HasUnsavedRecord() && m_failed.Stem != m_current.Stem) {
+        m_journal.Close();
+        m_current = m_failed;
+    }
+    return Save(record);
 }
 
 #ifndef Q_OS_WIN
@@ -309,47 +466,63 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
     if (!EnsureFolder(m_folder, reason))
         return false;
 
-    const QString targetName = m_file.isEmpty() ? NameWithCounter(m_stem, 1) : QFileInfo(m_file).fileName();
-    const QString shownTarget = m_file.isEmpty() ? m_folder + QLatin1Char('/') + targetName : m_file;
+    QString &current = m_current.File;
+    const QString targetName =
+        current.isEmpty() ? NameWithCounter(m_current.Stem, m_current.Counter) : QFileInfo(current).fileName();
+    const QString shownTarget = current.isEmpty() ? m_folder + QLatin1Char('/') + targetName : current;
     QString tempPath;
-    int error = 0;
-    const int fd = CreateTemp(m_folder, targetName, tempPath, error);
-    if (fd < 0) {
-        reason = (error == EACCES || error == EPERM || error == EROFS) ? NoAccessReason(m_folder, OsText(error))
-                                                                       : WriteReason(shownTarget, OsText(error));
-        return false;
-    }
-    ::fchmod(fd, 0600); // exactly the user's, whatever the umask
-    error = WriteAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    bool creating = false;
+    int error = WriteTemp(m_folder, targetName, bytes, tempPath, creating);
     if (error != 0) {
-        ::unlink(Native(tempPath).constData());
-        reason = WriteReason(shownTarget, OsText(error));
+        reason = creating ? CreateReason(m_folder, shownTarget, error) : WriteReason(shownTarget, OsText(error));
         return false;
     }
 
-    if (m_file.isEmpty()) {
+    if (current.isEmpty()) {
         QString file;
-        error = PublishNew(m_folder, m_stem, tempPath, file);
+        error = PublishNew(m_folder, m_current.Stem, tempPath, m_journal.Path(), m_current.Counter, file);
         if (error != 0) {
             ::unlink(Native(tempPath).constData());
             reason = WriteReason(shownTarget, OsText(error));
             return false;
         }
-        m_file = file;
-    } else if (::rename(Native(tempPath).constData(), Native(m_file).constData()) != 0) {
+        current = file;
+    } else if (::rename(Native(tempPath).constData(), Native(current).constData()) != 0) {
         error = errno;
         ::unlink(Native(tempPath).constData());
-        reason = WriteReason(m_file, OsText(error));
+        reason = WriteReason(current, OsText(error));
         return false;
     }
 
     error = SyncFolder(m_folder);
     if (error != 0) {
-        reason = WriteReason(m_file, OsText(error));
+        reason = WriteReason(current, OsText(error));
+        return false;
+    }
+    return true;
+}
+
+bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, QString &reason)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    const std::string text = record.Text();
+    QString tempPath;
+    bool creating = false;
+    int error = WriteTemp(folder, target.fileName(), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                          tempPath, creating);
+    if (error != 0) {
+        reason = creating ? CreateReason(folder, path, error) : WriteReason(path, OsText(error));
+        return false;
+    }
+    if (::rename(Native(tempPath).constData(), Native(path).constData()) != 0) {
+        error = errno;
+        ::unlink(Native(tempPath).constData());
+    } else {
+        error = SyncFolder(folder);
+    }
+    if (error != 0) {
+        reason = WriteReason(path, OsText(error));
         return false;
     }
     return true;
@@ -367,11 +540,11 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
         return false;
     }
 
-    QString target = m_file;
+    QString target = m_current.File;
     const bool first = target.isEmpty();
-    for (int counter = 1; first && counter <= MaxCounter; ++counter) {
-        const QString name = NameWithCounter(m_stem, counter);
-        if (NameTaken(m_folder, name, QString()))
+    for (int &counter = m_current.Counter; first && counter <= MaxCounter; ++counter) {
+        const QString name = NameWithCounter(m_current.Stem, counter);
+        if (NameTaken(m_folder, name, QString(), m_journal.Path()))
             continue;
         QFile reserve(m_folder + QLatin1Char('/') + name);
         if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -399,8 +572,21 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
             QFile::remove(target); // only the empty reservation is there
         return false;
     }
-    m_file = target;
+    m_current.File = target;
     return true;
+}
+
+bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, QString &reason)
+{
+    const std::string text = record.Text();
+    QSaveFile out(path);
+    out.setDirectWriteFallback(false);
+    const bool ok = out.open(QIODevice::WriteOnly)
+                    && out.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
+                    && out.commit();
+    if (!ok)
+        reason = WriteReason(path, out.errorString());
+    return ok;
 }
 
 #endif

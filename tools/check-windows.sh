@@ -12,7 +12,7 @@ qt=$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-li
 echo "analyse: the Windows files, for syntax ($(basename "$compiler"))"
 status=0
 for source in platform/os/WindowsOs.cpp platform/TerminationSignals.cpp \
-    platform/RegionalSettings.cpp platform/SystemClock.cpp platform/RecordStore.cpp; do
+    platform/RegionalSettings.cpp platform/SystemClock.cpp platform/RecordStore.cpp platform/AnswerJournal.cpp; do
     "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I. \
         -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
         "$source" || status=1

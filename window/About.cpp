@@ -119,15 +119,34 @@ void TAboutBox::ShowModeless()
     if (isVisible())
         return;
     EnsureContents();
+    // Placed before it is mapped, so that the window manager shows it where
+    // it belongs, and again once shown, when its own frame may be known.
+    CentreOnScreen();
     show();
-    // Centred with its frame, which is known once the box is shown.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const QRect frame = frameGeometry();
-        move(area.x() + (area.width() - frame.width()) / 2, area.y() + (area.height() - frame.height()) / 2);
-    }
+    CentreOnScreen();
     raise();
     activateWindow();
+}
+
+// Centred with its frame. Until the window manager has framed the box, the
+// main window's frame stands in for it: the same window manager frames both.
+void TAboutBox::CentreOnScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (isVisible() && frameGeometry() != geometry())
+        frame = QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    else if (const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+        frame = QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                         owner->geometry().top() - owner->frameGeometry().top(),
+                         owner->frameGeometry().right() - owner->geometry().right(),
+                         owner->frameGeometry().bottom() - owner->geometry().bottom());
+    const QSize outer = size().grownBy(frame);
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,7 @@ public:
     void OKButtonClick(QObject *sender);
     // Shows the box centred on the screen, without a modal loop.
     void ShowModeless();
+    void CentreOnScreen();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

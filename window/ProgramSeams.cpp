@@ -1,10 +1,6 @@
 #include "window/ProgramSeams.h"
 
-#include "survey/SurveyTexts.h"
-#include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
-
-#include <QMessageBox>
 
 int ResultsRecordReleases = 0;
 
@@ -12,22 +8,7 @@ namespace {
 
 TPlatform g_platform;
 
-// The examiner's message when a record could not be kept on disk.
-void ShowUnsavedRecordMessage(const QString &folder, const QString &reason, const QString &recordText)
-{
-    QMessageBox box(QMessageBox::Warning, Q(SurveyText::ApplicationTitle),
-                    QStringLiteral("Результаты обследования не удалось сохранить в папке\n%1\n\nПричина: %2\n\n"
-                                   "Скопируйте текст результатов из поля ниже.")
-                        .arg(folder, reason));
-    box.setDetailedText(recordText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
-}
-
 } // namespace
-
-std::function<void(const QString &, const QString &, const QString &)> ReportUnsavedRecord =
-    ShowUnsavedRecordMessage;
 
 void UsePlatform(const TPlatform &platform)
 {

@@ -9,6 +9,7 @@
 class TClock;
 class TOsServices;
 class TRecordStore;
+class TTicks;
 
 // The places where the program meets what it runs on, and what the tests
 // replace, count or reset there.
@@ -20,6 +21,7 @@ struct TPlatform
     TClock *Clock = nullptr;
     std::function<TFormatSettings()> ReadSettings;
     TRecordStore *Store = nullptr; // where records are kept; null keeps none
+    TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
 };
 void UsePlatform(const TPlatform &platform);
 const TPlatform &CurrentPlatform();
@@ -30,8 +32,3 @@ extern int ResultsRecordReleases;
 // Puts every piece of program-wide state back to how the program starts
 // (for tests that build several windows in one process).
 void ResetProgramState();
-
-// Called when the window closes after a record could not be saved: tells the
-// examiner where and why, with the record's text to copy. Replaceable by tests.
-extern std::function<void(const QString &folder, const QString &reason, const QString &recordText)>
-    ReportUnsavedRecord;

@@ -3,6 +3,7 @@
 #include "window/TORVEL12FmUnit.h"
 
 #include "platform/RecordStore.h"
+#include "platform/Ticks.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
 #include "window/QtText.h"
@@ -11,6 +12,31 @@
 #include <QTextDocument>
 
 namespace {
+
+long long g_pairShownAt = 0; // ticks at which the pair on screen was shown
+
+// The instruction's look before the thank-you screen changed it.
+struct TInstructionLook
+{
+    QFont Font;
+    QPalette Palette;
+    bool Kept = false;
+} g_instructionLook;
+
+long long Now()
+{
+    static TSteadyTicks steady;
+    TTicks *ticks = CurrentPlatform().Ticks;
+    return (ticks ? ticks : &steady)->Milliseconds();
+}
+
+QStringList LinesOf(const TTextTable<17> &table)
+{
+    QStringList lines;
+    for (int line = 1; line <= table.Count(); ++line)
+        lines << Q(table[line]);
+    return lines;
+}
 
 // Each memo keeps one laid-out document per factor, as a child of its own:
 // the same text at the same width needs no new layout when its factor comes back.
@@ -47,14 +73,6 @@ QStringList EndScreenLines()
     return {QString(), QString(), QString(), Q(SurveyText::AnswersFinished), Q(SurveyText::ThankYou)};
 }
 
-QStringList PartTwoLines()
-{
-    QStringList lines;
-    for (int line = 1; line <= PartTwoInstruction.Count(); ++line)
-        lines << Q(PartTwoInstruction[line]);
-    return lines;
-}
-
 } // namespace
 
 void TForm1::CreateScaleButtons()
@@ -88,6 +106,7 @@ void TForm1::ShowCurrentPair()
     ShowFactorText(meFactor2, Survey.ColumnFactor);
     sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
     sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
+    g_pairShownAt = Now();
 }
 
 void TForm1::ReleaseScaleButtons()
@@ -116,6 +135,7 @@ void TForm1::bbContinueClick(QObject *)
     if (!bbContinue->isEnabled())
         return;
     bbContinue->setEnabled(false);
+    JournalAnswer();
     switch (Survey.Advance()) {
     case arNextPair:
         ShowCurrentPair();
@@ -130,21 +150,33 @@ void TForm1::bbContinueClick(QObject *)
     }
 }
 
+// A prepared document is used up once the memo shows it, or has let go of it
+// (the memo deletes a document of its own that it replaces); one not yet shown
+// is kept, as after a repeated registration.
+QTextDocument *TForm1::PreparedPartTwoInstruction()
+{
+    if (!m_partTwoInstruction || mInstruction->document() == m_partTwoInstruction)
+        m_partTwoInstruction =
+            mInstruction->PrepareLines(LinesOf(PartTwoInstruction), mInstruction->font(), mInstruction->TextAlignment());
+    return m_partTwoInstruction;
+}
+
+QTextDocument *TForm1::PreparedEndText()
+{
+    if (!m_endText || mInstruction->document() == m_endText)
+        m_endText = mInstruction->PrepareLines(EndScreenLines(), EndScreenFont(mInstruction->font()), Qt::AlignHCenter);
+    return m_endText;
+}
+
 void TForm1::PrepareScreenChanges()
 {
     // What the part ends will show, made and laid out now, so that those
-    // steps only swap it in. A repeated registration keeps what it made; a
-    // document the memo has let go of (it deletes the one it replaces) is
-    // made again.
-    if (!m_partTwoInstruction)
-        m_partTwoInstruction = mInstruction->PrepareLines(PartTwoLines(), mInstruction->font(), mInstruction->TextAlignment());
-    if (!m_endText)
-        m_endText = mInstruction->PrepareLines(EndScreenLines(), EndScreenFont(mInstruction->font()), Qt::AlignHCenter);
-    // Their glyphs rendered once, so that the part ends find them cached.
+    // steps only swap it in, and their glyphs rendered once, so that the
+    // part ends find them cached.
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&scratch);
-    m_partTwoInstruction->drawContents(&painter);
-    m_endText->drawContents(&painter);
+    PreparedPartTwoInstruction()->drawContents(&painter);
+    PreparedEndText()->drawContents(&painter);
     painter.setFont(gbQuestions->font());
     painter.drawText(QPointF(0, 0), Q(SurveyText::PartTwoQuestionCaption));
     painter.setFont(gbInstr->font());
@@ -158,9 +190,7 @@ void TForm1::SwitchToPartTwo()
         AddPartOneBlock(*ResultsRecord, RecordHeader, Survey, *platform.Clock, FormatSettings);
         SaveRecord();
     }
-    if (!m_partTwoInstruction)
-        PrepareScreenChanges(); // made at registration; gone only if the end screen was shown since
-    mInstruction->ShowDocument(m_partTwoInstruction);
+    mInstruction->ShowDocument(PreparedPartTwoInstruction()); // made at registration
     gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
     gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
     Survey.StartPartTwo();
@@ -183,16 +213,45 @@ void TForm1::ShowEndScreen()
     gbFactor2->hide();
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
+    g_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
     // The instruction goes; the five lines of the end, in their font and
     // centred, come in their place (made at registration).
-    if (!m_endText)
-        PrepareScreenChanges();
-    mInstruction->ShowDocument(m_endText);
+    mInstruction->ShowDocument(PreparedEndText());
     mInstruction->setFont(EndScreenFont(mInstruction->font()));
     QPalette palette = mInstruction->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     mInstruction->setPalette(palette);
     mInstruction->SetAlignment(Qt::AlignHCenter);
+}
+
+// The answer being confirmed goes to the journal before the next pair shows.
+void TForm1::JournalAnswer()
+{
+    TRecordStore *store = CurrentPlatform().Store;
+    if (!store)
+        return;
+    store->JournalAnswer({Survey.Part, Survey.PairOrdinal(), Survey.RowFactor, Survey.ColumnFactor,
+                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - g_pairShownAt});
+}
+
+void TForm1::PrepareNextExamination()
+{
+    if (g_instructionLook.Kept) {
+        mInstruction->setFont(g_instructionLook.Font);
+        mInstruction->setPalette(g_instructionLook.Palette);
+    }
+    mInstruction->SetAlignment(Qt::AlignLeft);
+    mInstruction->SetLines(LinesOf(PartOneInstruction));
+    gbInstr->SetCaption(Q(SurveyText::PartOneInstructionCaption));
+    gbQuestions->SetCaption(Q(SurveyText::PartOneQuestionCaption));
+    for (QWidget *control : {static_cast<QWidget *>(gbQuestions), static_cast<QWidget *>(bbContinue),
+                             static_cast<QWidget *>(gbFactor1), static_cast<QWidget *>(gbFactor2),
+                             static_cast<QWidget *>(sbShotInstr)})
+        control->show();
+    bbContinue->setEnabled(false);
+    ReleaseScaleButtons();
+    PaPassword->BringToFront();
+    Armed = false; // the OK that follows arms the boxes anew
 }
 
 void TForm1::SaveRecord()

@@ -6,12 +6,12 @@
 #include "window/Pictures.h"
 #include "window/ProgramSeams.h"
 #include "window/QtText.h"
+#include "window/UnsavedRecord.h"
 
 #include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 TForm1 *Form1 = nullptr;
@@ -300,16 +300,14 @@ void TForm1::FormClose()
 
 void TForm1::FormClose(QObject *)
 {
-    const TRecordStore *store = CurrentPlatform().Store;
-    if (store && store->HasFailed()) {
-        const QString text = ResultsRecord ? QString::fromStdString(ResultsRecord->Text()) : QString();
-        std::fprintf(stderr, "TORVEL.12Viri: the record could not be saved in %s: %s\n",
-                     qPrintable(store->Folder()), qPrintable(store->LastError()));
-        if (ReportUnsavedRecord)
-            ReportUnsavedRecord(store->Folder(), store->LastError(), text);
-    }
     TOsServices &os = *CurrentPlatform().Os;
     os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SW_SHOW);
+    // The record goes only once it is on disk or the examiner lets it go.
+    if (TRecordStore *store = CurrentPlatform().Store) {
+        store->SyncJournal();
+        if (store->HasUnsavedRecord() && ResultsRecord)
+            KeepUnsavedRecord(*store, *ResultsRecord, this);
+    }
     if (ResultsRecord) {
         ResultsRecord.reset();
         ++ResultsRecordReleases;
@@ -339,9 +337,14 @@ void TForm1::SettingsChanged()
 
 void TForm1::AboutBoxConfirmed()
 {
-    // The finished examination stays on screen.
-    if (ScreenMode() == smFinished)
-        return;
+    if (ScreenMode() == smFinished) {
+        // The next subject, once the finished record is on disk; until then
+        // the record stays on screen and the close offers to save it.
+        const TRecordStore *store = CurrentPlatform().Store;
+        if (store && store->HasUnsavedRecord())
+            return;
+        PrepareNextExamination();
+    }
     GroupBoxUser->show();
     GroupBoxPasswrd->show();
     BtnExit->show();

@@ -16,6 +16,7 @@
 
 class TAboutBox;
 class TRecordStore;
+class TTicks;
 
 // Which screen the main window is on; held in the window's Tag.
 enum TScreenMode : int { smStart = 0, smRegistration = 1, smSurvey = 2, smFinished = 4 };
@@ -86,9 +87,13 @@ public:
     void CreateScaleButtons();
     void ShowCurrentPair();
     void ReleaseScaleButtons();
+    // After the thank-you screen: the survey screen as at the start, the
+    // registration screen in front, to be armed for the next subject.
+    void PrepareNextExamination();
 
     // The About box was confirmed: the first time, the entry boxes are
-    // uncovered and registration begins; after the end screen, nothing.
+    // uncovered and registration begins; after the end screen, registration
+    // of the next subject.
     void AboutBoxConfirmed();
 
     // TSystemEventSink
@@ -107,9 +112,12 @@ private:
     void CompleteRegistration();
     void ArmRegistration();
     void PrepareScreenChanges();
+    QTextDocument *PreparedPartTwoInstruction();
+    QTextDocument *PreparedEndText();
     void SwitchToPartTwo();
     void ShowEndScreen();
     void SaveRecord();
+    void JournalAnswer();
 
     Os::HWND m_handle = 0;
     bool m_controlsCreated = false;

@@ -129,7 +129,9 @@ bool TMemo::event(QEvent *event)
 {
     if (m_wantTabs && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Shift+Tab arrives as Backtab; it stays in the memo as Tab does.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (!isReadOnly())
                 insertPlainText(QStringLiteral("\t"));
             event->accept();

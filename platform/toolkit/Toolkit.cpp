@@ -6,10 +6,13 @@
 #include <QFont>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
+#include <QTranslator>
 
 WORD VirtualKeyOf(const QKeyEvent *event)
 {
@@ -165,6 +168,19 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     InstallLookAndFeel();
+    InstallRussianTranslations();
+}
+
+void TApplication::InstallRussianTranslations()
+{
+    // The examiner's messages are Russian whatever the session's language:
+    // the toolkit's own texts (standard buttons, file dialogs) too.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 void TApplication::InstallLookAndFeel()

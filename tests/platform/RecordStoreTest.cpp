@@ -1,5 +1,6 @@
 #include "platform/RecordStore.h"
 
+#include "survey/RecordReader.h"
 #include "survey/ResultsRecord.h"
 #include "tests/support/TimeOfDay.h"
 
@@ -11,11 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +96,44 @@ QStringList Names(const QString &folder)
                                   QDir::Name);
 }
 
+// Runs the body as an unprivileged user (nobody) in a child process when the
+// tests run as root, who writes into read-only folders; the child's failures
+// fail the test. The body makes its own temporary folders.
+void AsUnprivilegedUser(const std::function<void()> &body)
+{
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int code = 2;
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            body();
+            code = testing::Test::HasFailure() ? 1 : 0;
+        }
+        std::fflush(stdout);
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged part ended by a signal";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "could not become an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged part failed (see above)";
+}
+
+QByteArray JournalOf(const std::vector<TJournalAnswer> &answers)
+{
+    QByteArray bytes = "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n";
+    for (const TJournalAnswer &a : answers)
+        bytes += QByteArray::number(a.Part) + '\t' + QByteArray::number(a.Pair) + '\t' +
+                 QByteArray::number(a.LeftFactor) + '\t' + QByteArray::number(a.RightFactor) + '\t' +
+                 QByteArray::number(a.Score) + '\t' + QByteArray::number(a.Milliseconds) + "\r\n";
+    return bytes;
+}
+
 class RecordStoreTest : public ::testing::Test
 {
 protected:
@@ -127,7 +172,7 @@ TEST_F(RecordStoreTest, FileHoldsTheRecordByteForByteAfterEachPart)
     EXPECT_EQ(Contents(file), Expected(all));
     EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"});
     EXPECT_EQ(Mode(file), 0600u);
-    EXPECT_FALSE(store.HasFailed());
+    EXPECT_FALSE(store.HasUnsavedRecord());
     EXPECT_TRUE(store.LastSaveSucceeded());
 }
 
@@ -296,7 +341,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
         TResultsRecord record;
         AddAll(record, PartOneEntries("A-17"));
         EXPECT_FALSE(store.Save(record));
-        EXPECT_TRUE(store.HasFailed());
+        EXPECT_TRUE(store.HasUnsavedRecord());
         EXPECT_FALSE(store.LastSaveSucceeded());
         EXPECT_TRUE(store.CurrentFile().isEmpty());
         EXPECT_TRUE(store.LastError().contains(folder)) << store.LastError().toStdString();
@@ -304,19 +349,20 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
         EXPECT_EQ(Contents(blocker), QByteArray("not a folder"));
     }
 
-    // The obstacle goes away: the next save writes the file, the failure stays known.
+    // The obstacle goes away: the next save writes the file, and the record
+    // is no longer unsaved.
     TRecordStore store(blocker + "/records");
     store.BeginExamination(Day, At(9, 30, 7), "A-17");
     TResultsRecord record;
     AddAll(record, PartOneEntries("A-17"));
     ASSERT_FALSE(store.Save(record));
-    const QString firstReason = store.LastError();
+    EXPECT_TRUE(store.LastError().contains("путь к папке занят файлом")) << store.LastError().toStdString();
     ASSERT_TRUE(QFile::remove(blocker));
     AddAll(record, PartTwoEntries());
     ASSERT_TRUE(store.Save(record));
     EXPECT_TRUE(store.LastSaveSucceeded());
-    EXPECT_TRUE(store.HasFailed());
-    EXPECT_EQ(store.LastError(), firstReason);
+    EXPECT_FALSE(store.HasUnsavedRecord());
+    EXPECT_TRUE(store.LastError().isEmpty());
     EXPECT_EQ(Contents(store.CurrentFile()), QByteArray::fromStdString(record.Text()));
     EXPECT_EQ(Mode(blocker + "/records"), 0700u);
 }
@@ -342,27 +388,51 @@ TEST_F(RecordStoreTest, FailedReplacementKeepsThePreviousVersion)
 
 TEST_F(RecordStoreTest, ReadOnlyFolderFailsAndKeepsThePreviousVersion)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    TRecordStore store(Folder());
-    store.BeginExamination(Day, At(9, 30, 7), "A-17");
-    TResultsRecord record;
-    AddAll(record, PartOneEntries("A-17"));
-    ASSERT_TRUE(store.Save(record));
-    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0500), 0);
+    AsUnprivilegedUser([] {
+        QTemporaryDir own;
+        ASSERT_TRUE(own.isValid());
+        const QString folder = own.path() + "/records";
+        TRecordStore store(folder);
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
+        TResultsRecord record;
+        AddAll(record, PartOneEntries("A-17"));
+        ASSERT_TRUE(store.Save(record));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
 
-    AddAll(record, PartTwoEntries());
-    EXPECT_FALSE(store.Save(record));
-    EXPECT_TRUE(store.LastError().startsWith("Нет доступа к папке")) << store.LastError().toStdString();
-    EXPECT_TRUE(store.LastError().contains("Permission denied")) << store.LastError().toStdString();
-    EXPECT_EQ(Contents(store.CurrentFile()), Expected(PartOneEntries("A-17")));
-    EXPECT_EQ(Names(Folder()), QStringList{"2024-03-05_093007_A-17.txt"});
+        AddAll(record, PartTwoEntries());
+        EXPECT_FALSE(store.Save(record));
+        EXPECT_EQ(store.LastError(),
+                  "Нет доступа к папке «" + folder + "»: нет прав на запись (Permission denied)");
+        EXPECT_EQ(Contents(store.CurrentFile()), Expected(PartOneEntries("A-17")));
+        EXPECT_EQ(Names(folder), QStringList{"2024-03-05_093007_A-17.txt"});
 
-    TRecordStore fresh(Folder());
-    fresh.BeginExamination(Day, At(9, 40, 0), "B");
-    EXPECT_FALSE(fresh.Save(record));
-    EXPECT_TRUE(fresh.CurrentFile().isEmpty());
-    ::chmod(QFile::encodeName(Folder()).constData(), 0700);
+        TRecordStore fresh(folder);
+        fresh.BeginExamination(Day, At(9, 40, 0), "B");
+        EXPECT_FALSE(fresh.Save(record));
+        EXPECT_TRUE(fresh.CurrentFile().isEmpty());
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    });
+}
+
+TEST_F(RecordStoreTest, ReadOnlyHomeNamesTheFolderThatCouldNotBeMade)
+{
+    AsUnprivilegedUser([] {
+        QTemporaryDir own;
+        ASSERT_TRUE(own.isValid());
+        const QString home = own.path() + "/home";
+        ASSERT_TRUE(QDir().mkdir(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+        TRecordStore store(home + "/Documents/TORVEL.12Viri");
+        store.BeginExamination(Day, At(9, 30, 7), "A-17");
+        store.JournalAnswer({1, 1, 1, 2, 9, 1500});
+        TResultsRecord record;
+        AddAll(record, PartOneEntries("A-17"));
+        EXPECT_FALSE(store.Save(record));
+        EXPECT_EQ(store.LastError(),
+                  "Не удалось создать папку «" + home + "/Documents»: нет прав на запись (Permission denied)");
+        EXPECT_TRUE(store.JournalFile().isEmpty());
+        ::chmod(QFile::encodeName(home).constData(), 0700);
+    });
 }
 
 TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
@@ -403,6 +473,121 @@ TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
     ASSERT_TRUE(next.Save(record));
     EXPECT_EQ(QFileInfo(next.CurrentFile()).fileName(), QString("2024-03-05_101010_C_2.txt"));
     EXPECT_EQ(Contents(orphan), QByteArray("torn"));
+}
+
+TEST_F(RecordStoreTest, JournalPairsWithItsRecordAndReservesItsName)
+{
+    // Two runs register the same code in the same second; the first to
+    // answer holds the plain name even when the other saves its record first.
+    TRecordStore first(Folder()), second(Folder());
+    first.BeginExamination(Day, At(9, 30, 7), "A");
+    second.BeginExamination(Day, At(9, 30, 7), "A");
+    const TJournalAnswer a{1, 1, 1, 2, 9, 2500}, b{1, 2, 1, 3, 1, 0}, c{2, 1, 1, 2, 5, 61000};
+    first.JournalAnswer(a);
+    second.JournalAnswer(b);
+    TResultsRecord record;
+    AddAll(record, PartOneEntries("A"));
+    ASSERT_TRUE(second.Save(record));
+    ASSERT_TRUE(first.Save(record));
+    first.JournalAnswer(c);
+    EXPECT_EQ(QFileInfo(first.CurrentFile()).fileName(), QString("2024-03-05_093007_A.txt"));
+    EXPECT_EQ(QFileInfo(first.JournalFile()).fileName(), QString("2024-03-05_093007_A.journal.txt"));
+    EXPECT_EQ(QFileInfo(second.CurrentFile()).fileName(), QString("2024-03-05_093007_A_2.txt"));
+    EXPECT_EQ(QFileInfo(second.JournalFile()).fileName(), QString("2024-03-05_093007_A_2.journal.txt"));
+    EXPECT_EQ(Contents(first.JournalFile()), JournalOf({a, c}));
+    EXPECT_EQ(Contents(second.JournalFile()), JournalOf({b}));
+    EXPECT_EQ(Mode(first.JournalFile()), 0600u);
+    // The examiner's tool finds it beside its record and reads it back.
+    const std::string recordName = QFileInfo(first.CurrentFile()).fileName().toStdString();
+    EXPECT_EQ(JournalFileNameFor(recordName), QFileInfo(first.JournalFile()).fileName().toStdString());
+    EXPECT_EQ(ClassifyFolderFile(JournalFileNameFor(recordName)), fkAnswerJournal);
+    const QByteArray bytes = Contents(first.JournalFile());
+    const TJournalReadResult read = ReadAnswerJournal("j", std::string_view(bytes.constData(), bytes.size()));
+    ASSERT_TRUE(read.Ok());
+    ASSERT_EQ(read.Journal->Answers.size(), 2u);
+    const TJournalEntry &back = read.Journal->Answers[1];
+    EXPECT_EQ((std::vector<double>{double(back.Part), double(back.PairOrdinal), double(back.LeftFactor),
+                                   double(back.RightFactor), double(back.Score), back.Milliseconds}),
+              (std::vector<double>{2, 1, 1, 2, 5, 61000}));
+
+    // A new examination starts a journal of its own; the old one is complete.
+    const QString old = first.JournalFile();
+    first.BeginExamination(Day, At(9, 45, 0), "B");
+    EXPECT_TRUE(first.JournalFile().isEmpty());
+    first.JournalAnswer(a);
+    EXPECT_EQ(QFileInfo(first.JournalFile()).fileName(), QString("2024-03-05_094500_B.journal.txt"));
+    EXPECT_EQ(Contents(old), JournalOf({a, c}));
+}
+
+TEST_F(RecordStoreTest, FullDiskKeepsJournalLinesUntilThereIsRoomAndReportsOnlyTheLatestState)
+{
+    const QString disk = m_tmp.path() + "/disk";
+    ASSERT_TRUE(QDir().mkdir(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount
+    {
+        QByteArray Path;
+        ~Unmount() { ::umount2(Path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+
+    // Fill the disk to its last block.
+    const QString filler = disk + "/filler";
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, 'x');
+        while (file.write(block) == block.size()) {
+        }
+    }
+    TRecordStore store(disk + "/records");
+    store.BeginExamination(Day, At(9, 30, 7), "A");
+    const TJournalAnswer a{1, 1, 1, 2, 9, 2500}, b{1, 2, 1, 3, 1, 800}, c{1, 3, 1, 4, 4, 1200};
+    store.JournalAnswer(a);
+    store.JournalAnswer(b);
+    EXPECT_EQ(Contents(store.JournalFile()), QByteArray()) << "nothing fits";
+    TResultsRecord record;
+    AddAll(record, PartOneEntries("A"));
+    EXPECT_FALSE(store.Save(record));
+    EXPECT_TRUE(store.HasUnsavedRecord());
+    EXPECT_TRUE(store.LastError().contains("на диске нет места (No space left on device)"))
+        << store.LastError().toStdString();
+
+    // Room again: the kept lines go out in order, then the new one; the
+    // later save clears the alarm.
+    ASSERT_TRUE(QFile::remove(filler));
+    store.JournalAnswer(c);
+    EXPECT_EQ(Contents(store.JournalFile()), JournalOf({a, b, c}));
+    EXPECT_TRUE(store.Save(record)) << store.LastError().toStdString();
+    EXPECT_FALSE(store.HasUnsavedRecord());
+    EXPECT_EQ(Names(disk + "/records"), (QStringList{"2024-03-05_093007_A.journal.txt", "2024-03-05_093007_A.txt"}));
+}
+
+TEST_F(RecordStoreTest, SaveAgainWritesTheFailedExaminationsFileAndCopiesGoAnywhere)
+{
+    const QString blocker = m_tmp.path() + "/blocker";
+    Write(blocker, "not a folder");
+    TRecordStore store(blocker);
+    store.BeginExamination(Day, At(9, 30, 7), "A");
+    TResultsRecord record;
+    AddAll(record, PartOneEntries("A"));
+    ASSERT_FALSE(store.Save(record));
+    // Another registration began before the window closed.
+    store.BeginExamination(Day, At(9, 50, 0), "B");
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(store.SaveAgain(record)) << store.LastError().toStdString();
+    EXPECT_EQ(store.CurrentFile(), blocker + "/2024-03-05_093007_A.txt");
+    EXPECT_FALSE(store.HasUnsavedRecord());
+
+    const QString copy = m_tmp.path() + "/stick/results.txt";
+    QString reason;
+    EXPECT_FALSE(TRecordStore::SaveCopy(record, copy, reason)); // no such folder
+    EXPECT_TRUE(reason.contains("папка не найдена (No such file or directory)")) << reason.toStdString();
+    ASSERT_TRUE(QDir().mkpath(m_tmp.path() + "/stick"));
+    Write(copy, "older");
+    ASSERT_TRUE(TRecordStore::SaveCopy(record, copy, reason)) << reason.toStdString();
+    EXPECT_EQ(Contents(copy), Expected(PartOneEntries("A")));
+    EXPECT_EQ(Names(m_tmp.path() + "/stick"), QStringList{"results.txt"});
 }
 
 TEST_F(RecordStoreTest, DefaultFolderIsInTheUsersDocuments)

@@ -228,7 +228,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     {
         TPopupChooser user(1025);
         QTest::keyClick(window.windowHandle(), Qt::Key_Space, Qt::AltModifier);
-        QTest::qWait(100);
+        ASSERT_TRUE(user.WaitUntilQuiet());
         EXPECT_EQ(user.PopupsSeen, 1);
         ASSERT_GE(user.Items.size(), 3);
         EXPECT_EQ(user.Items.mid(user.Items.size() - 3),
@@ -241,7 +241,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
         TPopupChooser user(SC_MINIMIZE);
         const QPoint onEdit = edit->mapTo(&window, edit->rect().center());
         QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, onEdit);
-        QTest::qWait(100);
+        ASSERT_TRUE(user.WaitUntilQuiet());
         EXPECT_EQ(user.PopupsSeen, 1);
         EXPECT_TRUE(user.Items.contains("О программе"));
         EXPECT_EQ(sink.Commands.back(), SC_MINIMIZE);
@@ -249,7 +249,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     {
         TPopupChooser user(SC_CLOSE);
         QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, QPoint(5, 5));
-        QTest::qWait(100);
+        ASSERT_TRUE(user.WaitUntilQuiet());
         EXPECT_EQ(user.PopupsSeen, 1);
         EXPECT_EQ(sink.Commands.back(), SC_CLOSE);
         EXPECT_TRUE(window.isVisible()); // the sink decides; then the default handling
@@ -265,7 +265,7 @@ TEST_F(X11Os, SystemMenuOpensOnAltSpaceAndRightClickAndDeliversTheChoice)
     {
         TPopupChooser user(0);
         QTest::keyClick(window.windowHandle(), Qt::Key_Space, Qt::AltModifier);
-        QTest::qWait(100);
+        ASSERT_TRUE(user.WaitUntilQuiet());
         EXPECT_EQ(user.PopupsSeen, 0);
         EXPECT_EQ(sink.Commands.size(), 3);
     }
@@ -312,7 +312,7 @@ TEST_F(X11Os, OtherWindowsKeepTheirOwnMenus)
     TPopupChooser user(0);
     QTest::mouseClick(other.windowHandle(), Qt::RightButton, {},
                       edit->mapTo(&other, edit->rect().center()));
-    QTest::qWait(100);
+    ASSERT_TRUE(user.WaitUntilQuiet());
     EXPECT_EQ(user.PopupsSeen, 1); // the edit box's own
     EXPECT_FALSE(user.Items.contains("О программе"));
     EXPECT_TRUE(sink.Commands.isEmpty());

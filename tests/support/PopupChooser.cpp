@@ -14,7 +14,12 @@ TPopupChooser::TPopupChooser(Os::UINT command) : m_command(command)
 void TPopupChooser::Poll()
 {
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    if (!menu || menu == m_handled || !menu->isVisible())
+    if (!menu || !menu->isVisible()) {
+        ++m_quietPolls;
+        return;
+    }
+    m_quietPolls = 0;
+    if (menu == m_handled)
         return;
     m_handled = menu;
     ++PopupsSeen;
@@ -35,4 +40,10 @@ void TPopupChooser::Poll()
     } else {
         QTest::keyClick(menu, Qt::Key_Escape);
     }
+}
+
+bool TPopupChooser::WaitUntilQuiet(int timeoutMs)
+{
+    m_quietPolls = 0;
+    return QTest::qWaitFor([this] { return m_quietPolls >= 2; }, timeoutMs);
 }

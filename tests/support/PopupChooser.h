@@ -25,9 +25,15 @@ public:
     QStringList Disabled;
     int PopupsSeen = 0;
 
+    // Waits until the chooser has looked twice in a row and found no popup
+    // open: every popup the input before opened has been seen and closed.
+    // False after the timeout.
+    bool WaitUntilQuiet(int timeoutMs = 5000);
+
 private:
     void Poll();
     Os::UINT m_command;
     QPointer<QMenu> m_handled;
+    int m_quietPolls = 0;
     QTimer m_timer;
 };

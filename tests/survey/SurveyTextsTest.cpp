@@ -88,6 +88,18 @@ std::vector<std::string_view> Entries(const TTextTable<N> &table)
     return entries;
 }
 
+// Every entry of every text table.
+std::vector<std::string_view> AllTableEntries()
+{
+    std::vector<std::string_view> all;
+    for (auto entries : {Entries(FactorTexts), Entries(MissingAnswerPrompts), Entries(PartOneInstruction),
+                         Entries(PartTwoInstruction)})
+        all.insert(all.end(), entries.begin(), entries.end());
+    for (std::string_view text : Entries(ScaleCaptions))
+        all.push_back(text);
+    return all;
+}
+
 } // namespace
 
 TEST(SurveyTexts, TablesHaveTheirSizesAndRejectIndicesOutsideThem)
@@ -104,13 +116,7 @@ TEST(SurveyTexts, TablesHaveTheirSizesAndRejectIndicesOutsideThem)
 
 TEST(SurveyTexts, EveryTextIsAsciiOrCyrillicWithoutLineBreaks)
 {
-    std::vector<std::string_view> all;
-    for (auto entries : {Entries(FactorTexts), Entries(MissingAnswerPrompts), Entries(PartOneInstruction),
-                         Entries(PartTwoInstruction)})
-        all.insert(all.end(), entries.begin(), entries.end());
-    for (std::string_view text : Entries(ScaleCaptions))
-        all.push_back(text);
-    for (std::string_view text : all) {
+    for (std::string_view text : AllTableEntries()) {
         EXPECT_TRUE(OnlyAsciiAndCyrillic(text)) << text;
         EXPECT_EQ(text.find_first_of("\r\n"), std::string_view::npos) << text;
     }
@@ -122,12 +128,7 @@ TEST(SurveyTexts, NoWordMixesLatinAndCyrillicLetters)
     EXPECT_EQ(MixedScriptWord("[Enter-Продолжение]"), "");
     EXPECT_EQ(MixedScriptWord("Cлово"), "C####") << "a Latin C in front";
 
-    std::vector<std::string_view> all;
-    for (auto entries : {Entries(FactorTexts), Entries(MissingAnswerPrompts), Entries(PartOneInstruction),
-                         Entries(PartTwoInstruction)})
-        all.insert(all.end(), entries.begin(), entries.end());
-    for (std::string_view text : Entries(ScaleCaptions))
-        all.push_back(text);
+    std::vector<std::string_view> all = AllTableEntries();
     using namespace SurveyText;
     for (std::string_view text :
          {ApplicationTitle, AboutMenuItem, CodeBoxCaption, NameBoxCaption, ScalePrompt, ContinuePrompt,

@@ -12,13 +12,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -118,15 +121,22 @@ std::string S(std::string_view text)
     return std::string(text);
 }
 
+// The header's lines: date, code, name, "Время начала теста", start time.
+std::vector<std::string> HeaderLines(const std::string &header)
+{
+    std::istringstream in(header);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.size() - (line.size() && line.back() == '\r' ? 1 : 0)));
+    return lines;
+}
+
 // Checks the header and part 1's block (entries 1..18) of a record.
 void CheckHeaderAndPartOne(const std::vector<std::string> &entries, const std::string &code,
                            const std::string &name, int shift)
 {
     ASSERT_GE(entries.size(), 18U);
-    std::istringstream header(entries[0]);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(header, line);)
-        lines.push_back(line.substr(0, line.size() - (line.size() && line.back() == '\r' ? 1 : 0)));
+    const std::vector<std::string> lines = HeaderLines(entries[0]);
     ASSERT_EQ(lines.size(), 5U) << entries[0];
     EXPECT_FALSE(lines[0].empty()); // the date
     EXPECT_EQ(lines[1], code);      // exactly as typed, blanks and all
@@ -241,7 +251,8 @@ protected:
     // reaches it, and its records go under the test's home.
     std::vector<std::string> ProgramEnvironment(std::map<std::string, std::optional<std::string>> changes = {}) const
     {
-        changes.insert({{"DISPLAY", Display()}, {"QT_QPA_PLATFORM", "xcb"}});
+        changes.insert({{"DISPLAY", Display()}, {"QT_QPA_PLATFORM", "xcb"}, {"LANG", m_programLang},
+                        {"LC_TIME", std::nullopt}});
         return ::ProgramEnvironment(m_dir, changes);
     }
 
@@ -310,13 +321,20 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
         ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Return"}));
+        unsigned long about = 0;
         ASSERT_TRUE(WaitUntil(
             [&] {
-                const unsigned long about = XLook::FindWindow(m_x->Get(), Pid(), AboutTitle);
+                about = XLook::FindWindow(m_x->Get(), Pid(), AboutTitle);
                 return about && XLook::FocusedWindow(m_x->Get()) == about;
             },
             10000))
             << "no About box with the focus";
+        // Centred on the screen with its frame, the first time too: the title
+        // bar (as high as the main window's) above the client area.
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(XLook::ClientGeometry(m_x->Get(), about, x, y, width, height));
+        EXPECT_NEAR(x + width / 2.0, 512, 2);
+        EXPECT_NEAR(y - m_originY + (height + m_originY) / 2.0, 384, 3);
     }
 
     // Enter presses OK: the box goes and the main window has the focus
@@ -348,6 +366,15 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return PointerOnScale(); }, 10000)) << "the pointer did not go onto the scale";
     }
 
+    // Start, About, OK, and the usual subject registered.
+    void StartAndRegister()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(OpenAbout());
+        ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
+        ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    }
+
     // Answers pairs first..first+count-1 of the examination: a click on the
     // scale, then Enter for odd pairs and the continue button for even ones.
     void AnswerPairs(int first, int count, int shift)
@@ -370,14 +397,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Xdo(events));
     }
 
-    // The record files, by name; with temporaries, also the hidden files
-    // that a write goes through before it is renamed into place.
+    // The record files, by name (not their answer journals); with
+    // temporaries, also the hidden files that a write goes through before it
+    // is renamed into place.
     std::vector<std::string> RecordFiles(bool temporaries = false) const
     {
         std::vector<std::string> files;
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
-            if (temporaries || entry.path().filename().string().rfind('.', 0) != 0)
+            const std::string name = entry.path().filename().string();
+            const bool journal = name.size() > 12 && name.compare(name.size() - 12, 12, ".journal.txt") == 0;
+            if (!journal && (temporaries || name.rfind('.', 0) != 0))
                 files.push_back(entry.path().string());
         }
         std::sort(files.begin(), files.end());
@@ -424,6 +454,7 @@ protected:
         return -1;
     }
 
+    std::string m_programLang = "C.UTF-8"; // the program's LANG
     std::string m_dir;
     std::unique_ptr<TXvfb> m_server;
     std::unique_ptr<TChild> m_windowManager;
@@ -439,6 +470,10 @@ protected:
 TEST_F(RealProgram, StartsMaximizedOverTheHiddenDockAndEscClosesIt)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The application's title names the program to the desktop; the window
+    // keeps its own caption.
+    EXPECT_EQ(XLook::WindowClass(m_x->Get(), m_window), MainTitle);
+    EXPECT_EQ(XLook::WindowName(m_x->Get(), m_window), MainTitle);
     EXPECT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
     EXPECT_TRUE(WaitUntil([&] { return m_x->KeyboardGroup() == 0; }, 5000))
         << "US layout not active: group " << m_x->KeyboardGroup();
@@ -495,10 +530,7 @@ TEST_F(RealProgram, WholeExaminationByMouseAndKeyboard)
 
 TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
     ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
     const std::string first = RecordFiles().at(0);
@@ -528,12 +560,75 @@ TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
     CheckHeaderAndPartOne(secondEntries, "К-17", "Иванова А.Б.", 4);
 }
 
+// The record's date, time and duration as the program's regional settings
+// (its LANG) write them.
+struct TLocaleForms
+{
+    const char *Lang;
+    const char *DatePattern; // strftime, for today's date
+    const char *Time;        // regular expressions
+    const char *Duration;
+};
+
+void PrintTo(const TLocaleForms &forms, std::ostream *out)
+{
+    *out << forms.Lang;
+}
+
+class RealProgramInLocale : public RealProgram, public testing::WithParamInterface<TLocaleForms>
+{
+};
+
+// Today in a locale's own short form; empty when the locale is not installed.
+std::string TodayIn(const char *lang, const char *pattern)
+{
+    locale_t locale = newlocale(LC_TIME_MASK, lang, static_cast<locale_t>(nullptr));
+    if (!locale)
+        return {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64] = {};
+    strftime_l(text, sizeof text, pattern, &local, locale);
+    freelocale(locale);
+    return text;
+}
+
+TEST_P(RealProgramInLocale, RecordWritesDateTimeAndDurationInTheLocalesForms)
+{
+    const TLocaleForms &forms = GetParam();
+    const std::string before = TodayIn(forms.Lang, forms.DatePattern);
+    if (before.empty())
+        GTEST_SKIP() << "locale " << forms.Lang << " is not installed; run tools/install-deps.sh as root";
+    m_programLang = forms.Lang;
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    const std::string after = TodayIn(forms.Lang, forms.DatePattern);
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "alt+F4"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+
+    const std::vector<std::string> entries = EntriesOf(ReadFile(RecordFiles().at(0)));
+    ASSERT_EQ(entries.size(), 18U);
+    ASSERT_NO_FATAL_FAILURE(CheckHeaderAndPartOne(entries, "К-17", "Иванова А.Б.", 0));
+    const std::vector<std::string> lines = HeaderLines(entries[0]);
+    EXPECT_TRUE(lines[0] == before || lines[0] == after) << "date " << lines[0] << ", today " << before;
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex(forms.Time))) << "start time " << lines[4];
+    EXPECT_TRUE(std::regex_match(entries[2], std::regex(forms.Duration))) << "duration " << entries[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, RealProgramInLocale,
+                         testing::Values(TLocaleForms{"ru_RU.UTF-8", "%d.%m.%Y", R"(\d\d:\d\d:\d\d)",
+                                                      R"(00:0\d:\d\d)"},
+                                         TLocaleForms{"en_US.UTF-8", "%m/%d/%Y",
+                                                      R"((0\d|1[0-2]):\d\d:\d\d (AM|PM))", R"(00:0\d:\d\d)"}),
+                         [](const testing::TestParamInfo<TLocaleForms> &info) {
+                             return std::string(info.param.Lang).substr(0, 5);
+                         });
+
 TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
     ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
 
@@ -543,10 +638,7 @@ TEST_F(RealProgram, SigtermDuringTheSurveyClosesTheOrdinaryWay)
 
 TEST_F(RealProgram, SigkillDuringTheSurveyLeavesTheDockToTheGuard)
 {
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_NO_FATAL_FAILURE(OpenAbout());
-    ASSERT_NO_FATAL_FAILURE(ConfirmAbout());
-    ASSERT_NO_FATAL_FAILURE(Register("К-17", "Иванова А.Б."));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
     ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 3, 0));
     ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
     const int guard = GuardOf(Pid());

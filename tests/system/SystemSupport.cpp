@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstring>
@@ -266,6 +267,20 @@ std::string WindowName(Display *display, unsigned long window)
     if (XFetchName(display, window, &name) && name) {
         result = name;
         XFree(name);
+    }
+    return result;
+}
+
+std::string WindowClass(Display *display, unsigned long window)
+{
+    TErrorTrap quiet(display);
+    XClassHint hint{};
+    std::string result;
+    if (XGetClassHint(display, window, &hint)) {
+        if (hint.res_class)
+            result = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
     }
     return result;
 }

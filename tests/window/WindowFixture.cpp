@@ -3,14 +3,20 @@
 #include "tests/support/KeyInput.h"
 #include "tests/window/TestMain.h"
 
+#include "window/UnsavedRecord.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 
 TProgramRun::TProgramRun(TRecordStore *store, bool shown)
 {
     InstallQuietOffscreenMessages();
     ResetProgramState();
-    UsePlatform({&Os, &Clock, [] { return TFormatSettings{}; }, store});
+    UsePlatform({&Os, &Clock, [] { return TFormatSettings{}; }, store, &Clock});
     FormatSettings = TFormatSettings{};
     Form1 = Form = new TForm1;
     AboutBox = About = new TAboutBox(Form);
@@ -93,5 +99,67 @@ QStringList TProgramRun::CallTexts() const
     QStringList texts;
     for (const TRecordingOs::Call &call : Os.Calls)
         texts << call.Name + QLatin1Char('(') + call.Args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return texts;
+}
+
+TDialogScript::TDialogScript(QList<TStep> steps)
+    : m_steps(std::move(steps))
+{
+    connect(&m_timer, &QTimer::timeout, this, &TDialogScript::Poll);
+    m_timer.start(5);
+}
+
+void TDialogScript::Poll()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog || !dialog->isVisible() || dialog == m_handled)
+        return;
+    m_handled = dialog;
+    Seen << dialog->objectName();
+    if (!m_steps.isEmpty()) {
+        m_steps.takeFirst()(dialog);
+        if (QTest::currentTestFailed()) {
+            // A step that failed left its dialog open: let it go.
+            m_steps.clear();
+            m_handled = nullptr;
+        }
+        return;
+    }
+    Unexpected << dialog->objectName();
+    for (const char *name : {UnsavedRecordButton::Discard, UnsavedRecordButton::ConfirmDiscard}) {
+        if (dialog->findChild<QAbstractButton *>(QLatin1String(name))) {
+            ClickButton(dialog, name);
+            return;
+        }
+    }
+    if (auto *plain = qobject_cast<QDialog *>(dialog))
+        plain->reject();
+}
+
+void TDialogScript::ClickButton(QWidget *dialog, const char *objectName)
+{
+    auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(objectName));
+    QVERIFY2(button, objectName);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TDialogScript::TypeFileName(QWidget *fileDialog, const QString &path)
+{
+    auto *edit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    // Set at once: typed, the path would open the name completer's popup,
+    // which takes the Enter.
+    edit->setFocus();
+    edit->setText(path);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList TDialogScript::ButtonTexts(QWidget *dialog)
+{
+    QStringList texts;
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+        if (button->isVisible())
+            texts << button->text();
+    }
     return texts;
 }

@@ -7,8 +7,38 @@
 #include "window/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Answers the modal dialogs the program opens, one step per dialog, in the
+// order they come, from inside their own event loops. A dialog beyond the
+// steps is logged and let go (close without saving, confirmed) so that no
+// test hangs.
+class TDialogScript : public QObject
+{
+public:
+    using TStep = std::function<void(QWidget *dialog)>;
+    explicit TDialogScript(QList<TStep> steps);
+    QStringList Seen;       // the object name of every dialog met, in order
+    QStringList Unexpected; // those met after the steps ran out
+    bool Done() const { return m_steps.isEmpty(); }
+
+    // Real clicks and keys on a dialog's parts.
+    static void ClickButton(QWidget *dialog, const char *objectName);
+    static void TypeFileName(QWidget *fileDialog, const QString &path); // and Enter
+    static QStringList ButtonTexts(QWidget *dialog);
+
+private:
+    void Poll();
+    QList<TStep> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_handled;
+};
 
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.
@@ -18,6 +48,8 @@ public:
     // shown false: the windows are made but not shown, so nothing has been
     // painted and the controls are not made yet.
     explicit TProgramRun(TRecordStore *store = nullptr, bool shown = true);
+    TProgramRun(const TProgramRun &) = delete;
+    TProgramRun &operator=(const TProgramRun &) = delete;
     ~TProgramRun();
 
     TRecordingOs Os;

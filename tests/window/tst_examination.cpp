@@ -498,13 +498,16 @@ void TestExamination::aboutAfterTheEndScreen()
     m_run->Os.Calls.clear();
     m_run->ChooseAbout();
     m_run->ConfirmAbout();
+    // The next subject: the boxes armed again; the finished record and its
+    // header stay until the next part 1 ends.
     QVERIFY(!m_run->About->isVisible());
-    QCOMPARE(f->ScreenMode(), int(smFinished));
+    QCOMPARE(f->ScreenMode(), int(smRegistration));
     QVERIFY(ResultsRecord->Entries() == finished);
     QCOMPARE(RecordHeader, header);
-    QCOMPARE(f->mInstruction->Lines().last(), QStringLiteral("Спасибо за работу."));
-    QVERIFY(f->gbQuestions->isHidden());
-    QCOMPARE(m_run->CallTexts().size(), 1); // only the About command's default handling
+    QCOMPARE(QApplication::focusWidget(), f->EditUser);
+    QCOMPARE(m_run->CallTexts(),
+             QStringList({QStringLiteral("DefWindowProcA(%1, 274, 1025, 0)").arg(f->Handle()),
+                          QStringLiteral("LoadKeyboardLayoutA(00000419, 1)")}));
 }
 
 TORVEL_TEST_MAIN(TestExamination)

@@ -7,9 +7,20 @@
 
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
+
+// The window's picture with the given areas (in its coordinates) blanked out.
+QImage PictureWithout(QWidget *window, const QList<QRect> &areas)
+{
+    QImage picture = window->grab().toImage();
+    QPainter painter(&picture);
+    for (const QRect &area : areas)
+        painter.fillRect(area, Qt::magenta);
+    return picture;
+}
 
 // Text arriving as an input method or a paste delivers it: in one piece.
 void Commit(QWidget *widget, const QString &text)
@@ -54,11 +65,13 @@ void TestHostileInput::storedShownAndSaved()
     TRecordStore store(dir.filePath(QStringLiteral("records")));
     TProgramRun run(&store);
     TForm1 *f = run.Form;
-    const QRect codeBox = f->GroupBoxUser->geometry(), nameBox = f->GroupBoxPasswrd->geometry();
-    const QRect codeEdit = f->EditUser->geometry();
 
     run.ChooseAbout();
     run.ConfirmAbout();
+    // What the text may change on screen: the insides of the two edit boxes.
+    const QList<QRect> editAreas = {QRect(f->EditUser->mapTo(f, QPoint(0, 0)), f->EditUser->size()),
+                                    QRect(f->EditPassword->mapTo(f, QPoint(0, 0)), f->EditPassword->size())};
+    const QImage before = PictureWithout(f, editAreas);
     Commit(f->EditUser, code);
     Commit(f->EditPassword, name);
     if (keepsEveryCharacter) {
@@ -67,16 +80,13 @@ void TestHostileInput::storedShownAndSaved()
     }
     const QString typedCode = f->EditUser->text(), typedName = f->EditPassword->text();
     QVERIFY(!typedCode.isEmpty() && !typedName.isEmpty());
+    // Nothing outside the edit boxes moved, grew or was drawn over.
+    QVERIFY(PictureWithout(f, editAreas) == before);
     f->EditUser->setFocus();
     run.PressKey(Qt::Key_Return);
     QCOMPARE(f->ScreenMode(), int(smSurvey));
     QCOMPARE(QString::fromStdString(SubjectCode), typedCode);
     QCOMPARE(QString::fromStdString(SubjectName), typedName);
-    // Nothing moved or grew.
-    QCOMPARE(f->GroupBoxUser->geometry(), codeBox);
-    QCOMPARE(f->GroupBoxPasswrd->geometry(), nameBox);
-    QCOMPARE(f->EditUser->geometry(), codeEdit);
-    QCOMPARE(f->PaPassword->geometry(), f->rect());
 
     for (int k = 0; k < 66; ++k)
         run.Answer(5, k % 2 == 0);

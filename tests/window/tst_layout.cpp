@@ -165,6 +165,8 @@ void TestLayout::instructionMemo()
     memo->setFocus();
     m_run->PressKey(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), memo);
+    m_run->PressKey(Qt::Key_Backtab, Qt::ShiftModifier); // Shift+Tab as well
+    QCOMPARE(QApplication::focusWidget(), memo);
     QCOMPARE(memo->Lines().size(), 17);
     m_run->Form->meFactor1->setFocus();
     m_run->PressKey(Qt::Key_Tab);

@@ -1,12 +1,23 @@
-// Every state of the record is also kept in the examination's own file.
+// Every state of the record is also kept in the examination's own file, every
+// confirmed answer in its journal; a record that could not be kept waits at
+// close for the examiner's word; after the thank-you screen the next subject
+// registers.
 #include "tests/window/TestMain.h"
 #include "tests/window/WindowFixture.h"
 
 #include "platform/RecordStore.h"
+#include "survey/SurveyTexts.h"
+#include "window/UnsavedRecord.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +36,32 @@ QByteArray RecordBytes()
 
 QStringList RecordFiles(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    files.removeIf([](const QString &name) { return name.endsWith(QStringLiteral(".journal.txt")); });
+    return files;
+}
+
+// A store whose disk is full while Full is set.
+class TFullDiskStore : public TRecordStore
+{
+public:
+    using TRecordStore::TRecordStore;
+    bool Full = false;
+
+protected:
+    bool WriteAndReplace(const QByteArray &bytes, QString &reason) override
+    {
+        if (!Full)
+            return TRecordStore::WriteAndReplace(bytes, reason);
+        reason = QStringLiteral("Не удалось записать файл: на диске нет места (No space left on device)");
+        return false;
+    }
+};
+
+QString MessageText(QWidget *dialog)
+{
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    return box ? box->text() : QString();
 }
 
 } // namespace
@@ -42,25 +78,32 @@ private slots:
     void interruptedExaminationKeepsItsFile();
     void hostileCodesStayInsideTheFolder_data();
     void hostileCodesStayInsideTheFolder();
-    void unwritableFolderIsReportedAtClose();
+    void unsavedRecordWaitsForTheExaminersWord_data();
+    void unsavedRecordWaitsForTheExaminersWord();
+    void laterSaveClearsTheAlarm();
+    void readOnlyHomeNamesTheFolderThatCouldNotBeMade();
+    void journalHoldsEveryConfirmedAnswerBeforeTheNextPair();
+    void nextSubjectAfterTheThankYouScreen();
 
 private:
     void AnswerPairs(int count);
+    void Start(TRecordStore *store);
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TRecordStore> m_store;
     std::unique_ptr<TProgramRun> m_run;
-    QStringList m_reports;
 };
 
 void TestRecordFiles::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_store = std::make_unique<TRecordStore>(m_dir->filePath(QStringLiteral("records")));
+    Start(new TRecordStore(m_dir->filePath(QStringLiteral("records"))));
+}
+
+void TestRecordFiles::Start(TRecordStore *store)
+{
+    m_run.reset();
+    m_store.reset(store);
     m_run = std::make_unique<TProgramRun>(m_store.get());
-    m_reports.clear();
-    ReportUnsavedRecord = [this](const QString &folder, const QString &reason, const QString &text) {
-        m_reports << folder << reason << text;
-    };
 }
 
 void TestRecordFiles::cleanup()
@@ -92,8 +135,9 @@ void TestRecordFiles::savedAfterEachPart()
     QCOMPARE(RecordFiles(folder).size(), 1);
     QCOMPARE(ReadAll(path), RecordBytes());
     QVERIFY(ReadAll(path).endsWith("\r\n"));
+    TDialogScript dialogs({});
     m_run->Form->close();
-    QVERIFY(m_reports.isEmpty());
+    QCOMPARE(dialogs.Seen, QStringList());
 }
 
 void TestRecordFiles::interruptedExaminationKeepsItsFile()
@@ -140,29 +184,229 @@ void TestRecordFiles::hostileCodesStayInsideTheFolder()
     QVERIFY(ReadAll(file.filePath()).contains(code.toUtf8()));
 }
 
-void TestRecordFiles::unwritableFolderIsReportedAtClose()
+void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord_data()
 {
-    // A plain file where the folder should be: no user, root included, can write there.
-    QFile blocker(m_store->Folder());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("retry until there is room") << "retry";
+    QTest::newRow("save as, anywhere") << "save as";
+    QTest::newRow("close without saving, asked twice") << "discard";
+    QTest::newRow("asked to stop meanwhile") << "signal";
+}
 
+void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord()
+{
+    QFETCH(QString, choice);
+    auto *store = new TFullDiskStore(m_dir->filePath(QStringLiteral("records")));
+    store->Full = true;
+    Start(store);
     m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
     AnswerPairs(132);
-    QCOMPARE(m_run->Form->ScreenMode(), int(smFinished)); // the examination went on
-    QCOMPARE(ResultsRecord->Count(), 35);
-    QVERIFY(m_reports.isEmpty()); // the subject's screen is left alone
+    QCOMPARE(m_run->Form->ScreenMode(), int(smFinished)); // the examination went on undisturbed
     const QString text = QString::fromStdString(ResultsRecord->Text());
+    const QString copy = m_dir->filePath(QStringLiteral("stick/copy.txt"));
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("stick"))));
 
-    m_run->Os.Calls.clear();
+    using namespace UnsavedRecordButton;
+    auto ask = [&](const char *button) {
+        return [&, button](QWidget *box) {
+            // The taskbar is back and the record still there while the examiner decides.
+            QVERIFY(m_run->Os.TaskbarVisible);
+            QVERIFY(ResultsRecord);
+            QVERIFY2(MessageText(box).contains(store->Folder()), qPrintable(MessageText(box)));
+            QVERIFY2(MessageText(box).contains(QStringLiteral("на диске нет места (No space left on device)")),
+                     qPrintable(MessageText(box)));
+            QCOMPARE(qobject_cast<QMessageBox *>(box)->detailedText(), QString(text).replace("\r\n", "\n"));
+            const QStringList buttons = TDialogScript::ButtonTexts(box);
+            for (const char *caption : {"Повторить", "Сохранить как…", "Закрыть без сохранения"})
+                QVERIFY2(buttons.contains(QString::fromUtf8(caption)), qPrintable(buttons.join(" | ")));
+            // Every button speaks Russian, the toolkit's own "details" button too.
+            QVERIFY2(!buttons.join(QString()).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(buttons.join(" | ")));
+            TDialogScript::ClickButton(box, button);
+        };
+    };
+    QList<TDialogScript::TStep> steps;
+    QStringList seen;
+    if (choice == QLatin1String("retry")) {
+        steps << ask(Retry) << [&](QWidget *box) {
+            store->Full = false;
+            TDialogScript::ClickButton(box, Retry);
+        };
+        seen << "UnsavedRecordBox" << "UnsavedRecordBox";
+    } else if (choice == QLatin1String("save as")) {
+        steps << ask(SaveAs) << [&](QWidget *files) { TDialogScript::TypeFileName(files, copy); };
+        seen << "UnsavedRecordBox" << "SaveAsDialog";
+    } else if (choice == QLatin1String("signal")) {
+        // A termination signal closes the window the ordinary way while the
+        // examiner decides: nothing ends before the answer.
+        steps << [&](QWidget *box) {
+            m_run->Form->close();
+            QVERIFY(box->isVisible());
+            QVERIFY(ResultsRecord);
+            TDialogScript::ClickButton(box, Discard);
+        } << [](QWidget *box) { TDialogScript::ClickButton(box, ConfirmDiscard); };
+        seen << "UnsavedRecordBox" << "ConfirmDiscardBox";
+    } else {
+        auto confirm = [](const char *button) {
+            return [button](QWidget *box) { TDialogScript::ClickButton(box, button); };
+        };
+        steps << ask(Discard) << confirm(KeepRecord) << ask(Discard) << confirm(ConfirmDiscard);
+        seen << "UnsavedRecordBox" << "ConfirmDiscardBox" << "UnsavedRecordBox" << "ConfirmDiscardBox";
+    }
+    TDialogScript dialogs(steps);
     m_run->Form->close();
-    QCOMPARE(m_reports.size(), 3);
-    QCOMPARE(m_reports[0], m_store->Folder());
-    QVERIFY(!m_reports[1].isEmpty());
-    QCOMPARE(m_reports[2], text);
-    // Then the close goes ahead, with the taskbar shown.
+    QCOMPARE(dialogs.Seen, seen);
+    QVERIFY(dialogs.Unexpected.isEmpty());
+    QVERIFY(m_run->Form->IsClosed());
     QVERIFY(m_run->Os.TaskbarVisible);
     QCOMPARE(ResultsRecordReleases, 1);
+
+    const QStringList files = RecordFiles(store->Folder());
+    if (choice == QLatin1String("retry")) {
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(ReadAll(store->Folder() + QLatin1Char('/') + files[0]), text.toUtf8());
+    } else {
+        QVERIFY(files.isEmpty());
+    }
+    QCOMPARE(ReadAll(copy), choice == QLatin1String("save as") ? text.toUtf8() : QByteArray());
+}
+
+void TestRecordFiles::laterSaveClearsTheAlarm()
+{
+    // The disk is full when part 1 ends, and has room again before part 2 ends.
+    auto *store = new TFullDiskStore(m_dir->filePath(QStringLiteral("records")));
+    Start(store);
+    store->Full = true;
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(66);
+    QVERIFY(store->HasUnsavedRecord());
+    store->Full = false;
+    AnswerPairs(66);
+    const QByteArray bytes = RecordBytes();
+    TDialogScript dialogs({});
+    m_run->Form->close();
+    QCOMPARE(dialogs.Seen, QStringList());
+    QCOMPARE(ReadAll(store->CurrentFile()), bytes);
+    QCOMPARE(RecordFiles(store->Folder()).size(), 1);
+}
+
+void TestRecordFiles::readOnlyHomeNamesTheFolderThatCouldNotBeMade()
+{
+    if (::geteuid() == 0) {
+        // Root writes into read-only folders: the test runs again as nobody.
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), QDir::tempPath());
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QCoreApplication::applicationFilePath(), QString::fromLatin1(QTest::currentTestFunction())});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestRecordFiles::readOnlyHomeNamesTheFolderThatCouldNotBeMade"),
+                 output.constData());
+        return;
+    }
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkdir(home));
+    QCOMPARE(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+    Start(new TRecordStore(home + QStringLiteral("/Documents/TORVEL.12Viri")));
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(66);
+    QString message;
+    TDialogScript dialogs({[&](QWidget *box) {
+                               message = MessageText(box);
+                               TDialogScript::ClickButton(box, UnsavedRecordButton::Discard);
+                           },
+                           [](QWidget *box) { TDialogScript::ClickButton(box, UnsavedRecordButton::ConfirmDiscard); }});
+    m_run->Form->close();
+    ::chmod(QFile::encodeName(home).constData(), 0700);
+    QVERIFY2(message.contains(QStringLiteral("Причина: Не удалось создать папку «%1/Documents»: "
+                                             "нет прав на запись (Permission denied)")
+                                  .arg(home)),
+             qPrintable(message));
+}
+
+void TestRecordFiles::journalHoldsEveryConfirmedAnswerBeforeTheNextPair()
+{
+    m_run->Register(QStringLiteral("К-17"), QStringLiteral("Иванов И.И."));
+    QByteArray expected = "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n";
+    int k = 0;
+    for (int part = 1; part <= 2; ++part) {
+        for (int row = 1; row <= 11; ++row) {
+            for (int column = row + 1; column <= 12; ++column) {
+                ++k;
+                const int position = k % 9 + 1;
+                m_run->Clock.AdvanceSeconds(k % 4); // the subject reads the pair before answering
+                m_run->Answer(position, k % 2 == 0);
+                expected += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\r\n")
+                                .arg(part)
+                                .arg(k - (part - 1) * 66)
+                                .arg(row)
+                                .arg(column)
+                                .arg(10 - position)
+                                .arg(k % 4 * 1000 + 3000)
+                                .toUtf8();
+                // The line is in the file when the next pair shows.
+                QCOMPARE(ReadAll(m_store->JournalFile()), expected);
+            }
+        }
+    }
+    QCOMPARE(QFileInfo(m_store->JournalFile()).fileName(), QStringLiteral("2026-12-22_120000_К-17.journal.txt"));
+    QCOMPARE(QFileInfo(m_store->CurrentFile()).fileName(), QStringLiteral("2026-12-22_120000_К-17.txt"));
+    QCOMPARE(ReadAll(m_store->CurrentFile()), RecordBytes()); // the record is as it was
+    m_run->Form->close();
+    QCOMPARE(ReadAll(m_store->JournalFile()), expected);
+}
+
+void TestRecordFiles::nextSubjectAfterTheThankYouScreen()
+{
+    TForm1 *f = m_run->Form;
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(132);
+    QCOMPARE(f->ScreenMode(), int(smFinished));
+    const QByteArray finished = RecordBytes();
+
+    m_run->Os.Calls.clear();
+    m_run->ChooseAbout();
+    m_run->ConfirmAbout();
+    QCOMPARE(f->ScreenMode(), int(smRegistration));
+    QVERIFY(f->EditUser->text().isEmpty());
+    QVERIFY(f->EditPassword->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), f->EditUser);
+    QVERIFY(f->PaPassword->isAncestorOf(f->childAt(f->GroupBoxUser->geometry().center()))); // in front
+    QVERIFY(m_run->CallTexts().contains(QStringLiteral("LoadKeyboardLayoutA(00000419, 1)")));
+    QCOMPARE(RecordBytes(), finished); // the finished record stays until the next part 1 ends
+
+    m_run->TypeText(f->EditUser, QStringLiteral("B"));
+    m_run->TypeText(f->EditPassword, QStringLiteral("Второй"));
+    m_run->PressKey(Qt::Key_Return);
+    QCOMPARE(f->ScreenMode(), int(smSurvey));
+    // The survey screen as at the first start.
+    for (QWidget *control : {static_cast<QWidget *>(f->gbQuestions), static_cast<QWidget *>(f->bbContinue),
+                             static_cast<QWidget *>(f->gbFactor1), static_cast<QWidget *>(f->sbShotInstr)})
+        QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+    QVERIFY(!f->bbContinue->isEnabled());
+    QCOMPARE(m_run->DownButton(), 0);
+    QCOMPARE(m_run->StatusTexts()[0], QStringLiteral("Часть 1. Пара 1 из 66"));
+    QCOMPARE(f->gbInstr->Caption(), Q(SurveyText::PartOneInstructionCaption));
+    QCOMPARE(f->gbQuestions->Caption(), Q(SurveyText::PartOneQuestionCaption));
+    QCOMPARE(f->mInstruction->Lines().size(), 17);
+    QCOMPARE(f->mInstruction->Lines()[0], Q(PartOneInstruction[1]));
+    QCOMPARE(f->mInstruction->font().pixelSize(), 21);
+    QVERIFY(!f->mInstruction->font().bold());
+    QCOMPARE(f->mInstruction->TextAlignment(), Qt::AlignLeft);
+    QCOMPARE(f->mInstruction->palette().color(QPalette::Text), f->meFactor1->palette().color(QPalette::Text));
+
+    AnswerPairs(66);
+    const QStringList files = RecordFiles(m_store->Folder());
+    QCOMPARE(files, QStringList({"2026-12-22_120000_A.txt", "2026-12-22_120636_B.txt"}));
+    QCOMPARE(ReadAll(m_store->Folder() + "/" + files[0]), finished);
+    QCOMPARE(ReadAll(m_store->CurrentFile()), RecordBytes());
+    QVERIFY(RecordBytes().contains("\r\nB\r\nВторой\r\n"));
 }
 
 TORVEL_TEST_MAIN(TestRecordFiles)

@@ -1,7 +1,7 @@
 // Pictures of every screen of an examination, compared pixel for pixel with
 // reference pictures kept beside this file: the start screen, the About box,
 // the registration, the survey (before and after an answer), part 2 and the
-// end screen. Any change to fonts, drawing, layout or the order of the steps
+// end screen, and part 2 and the end screen again for the next subject. Any change to fonts, drawing, layout or the order of the steps
 // shows up here.
 //
 // With TORVEL_WRITE_SCREENS=<folder> in the environment the pictures are
@@ -108,6 +108,23 @@ void TestScreens::everyScreen()
     for (int k = 67; k <= 132; ++k)
         run.Answer((k - 1) % 9 + 1, true);
     QCOMPARE(form->ScreenMode(), int(smFinished));
+    Check(QStringLiteral("end"), form);
+
+    // The next subject after the thank-you screen sees the same screens again.
+    run.ChooseAbout();
+    run.ConfirmAbout();
+    run.TypeText(form->EditUser, QStringLiteral("K-17"));
+    run.TypeText(form->EditPassword, QStringLiteral("Иванова А.Б."));
+    run.PressKey(Qt::Key_Return);
+    QCOMPARE(form->ScreenMode(), int(smSurvey));
+    run.Click(ScaleButtons[2]);
+    run.PressKey(Qt::Key_Return);
+    for (int k = 2; k <= 66; ++k)
+        run.Answer((k - 1) % 9 + 1, k % 2 == 0);
+    Check(QStringLiteral("part2"), form);
+    run.PressKey(Qt::Key_Return);
+    for (int k = 67; k <= 132; ++k)
+        run.Answer((k - 1) % 9 + 1, true);
     Check(QStringLiteral("end"), form);
 }
 

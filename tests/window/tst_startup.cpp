@@ -3,6 +3,7 @@
 #include "tests/window/TestMain.h"
 #include "tests/window/WindowFixture.h"
 
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 
 namespace {
@@ -25,10 +26,13 @@ private slots:
     void aboutCommandInEveryMode_data();
     void aboutCommandInEveryMode();
     void aboutTwiceShowsOneBox();
+    void aboutBoxEscAndCloseBox();
     void otherSystemCommandsGoToTheDefaultHandling();
     void keysByMode_data();
     void keysByMode();
+    void focusedButtonTakesPlainEnter_data();
     void focusedButtonTakesPlainEnter();
+    void hiddenControlsTakeNoInput();
     void closeWays_data();
     void closeWays();
     void secondEscQueuedBehindTheFirst();
@@ -116,6 +120,30 @@ void TestStartup::aboutTwiceShowsOneBox()
              1);
 }
 
+void TestStartup::aboutBoxEscAndCloseBox()
+{
+    TForm1 *f = m_run->Form;
+    m_run->ChooseAbout();
+    // The box has no cancel button: Esc (to its focused OK button, which
+    // leaves the key to the box) leaves it open and changes nothing.
+    QTest::keyClick(m_run->About->OKButton, Qt::Key_Escape);
+    QVERIFY(m_run->About->isVisible());
+    QVERIFY(!f->IsClosed());
+    QVERIFY(f->GroupBoxUser->isHidden());
+    // Its close box only hides it: registration is not uncovered, and the
+    // box opens again and confirms as usual.
+    QVERIFY(m_run->About->close());
+    QVERIFY(!m_run->About->isVisible());
+    QVERIFY(f->GroupBoxUser->isHidden());
+    QCOMPARE(f->ScreenMode(), int(smStart));
+    QVERIFY(!f->IsClosed());
+    m_run->ChooseAbout();
+    QVERIFY(m_run->About->isVisible());
+    m_run->ConfirmAbout();
+    QVERIFY(!f->GroupBoxUser->isHidden());
+    QCOMPARE(f->ScreenMode(), int(smRegistration));
+}
+
 void TestStartup::otherSystemCommandsGoToTheDefaultHandling()
 {
     m_run->Os.Calls.clear();
@@ -182,21 +210,70 @@ void TestStartup::keysByMode()
     }
 }
 
+void TestStartup::focusedButtonTakesPlainEnter_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("Enter") << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Shift+Enter") << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Enter") << int(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Enter") << int(Qt::AltModifier) << false;
+}
+
 void TestStartup::focusedButtonTakesPlainEnter()
 {
+    QFETCH(int, modifiers);
+    QFETCH(bool, clicks);
     TForm1 *f = m_run->Form;
     m_run->ChooseAbout();
     m_run->ConfirmAbout();
-    // Tab to BtnExit (code box, name box, Enter button, Exit button), then Enter closes.
+    // Tab to BtnExit (code box, name box, Enter button, Exit button).
     m_run->PressKey(Qt::Key_Tab);
     m_run->PressKey(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->BtnEnter);
     m_run->PressKey(Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f->BtnExit);
     QSignalSpy exitClicks(f->BtnExit, &QPushButton::clicked);
-    m_run->PressKey(Qt::Key_Return);
-    QCOMPARE(exitClicks.count(), 1);
-    QVERIFY(f->IsClosed());
+    m_run->PressKey(modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return,
+                    Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(exitClicks.count(), clicks ? 1 : 0);
+    QCOMPARE(f->IsClosed(), clicks);
+    if (!clicks) {
+        // With Shift, Ctrl or Alt the key is the form's: the entry step
+        // finds the boxes empty and goes to the name box.
+        QCOMPARE(QApplication::focusWidget(), f->EditPassword);
+    }
+}
+
+void TestStartup::hiddenControlsTakeNoInput()
+{
+    // Before the About box uncovers them, the registration controls are
+    // hidden: events that still reach them (queued, sent straight to them)
+    // do nothing.
+    TForm1 *f = m_run->Form;
+    QVERIFY(f->BtnExit->isHidden() && f->GroupBoxUser->isHidden());
+    QSignalSpy exitClicks(f->BtnExit, &QPushButton::clicked);
+    const QPointF centre = QRectF(f->BtnExit->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, f->BtnExit->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->BtnExit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, f->BtnExit->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f->BtnExit, &release);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(f->BtnExit, &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(f->BtnExit, &spaceUp);
+    m_run->TypeText(f->EditUser, QStringLiteral("K1"));
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("Иванов"));
+    QApplication::sendEvent(f->EditPassword, &commit);
+
+    QCOMPARE(exitClicks.count(), 0);
+    QVERIFY(!f->IsClosed());
+    QCOMPARE(f->EditUser->text(), QString());
+    QCOMPARE(f->EditPassword->text(), QString());
 }
 
 void TestStartup::Close(const QString &how)

@@ -64,7 +64,6 @@ void TestStorm::StartRun()
     m_dir = std::make_unique<QTemporaryDir>();
     m_store = std::make_unique<TRecordStore>(m_dir->filePath(QStringLiteral("records")));
     m_run = std::make_unique<TProgramRun>(m_store.get());
-    ReportUnsavedRecord = [](const QString &, const QString &, const QString &) {};
     ++m_runs;
 }
 
