@@ -6,6 +6,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Ticks.h"
+#include "platform/toolkit/FontConfiguration.h"
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
 #include "window/ProgramSeams.h"
@@ -23,6 +24,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
+    // Before the application object: the first font used would load the system's configuration.
+    UseOwnFontConfiguration();
     TApplication application(argc, argv);
     application.SetTitle(Q(SurveyText::ApplicationTitle));
 

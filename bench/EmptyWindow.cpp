@@ -3,9 +3,10 @@
 //   bench_empty --clicks N      a 1024 x 742 window with one push button, clicked N
 //                               times, each click timed with a synchronous repaint
 //                               of the window. [--samples FILE] keeps every time.
-//   bench_empty --text          a reference, not a floor: the same window with one
-//                               line of Russian text on it, which brings in what any
-//                               window with text needs (fontconfig, one font, shaping).
+//   bench_empty --faces         the reference for memory: one line in each of the
+//                               seven faces the program's screens use (the regular
+//                               and bold sans, serif and mono faces it is given, and
+//                               the default sans face).
 //   --smaps FILE                with either of the last two: keeps a copy of
 //                               /proc/self/smaps taken when the loop has ended.
 #include "bench/BenchSupport.h"
@@ -55,6 +56,29 @@ int ClickFloor(int clicks, const char *samplesPath)
     return 0;
 }
 
+// One line in each face the program's screens show text in.
+void AddSevenFaces(QWidget &window)
+{
+    struct Face
+    {
+        const char *family;
+        bool bold;
+    };
+    const Face faces[] = {{"Liberation Sans", false}, {"Liberation Sans", true},  {"Liberation Serif", false},
+                          {"Liberation Serif", true}, {"Liberation Mono", false}, {"Liberation Mono", true},
+                          {"DejaVu Sans", false}};
+    int top = 20;
+    for (const Face &face : faces) {
+        auto *label = new QLabel(QStringLiteral("Часть 1. Пара 1 из 66"), &window);
+        QFont font(QString::fromLatin1(face.family));
+        font.setPixelSize(16);
+        font.setBold(face.bold);
+        label->setFont(font);
+        label->move(20, top);
+        top += 24;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,13 +89,11 @@ int main(int argc, char *argv[])
 
     QWidget window;
     window.setObjectName(QStringLiteral("EmptyWindow"));
-    if (HasArgument(argc, argv, "--text")) {
-        auto *label = new QLabel(QStringLiteral("Часть 1. Пара 1 из 66"), &window);
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(16);
-        label->setFont(font);
-        label->move(20, 20);
-    }
+    if (HasArgument(argc, argv, "--faces"))
+        AddSevenFaces(window);
+    // The program's restored size: where no window manager maximizes the
+    // window (a bare Xvfb), both windows still cover the same area.
+    window.resize(1014, 739);
     QuitAfterFirstFrame(window.objectName());
     window.showMaximized();
     const int result = application.exec();

@@ -17,6 +17,10 @@
 // --samples keeps every time; --smaps keeps a copy of /proc/self/smaps taken on
 // the end screen, before the window is closed, to see where the memory is;
 // --no-store runs without the record files.
+//
+// The record store's fsync calls are timed here too: the time the disk takes
+// to make a part's record durable is reported apart from the step
+// ("continue_step.sync"), and so is each step without it.
 #include "bench/BenchSupport.h"
 #include "tests/support/DrivenClock.h"
 #include "tests/support/KeyInput.h"
@@ -24,6 +28,7 @@
 #include "platform/os/RecordingOs.h"
 #include "platform/RecordStore.h"
 #include "platform/RegionalSettings.h"
+#include "platform/toolkit/FontConfiguration.h"
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
 #include "window/ProgramSeams.h"
@@ -34,7 +39,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
+
+std::int64_t g_syncNs = 0; // time spent in fsync since the last reset
 
 // A key press and release, sent where the system sends keys: the focused control.
 void PressKey(Qt::Key key)
@@ -57,8 +67,20 @@ int Fail(const char *what)
 
 } // namespace
 
+// Takes the place of the C library's fsync for everything linked into this
+// program (the record store included), timing each call.
+extern "C" int fsync(int fd)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = static_cast<int>(syscall(SYS_fsync, fd));
+    g_syncNs += timer.nsecsElapsed();
+    return result;
+}
+
 int main(int argc, char *argv[])
 {
+    UseOwnFontConfiguration(); // as the program does
     TApplication application(argc, argv);
     application.SetTitle(Q(SurveyText::ApplicationTitle));
 
@@ -105,6 +127,7 @@ int main(int argc, char *argv[])
     TLatencySamples continueStep("continue_step"), continueInput("continue_step.input"),
         continuePaint("continue_step.paint");
     TLatencySamples continueRegular("continue_step.regular"), continuePartEnd("continue_step.part_end");
+    TLatencySamples continueSync("continue_step.sync"), continueWithoutSync("continue_step.without_sync");
     const auto timeStep = [](TLatencySamples &whole, TLatencySamples &input, TLatencySamples &paint,
                              const auto &deliver) {
         QElapsedTimer timer;
@@ -121,10 +144,18 @@ int main(int argc, char *argv[])
         TSpeedButton *button = ScaleButtons[static_cast<std::size_t>((k - 1) % 9)];
         timeStep(scaleClick, scaleInput, scalePaint, [&] { QTest::mouseClick(button, Qt::LeftButton); });
         clock.AdvanceSeconds(3);
+        g_syncNs = 0;
         timeStep(continueStep, continueInput, continuePaint,
                  [] { PressKey(Qt::Key_Return); });
+        const std::int64_t step = continueStep.Samples().back();
         // The last pair of each part also writes the record and changes the screen.
-        (k % 66 == 0 ? continuePartEnd : continueRegular).Add(continueStep.Samples().back());
+        if (k % 66 == 0) {
+            continuePartEnd.Add(step);
+            continueSync.Add(g_syncNs);
+        } else {
+            continueRegular.Add(step);
+        }
+        continueWithoutSync.Add(step - g_syncNs);
     }
     if (Form1->ScreenMode() != smFinished)
         return Fail("the examination did not reach the end screen");
@@ -142,7 +173,8 @@ int main(int argc, char *argv[])
 
     const std::vector<const TLatencySamples *> all{&scaleClick,      &scaleInput,     &scalePaint,
                                                    &continueStep,    &continueInput,  &continuePaint,
-                                                   &continueRegular, &continuePartEnd};
+                                                   &continueRegular, &continuePartEnd, &continueSync,
+                                                   &continueWithoutSync};
     for (const TLatencySamples *samples : all)
         samples->Print();
     if (const char *path = ArgumentValue(argc, argv, "--samples"))

@@ -2,10 +2,52 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QString>
 #include <QTimer>
 
+#ifdef TORVEL_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace {
+
+// Under X11: one round trip to the server, so that the frame just flushed
+// has been taken by the server when the time is read.
+void WaitForTheServer()
+{
+#ifdef TORVEL_BENCH_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
+}
+
+// Started by the launcher (Launch.cpp): hands it back its exec time and the
+// first frame's, both on its clock.
+void ReportToTheLauncher()
+{
+    const char *fd = std::getenv("TORVEL_BENCH_FRAME_FD");
+    const char *execAt = std::getenv("TORVEL_BENCH_EXEC_NS");
+    if (!fd || !execAt)
+        return;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const long long now = static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    const std::string line = std::string(execAt) + ' ' + std::to_string(now) + '\n';
+    const int out = std::atoi(fd);
+    if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        std::perror("first frame: report");
+}
 
 class TFirstFrameWatch : public QObject
 {
@@ -22,7 +64,11 @@ protected:
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
             && watched->objectName() == m_widgetName) {
             m_seen = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QTimer::singleShot(0, QCoreApplication::instance(), [] {
+                WaitForTheServer();
+                ReportToTheLauncher();
+                QCoreApplication::quit();
+            });
         }
         return false;
     }

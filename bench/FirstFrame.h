@@ -7,5 +7,7 @@ class QString;
 // widget with the given object name, then a zero timer quits. The timer fires
 // once the repaint manager has painted every dirty widget of that window and
 // flushed the backing store to the platform window, so the loop ends on the
-// first complete frame.
+// first complete frame. Under X11 the timer first makes one round trip to the
+// server, so the server has taken the frame. Started by bench_launch, the
+// program then tells the launcher the time of its first frame.
 void QuitAfterFirstFrame(const QString &widgetName);

@@ -6,7 +6,7 @@
 #   bench/run.sh            the full benchmark (about a minute once built)
 #   bench/run.sh --smoke    one or two runs of each, to see that everything runs
 #
-# Needs hyperfine and /usr/bin/time (Debian packages "hyperfine" and "time");
+# Needs /usr/bin/time (Debian package "time");
 # Xvfb is used when it is installed. See bench/README.md.
 set -eu
 cd "$(dirname "$0")/.."
@@ -30,9 +30,9 @@ else
 fi
 answers=132
 
-for tool in hyperfine /usr/bin/time awk; do
+for tool in /usr/bin/time awk; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "bench: $tool is missing (Debian packages: hyperfine, time)" >&2
+        echo "bench: $tool is missing (Debian package: time)" >&2
         exit 1
     fi
 done
@@ -51,7 +51,7 @@ trap 'exit 130' INT TERM
 
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
-    --target bench_startup bench_empty bench_exam bench_engine bench_report; } >"$work/build.log" 2>&1; then
+    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -77,11 +77,6 @@ median() {
         if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# hyperfine's median (seconds) of the command named $2 in the CSV $1.
-csv_median() {
-    awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
-}
-
 # $1 / $2 to two places.
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'
@@ -94,29 +89,49 @@ check() {
 }
 
 # --- start-up -----------------------------------------------------------------
-# In rounds: each round times the program, the empty window and the window with
-# text one after the other, so that all three see the same load; the figure is
-# the median of the rounds' medians, and the ratio the median of the rounds' ratios.
+# bench_launch times each run from exec to the first frame and from the first
+# frame to the exit (the teardown), on its own clock. In rounds: each round runs
+# the program, the empty window and the window with seven faces in turn, one run
+# of each after the other, so that all three see the same load; a figure is the
+# median of the rounds' medians, a ratio the median of the rounds' ratios.
 startup() { # $1 = label; environment already set
-    : >"$work/startup-$1.rounds"
+    label=$1
+    : >"$work/startup-$label.rounds"
     round=1
     while [ $round -le "$startup_rounds" ]; do
-        hyperfine -N --style none --warmup "$startup_warmup" --runs "$startup_runs" \
-            --export-csv "$work/startup.csv" \
-            -n program "$bin/bench_startup" -n empty "$bin/bench_empty" -n text "$bin/bench_empty --text" \
-            >"$work/startup.log" 2>&1 || {
-            cat "$work/startup.log" >&2
-            echo "bench: the start-up runs failed ($1)" >&2
-            exit 1
-        }
-        echo "$(csv_median "$work/startup.csv" program) $(csv_median "$work/startup.csv" empty)" \
-            "$(csv_median "$work/startup.csv" text)" >>"$work/startup-$1.rounds"
+        # Run by run, the three in turn, so that a passing load falls on all three alike.
+        : >"$work/startup-program.runs" && : >"$work/startup-empty.runs" && : >"$work/startup-faces.runs"
+        run=1
+        while [ $run -le $((startup_warmup + startup_runs)) ]; do
+            for who in program empty faces; do
+                case $who in
+                program) set -- "$bin/bench_startup" ;;
+                empty) set -- "$bin/bench_empty" ;;
+                faces) set -- "$bin/bench_empty" --faces ;;
+                esac
+                "$bin/bench_launch" 1 0 "$@" >"$work/startup.run" 2>"$work/startup.err" || {
+                    cat "$work/startup.err" >&2
+                    echo "bench: the start-up runs failed ($who)" >&2
+                    exit 1
+                }
+                if [ $run -gt "$startup_warmup" ]; then
+                    cat "$work/startup.run" >>"$work/startup-$who.runs"
+                fi
+            done
+            run=$((run + 1))
+        done
+        echo "$(awk '{ print $1 }' "$work/startup-program.runs" | median)" \
+            "$(awk '{ print $1 }' "$work/startup-empty.runs" | median)" \
+            "$(awk '{ print $1 }' "$work/startup-faces.runs" | median)" \
+            "$(awk '{ print $2 }' "$work/startup-program.runs" | median)" \
+            "$(awk '{ print $2 }' "$work/startup-empty.runs" | median)" >>"$work/startup-$label.rounds"
         round=$((round + 1))
     done
 }
 
-# Column $2 of the rounds file $1 (1 program, 2 empty, 3 text), or the ratio
-# of two columns ("1/2"), as the median over the rounds.
+# Column $2 of the rounds file $1 (1 program, 2 empty, 3 seven faces, 4 the
+# program's teardown, 5 the empty window's; nanoseconds), or the ratio of two
+# columns ("1/2"), as the median over the rounds.
 startup_figure() {
     awk -v what="$2" '{ split(what, c, "/"); print (c[2] == "") ? $c[1] : $c[1] / $c[2] }' "$1" | median
 }
@@ -126,8 +141,9 @@ startup offscreen
 
 have_xvfb=no
 if command -v Xvfb >/dev/null 2>&1; then
-    # A private display: Xvfb picks a free number and writes it to fd 3.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # A private display: Xvfb picks a free number and writes it to fd 3. No
+    # reset when the last client leaves: each run would wait for one.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     tries=0
     while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
@@ -151,7 +167,7 @@ fi
 
 # --- memory and latency ---------------------------------------------------------
 echo "bench: whole examinations, memory and latency ($exam_runs runs each)..." >&2
-: >"$work/mem-exam" && : >"$work/mem-empty" && : >"$work/mem-text"
+: >"$work/mem-exam" && : >"$work/mem-empty" && : >"$work/mem-faces"
 : >"$work/lat-exam" && : >"$work/lat-floor"
 i=1
 while [ $i -le "$exam_runs" ]; do
@@ -167,12 +183,12 @@ while [ $i -le "$exam_runs" ]; do
         exit 1
     }
     cat "$work/rss" >>"$work/mem-empty"
-    /usr/bin/time -f %M -o "$work/rss" "$bin/bench_empty" --text >/dev/null 2>"$work/empty.err" || {
+    /usr/bin/time -f %M -o "$work/rss" "$bin/bench_empty" --faces >/dev/null 2>"$work/empty.err" || {
         cat "$work/empty.err" >&2
-        echo "bench: bench_empty --text failed" >&2
+        echo "bench: bench_empty --faces failed" >&2
         exit 1
     }
-    cat "$work/rss" >>"$work/mem-text"
+    cat "$work/rss" >>"$work/mem-faces"
     "$bin/bench_empty" --clicks "$answers" >>"$work/lat-floor" 2>"$work/empty.err" || {
         cat "$work/empty.err" >&2
         echo "bench: bench_empty --clicks failed" >&2
@@ -233,14 +249,14 @@ per_file_small=$(awk -v t="$report_small" 'BEGIN { printf "%.1f", t * 1000 / 125
 linear=$(awk -v a="$per_file_large" -v b="$per_file_small" 'BEGIN { print a / b }')
 
 # --- the table ----------------------------------------------------------------------
-ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 row() { # figure, program, floor, ratio, target, met
-    printf '| %-40s | %11s | %11s | %6s | %-8s | %-3s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
+    printf '| %-44s | %11s | %11s | %6s | %-9s | %-3s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
 }
 rule() {
-    echo "|------------------------------------------|-------------|-------------|--------|----------|-----|"
+    echo "|----------------------------------------------|-------------|-------------|--------|-----------|-----|"
 }
 
 echo
@@ -254,35 +270,43 @@ for label in offscreen xvfb; do
     p=$(startup_figure "$work/startup-$label.rounds" 1)
     e=$(startup_figure "$work/startup-$label.rounds" 2)
     r=$(startup_figure "$work/startup-$label.rounds" 1/2)
-    row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.25x" \
-        "$(check "$r" "<=" 1.25)"
+    row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.10x" \
+        "$(check "$r" "<=" 1.10)"
 done
 me=$(median <"$work/mem-exam")
-mf=$(median <"$work/mem-empty")
+mf=$(median <"$work/mem-faces")
 r=$(awk -v a="$me" -v b="$mf" 'BEGIN { print a / b }')
-row "Peak memory, whole examination" "$(mib "$me") MiB" "$(mib "$mf") MiB" "$(ratio "$me" "$mf")" "<= 1.25x" \
-    "$(check "$r" "<=" 1.25)"
+row "Peak memory, whole examination" "$(mib "$me") MiB" "$(mib "$mf") MiB" "$(ratio "$me" "$mf")" "<= 1.10x" \
+    "$(check "$r" "<=" 1.10)"
 floor_med=$(latency "$work/lat-floor" floor_click median_ns)
 floor_p99=$(latency "$work/lat-floor" floor_click p99_ns)
-for step in scale_click continue_step; do
-    case $step in
-    scale_click) name="Scale click to repainted" ;;
-    continue_step) name="Continue (Enter) to repainted" ;;
-    esac
-    m=$(latency "$work/lat-exam" $step median_ns)
-    p=$(latency "$work/lat-exam" $step p99_ns)
-    row "$name, median" "$m ms" "$floor_med ms" "$(ratio "$m" "$floor_med")" "< 1 ms" "$(check "$m" "<" 1)"
-    row "$name, p99" "$p ms" "$floor_p99 ms" "$(ratio "$p" "$floor_p99")" "< 4 ms" "$(check "$p" "<" 4)"
-done
+m=$(latency "$work/lat-exam" scale_click median_ns)
+p=$(latency "$work/lat-exam" scale_click p99_ns)
+row "Scale click to repainted, median" "$m ms" "$floor_med ms" "$(ratio "$m" "$floor_med")" "< 0.5 ms" "$(check "$m" "<" 0.5)"
+row "Scale click to repainted, p99" "$p ms" "$floor_p99 ms" "$(ratio "$p" "$floor_p99")" "< 2 ms" "$(check "$p" "<" 2)"
+# The continue step: the disk's sync of the record at the part ends is taken
+# out of the step and shown on its own.
+m=$(latency "$work/lat-exam" continue_step.without_sync median_ns)
+p=$(latency "$work/lat-exam" continue_step.without_sync p99_ns)
+row "Continue (Enter) to repainted, median" "$m ms" "$floor_med ms" "$(ratio "$m" "$floor_med")" "< 0.8 ms" \
+    "$(check "$m" "<" 0.8)"
+row "Continue (Enter) to repainted, p99" "$p ms" "$floor_p99 ms" "$(ratio "$p" "$floor_p99")" "< 3 ms" \
+    "$(check "$p" "<" 3)"
+row "  disk sync at pairs 66 and 132, mean" "$(latency "$work/lat-exam" continue_step.sync median_ns) ms" \
+    "-" "-" "-" "-"
+row "  continue p99 with the disk sync" "$(latency "$work/lat-exam" continue_step p99_ns) ms" "-" "-" "-" "-"
 row "Engine, whole two-part survey" "$engine_us us" "-" "-" "-" "-"
 row "Report: read, score, CSVs, 10,000 files" "$report_all ms" "$report_read ms" \
     "$(ratio "$report_all" "$report_read")" "< 2 s" "$(check "$report_all" "<" 2000)"
 row "Report: per file, 10,000 vs 1,250 files" "$per_file_large us" "$per_file_small us" \
     "$(printf '%.2fx' "$linear")" "<= 1.25x" "$(check "$linear" "<=" 1.25)"
 echo
-echo "Floors: start-up and memory, an empty maximized Qt window (bench_empty); latency, a bare"
+echo "Floors: start-up, an empty maximized Qt window (bench_empty); memory, the same window with one"
+echo "line in each of the seven faces the program shows (bench_empty --faces); latency, a bare"
 echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers). Report:"
 echo "reading the same files' bytes alone; per file, the same work over 1,250 files."
+echo "Continue: each step less the time the disk took to sync the record (pairs 66 and 132, the"
+echo "fsync of the file and its folder before the screen changes), which is shown below it."
 
 echo
 echo "Where it goes (medians of runs; no targets)"
@@ -297,10 +321,13 @@ for label in offscreen xvfb; do
     p=$(startup_figure "$work/startup-$label.rounds" 1)
     t=$(startup_figure "$work/startup-$label.rounds" 3)
     r=$(startup_figure "$work/startup-$label.rounds" 1/3)
-    detail "Start-up, $label, vs a window with text" "$(ms "$p") ms" "$(ms "$t") ms" "$(printf '%.2fx' "$r")"
+    detail "Start-up, $label, vs the seven faces" "$(ms "$p") ms" "$(ms "$t") ms" "$(printf '%.2fx' "$r")"
+    pt=$(startup_figure "$work/startup-$label.rounds" 4)
+    et=$(startup_figure "$work/startup-$label.rounds" 5)
+    detail "Teardown after the first frame, $label" "$(ms "$pt") ms" "$(ms "$et") ms" "$(ratio "$pt" "$et")"
 done
-mt=$(median <"$work/mem-text")
-detail "Peak memory vs a window with text" "$(mib "$me") MiB" "$(mib "$mt") MiB" "$(ratio "$me" "$mt")"
+me_empty=$(median <"$work/mem-empty")
+detail "Peak memory vs the empty window" "$(mib "$me") MiB" "$(mib "$me_empty") MiB" "$(ratio "$me" "$me_empty")"
 pair() { # file step: "median / p99 ms"
     echo "$(latency "$1" "$2" median_ns) / $(latency "$1" "$2" p99_ns) ms"
 }
@@ -312,6 +339,7 @@ detail "Continue, 130 regular pairs, median / p99" "$(pair "$work/lat-exam" cont
 detail "Continue, pairs 66 and 132, mean / max" \
     "$(latency "$work/lat-exam" continue_step.part_end median_ns) / $(latency "$work/lat-exam" continue_step.part_end max_ns) ms" "-" "-"
 echo
-echo "Reference: the empty window with one line of text (bench_empty --text). Input half: the"
-echo "event and its handlers, with the repaints Qt does synchronously (a pressed button's); paint"
-echo "half: the repaint after them. Pairs 66 and 132 also write the record and change the screen."
+echo "Reference: the seven faces window (bench_empty --faces). Teardown: from the first frame to"
+echo "the exit. Input half: the event and its handlers, with the repaints Qt does synchronously (a"
+echo "pressed button's); paint half: the repaint after them. Pairs 66 and 132 also write the record"
+echo "(synced to disk) and change the screen."

@@ -29,9 +29,10 @@ scores, consistency figures, the comparison of the two parts, charts, a PDF
 report and CSV exports.")
 endif()
 # The libraries come from the package tools (shlibdeps); the fonts the window
-# asks for and Qt's Russian translations of its standard dialogs are loaded at
-# run time, which no tool can see.
+# asks for, Qt's Russian translations of its standard dialogs and Qt's
+# platform plugins (which Qt's own packages only recommend) are loaded at run
+# time, which no tool can see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, qt6-translations-l10n, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

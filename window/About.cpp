@@ -58,7 +58,12 @@ TAboutBox::TAboutBox(QWidget *parent)
     setModal(false);
     setFixedSize(298, 225);
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+}
 
+void TAboutBox::EnsureContents()
+{
+    if (OKButton)
+        return;
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(111, 196, 75, 25);
@@ -113,6 +118,7 @@ void TAboutBox::ShowModeless()
 {
     if (isVisible())
         return;
+    EnsureContents();
     // Placed before it is mapped, so that the window manager shows it where
     // it belongs, and again once shown, when its own frame may be known.
     CentreOnScreen();

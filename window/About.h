@@ -7,23 +7,28 @@
 #include <functional>
 
 // The About box: opens modeless from the system menu; its OK tells OnConfirmed.
+// Made hidden at start; what it holds is made once the main window's first
+// frame is out, or when it is first shown.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    QPushButton *OKButton;
-    TPanel *Panel2;
-    QLabel *AppIcon;
-    TRxLabel *WebLabel;
-    QLabel *Label3;
-    QLabel *Label1;
-    QLabel *Label2;
-    TBevel *Bevel1;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
+    // Makes the box's elements now if they are not made yet.
+    void EnsureContents();
+
+    QPushButton *OKButton = nullptr;
+    TPanel *Panel2 = nullptr;
+    QLabel *AppIcon = nullptr;
+    TRxLabel *WebLabel = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    TBevel *Bevel1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
 
     // Called when OK has hidden the box; set at start by whoever owns the
     // registration (the main window).

@@ -60,4 +60,5 @@ void TForm1::CompleteRegistration()
     PaPassword->SendToBack();
     MoveMouseTo(512, 580);
     TrySetFocus(gbQuestions);
+    PrepareScreenChanges();
 }

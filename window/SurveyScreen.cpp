@@ -8,6 +8,7 @@
 #include "window/ProgramSeams.h"
 #include "window/QtText.h"
 
+#include <QPainter>
 #include <QTextDocument>
 
 namespace {
@@ -54,6 +55,22 @@ void ShowFactorText(TMemo *memo, int factor)
         document->setPlainText(text);
     if (memo->document() != document)
         memo->setDocument(document);
+}
+
+QFont EndScreenFont(const QFont &instructionFont)
+{
+    QFont font = instructionFont;
+    font.setPixelSize(32); // 24 points at 96 pixels per inch
+    font.setBold(true);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QStringList EndScreenLines()
+{
+    return {QString(), QString(), QString(), Q(SurveyText::AnswersFinished), Q(SurveyText::ThankYou)};
 }
 
 } // namespace
@@ -133,6 +150,39 @@ void TForm1::bbContinueClick(QObject *)
     }
 }
 
+// A prepared document is used up once the memo shows it, or has let go of it
+// (the memo deletes a document of its own that it replaces); one not yet shown
+// is kept, as after a repeated registration.
+QTextDocument *TForm1::PreparedPartTwoInstruction()
+{
+    if (!m_partTwoInstruction || mInstruction->document() == m_partTwoInstruction)
+        m_partTwoInstruction =
+            mInstruction->PrepareLines(LinesOf(PartTwoInstruction), mInstruction->font(), mInstruction->TextAlignment());
+    return m_partTwoInstruction;
+}
+
+QTextDocument *TForm1::PreparedEndText()
+{
+    if (!m_endText || mInstruction->document() == m_endText)
+        m_endText = mInstruction->PrepareLines(EndScreenLines(), EndScreenFont(mInstruction->font()), Qt::AlignHCenter);
+    return m_endText;
+}
+
+void TForm1::PrepareScreenChanges()
+{
+    // What the part ends will show, made and laid out now, so that those
+    // steps only swap it in, and their glyphs rendered once, so that the
+    // part ends find them cached.
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    PreparedPartTwoInstruction()->drawContents(&painter);
+    PreparedEndText()->drawContents(&painter);
+    painter.setFont(gbQuestions->font());
+    painter.drawText(QPointF(0, 0), Q(SurveyText::PartTwoQuestionCaption));
+    painter.setFont(gbInstr->font());
+    painter.drawText(QPointF(0, 0), Q(SurveyText::PartTwoInstructionCaption));
+}
+
 void TForm1::SwitchToPartTwo()
 {
     const TPlatform &platform = CurrentPlatform();
@@ -140,8 +190,7 @@ void TForm1::SwitchToPartTwo()
         AddPartOneBlock(*ResultsRecord, RecordHeader, Survey, *platform.Clock, FormatSettings);
         SaveRecord();
     }
-    mInstruction->ClearLines();
-    mInstruction->SetLines(LinesOf(PartTwoInstruction));
+    mInstruction->ShowDocument(PreparedPartTwoInstruction()); // made at registration
     gbInstr->SetCaption(Q(SurveyText::PartTwoInstructionCaption));
     gbQuestions->SetCaption(Q(SurveyText::PartTwoQuestionCaption));
     Survey.StartPartTwo();
@@ -164,21 +213,15 @@ void TForm1::ShowEndScreen()
     gbFactor2->hide();
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
-    mInstruction->ClearLines();
     g_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
-    QFont font = mInstruction->font();
-    font.setPixelSize(32); // 24 points at 96 pixels per inch
-    font.setBold(true);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    mInstruction->setFont(font);
+    // The instruction goes; the five lines of the end, in their font and
+    // centred, come in their place (made at registration).
+    mInstruction->ShowDocument(PreparedEndText());
+    mInstruction->setFont(EndScreenFont(mInstruction->font()));
     QPalette palette = mInstruction->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     mInstruction->setPalette(palette);
     mInstruction->SetAlignment(Qt::AlignHCenter);
-    mInstruction->SetLines({QString(), QString(), QString(), Q(SurveyText::AnswersFinished),
-                            Q(SurveyText::ThankYou)});
 }
 
 // The answer being confirmed goes to the journal before the next pair shows.

@@ -9,6 +9,7 @@
 #include "window/UnsavedRecord.h"
 
 #include <QShowEvent>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -47,9 +48,41 @@ TForm1::TForm1(QWidget *parent)
     : TForm(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    CreateControls();
+    CreatePanels();
     m_handle = CurrentPlatform().Os->AttachWindow(this, this);
     FormCreate(this);
+    // The first paint of the registration panel is the window's first frame.
+    PaPassword->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PaPassword && event->type() == QEvent::Paint) {
+        PaPassword->removeEventFilter(this);
+        // Once the frame is out: the next turn of the event loop makes the controls.
+        QTimer::singleShot(0, this, [this] {
+            EnsureControls();
+            if (AboutBox)
+                AboutBox->EnsureContents();
+        });
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TForm1::EnsureControls()
+{
+    if (m_controlsCreated)
+        return;
+    m_controlsCreated = true;
+    CreateControls();
+    // Children made under a shown parent wait to be shown; the registration
+    // panel's four stay hidden.
+    if (paTest->isVisible()) {
+        for (QWidget *control : {static_cast<QWidget *>(gbInstr), static_cast<QWidget *>(bbContinue),
+                                 static_cast<QWidget *>(sbShotInstr), static_cast<QWidget *>(gbQuestions),
+                                 static_cast<QWidget *>(gbFactor1), static_cast<QWidget *>(gbFactor2)})
+            control->show();
+    }
 }
 
 TForm1::~TForm1()
@@ -60,7 +93,7 @@ TForm1::~TForm1()
         ScaleButtons.fill(nullptr);
 }
 
-void TForm1::CreateControls()
+void TForm1::CreatePanels()
 {
     setWindowTitle(Q(SurveyText::ApplicationTitle));
     setWindowIcon(ProgramIcon());
@@ -74,16 +107,22 @@ void TForm1::CreateControls()
     setPalette(formPalette);
     KeyPreview = true;
 
+    PaPassword = new TPanel(this);
+    PaPassword->setObjectName(QStringLiteral("PaPassword"));
+    PaPassword->AlignClient = true;
+    paTest = new TPanel(this);
+    paTest->setObjectName(QStringLiteral("paTest"));
+    paTest->AlignClient = true;
+}
+
+void TForm1::CreateControls()
+{
     const QFont dialogFont16 = PixelFont(QStringLiteral("MS Sans Serif"), 16);
     const QFont arial19 = PixelFont(QStringLiteral("Arial"), 19);
     const QFont courier21 = PixelFont(QStringLiteral("Courier New"), 21);
     const QFont times21Bold = PixelFont(QStringLiteral("Times New Roman"), 21, true);
 
     // Registration panel.
-    PaPassword = new TPanel(this);
-    PaPassword->setObjectName(QStringLiteral("PaPassword"));
-    PaPassword->AlignClient = true;
-
     GroupBoxUser = new TGroupBox(PaPassword);
     GroupBoxUser->setObjectName(QStringLiteral("GroupBoxUser"));
     Place(GroupBoxUser, 303, 208, 338, 73);
@@ -134,10 +173,6 @@ void TForm1::CreateControls()
     BtnExit->hide();
 
     // Survey panel.
-    paTest = new TPanel(this);
-    paTest->setObjectName(QStringLiteral("paTest"));
-    paTest->AlignClient = true;
-
     gbInstr = new TGroupBox(paTest);
     gbInstr->setObjectName(QStringLiteral("gbInstr"));
     Place(gbInstr, 8, 8, 1008, 297);
@@ -287,8 +322,10 @@ void TForm1::SystemCommand(Os::UINT cmdType)
 
 void TForm1::FormSysCommand(TWMSysCommand &message)
 {
-    if (message.CmdType == cmAbout && AboutBox)
+    if (message.CmdType == cmAbout && AboutBox) {
+        EnsureControls(); // the box's OK uncovers them
         AboutBox->ShowModeless();
+    }
     CurrentPlatform().Os->DefaultSystemCommand(Handle(), message.CmdType);
 }
 
@@ -341,6 +378,7 @@ void TForm1::KeyDown(WORD &key, TShiftState shift)
 
 void TForm1::FormKeyDown(QObject *, WORD &key, TShiftState)
 {
+    EnsureControls();
     const int mode = ScreenMode();
     if (mode == smStart || mode == smRegistration) {
         if (key == VK_RETURN)

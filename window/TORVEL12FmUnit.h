@@ -7,6 +7,9 @@
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
 
+#include <QPointer>
+#include <QTextDocument>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -32,29 +35,36 @@ class TForm1 : public TForm, public TSystemEventSink
 {
     Q_OBJECT
 public:
+    // The form and its two panels are made at once; the controls on them right
+    // after the window's first frame (the start screen shows none of them), or
+    // as soon as a key or the About command needs them, whichever comes first.
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Makes the controls now if they are not made yet.
+    void EnsureControls();
+    bool ControlsCreated() const { return m_controlsCreated; }
+
     // Controls, in declaration order.
-    TPanel *PaPassword;
-    TGroupBox *GroupBoxUser;
-    TEdit *EditUser;
-    TGroupBox *GroupBoxPasswrd;
-    TEdit *EditPassword;
-    TPanel *paTest;
-    TGroupBox *gbInstr;
-    TMemo *mInstruction;
-    TBitBtn *bbContinue;
-    TStatusBar *sbShotInstr;
-    TBitBtn *BtnEnter;
-    TBitBtn *BtnExit;
-    TGroupBox *gbQuestions;
-    TComboEdit *ceFactor2;
-    TComboEdit *ceFactor1;
-    TGroupBox *gbFactor1;
-    TMemo *meFactor1;
-    TGroupBox *gbFactor2;
-    TMemo *meFactor2;
+    TPanel *PaPassword = nullptr;
+    TGroupBox *GroupBoxUser = nullptr;
+    TEdit *EditUser = nullptr;
+    TGroupBox *GroupBoxPasswrd = nullptr;
+    TEdit *EditPassword = nullptr;
+    TPanel *paTest = nullptr;
+    TGroupBox *gbInstr = nullptr;
+    TMemo *mInstruction = nullptr;
+    TBitBtn *bbContinue = nullptr;
+    TStatusBar *sbShotInstr = nullptr;
+    TBitBtn *BtnEnter = nullptr;
+    TBitBtn *BtnExit = nullptr;
+    TGroupBox *gbQuestions = nullptr;
+    TComboEdit *ceFactor2 = nullptr;
+    TComboEdit *ceFactor1 = nullptr;
+    TGroupBox *gbFactor1 = nullptr;
+    TMemo *meFactor1 = nullptr;
+    TGroupBox *gbFactor2 = nullptr;
+    TMemo *meFactor2 = nullptr;
 
     int ScreenMode() const { return Tag; }
     void SetScreenMode(int mode) { Tag = mode; }
@@ -94,17 +104,27 @@ protected:
     void KeyDown(WORD &key, TShiftState shift) override;
     void FormClose() override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CreatePanels();
     void CreateControls();
     void CompleteRegistration();
     void ArmRegistration();
+    void PrepareScreenChanges();
+    QTextDocument *PreparedPartTwoInstruction();
+    QTextDocument *PreparedEndText();
     void SwitchToPartTwo();
     void ShowEndScreen();
     void SaveRecord();
     void JournalAnswer();
 
     Os::HWND m_handle = 0;
+    bool m_controlsCreated = false;
+    // Made at registration for the two part ends: the part 2 instruction and
+    // the end screen's text (children of mInstruction).
+    QPointer<QTextDocument> m_partTwoInstruction;
+    QPointer<QTextDocument> m_endText;
 };
 
 // Program-wide state beside the main window.

@@ -160,9 +160,15 @@ void TX11Os::OpenDisplay()
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     XkbQueryExtension(display, &opcode, &event, &error, &major, &minor);
     m_display = display;
-    m_windowTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    m_dockTypeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    m_rulesNamesAtom = XInternAtom(display, "_XKB_RULES_NAMES", False);
+    // The three atoms in one round trip to the server.
+    char *names[] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"), const_cast<char *>("_NET_WM_WINDOW_TYPE_DOCK"),
+                     const_cast<char *>("_XKB_RULES_NAMES")};
+    Atom atoms[3] = {};
+    if (XInternAtoms(display, names, 3, False, atoms)) {
+        m_windowTypeAtom = atoms[0];
+        m_dockTypeAtom = atoms[1];
+        m_rulesNamesAtom = atoms[2];
+    }
 }
 
 TX11Os::~TX11Os()

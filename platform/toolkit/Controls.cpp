@@ -6,8 +6,22 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyleOptionToolButton>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <qdrawutil.h>
+
+namespace {
+
+void AlignAll(QTextDocument *document, Qt::Alignment alignment)
+{
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setAlignment(alignment);
+    cursor.mergeBlockFormat(format);
+}
+
+} // namespace
 
 QFont PixelFont(const QString &family, int pixels, bool bold)
 {
@@ -145,11 +159,27 @@ void TMemo::SetAlignment(Qt::Alignment alignment)
 
 void TMemo::ApplyAlignment()
 {
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setAlignment(m_alignment);
-    cursor.mergeBlockFormat(format);
+    AlignAll(document(), m_alignment);
+}
+
+QTextDocument *TMemo::PrepareLines(const QStringList &lines, const QFont &font, Qt::Alignment alignment)
+{
+    auto *prepared = new QTextDocument(this);
+    prepared->setDocumentMargin(document()->documentMargin());
+    prepared->setDefaultTextOption(document()->defaultTextOption());
+    prepared->setDefaultFont(font);
+    prepared->setPlainText(lines.join(QLatin1Char('\n')));
+    AlignAll(prepared, alignment);
+    prepared->setTextWidth(viewport()->width());
+    (void)prepared->documentLayout()->documentSize(); // lays it all out
+    return prepared;
+}
+
+void TMemo::ShowDocument(QTextDocument *prepared)
+{
+    setDocument(prepared);
+    ApplyAlignment();
+    moveCursor(QTextCursor::Start);
 }
 
 TBitBtn::TBitBtn(QWidget *parent)

@@ -85,6 +85,11 @@ public:
     void SetVerticalScrollBar(bool on);
     // Applies to every line, present and future.
     void SetAlignment(Qt::Alignment alignment);
+    // Lines made ahead into a document of this memo (its child), in the given
+    // font and alignment, laid out at the memo's width: ShowDocument then puts
+    // them on screen as SetLines would, without building or shaping them anew.
+    QTextDocument *PrepareLines(const QStringList &lines, const QFont &font, Qt::Alignment alignment);
+    void ShowDocument(QTextDocument *prepared);
     Qt::Alignment TextAlignment() const { return m_alignment; }
 
 protected:

@@ -43,6 +43,12 @@ apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
     exit 1
 }
 version=$(dpkg-deb -f "$deb" Version)
+# What the programs load at run time, which the package tools cannot see: the
+# platform plugins, the faces and Qt's Russian translations.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core qt6-translations-l10n; do
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$needed\( \|$\)" || fail "the package does not depend on $needed"
+done
 [ "$(dpkg-query -W -f='${Version}' "$name")" = "$version" ] || fail "$name $version is not the installed version"
 dpkg -L "$name" >"$work/files"
 

@@ -122,8 +122,10 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
     ASSERT_TRUE(windowManager.Start({"openbox", "--sm-disable"}));
     ASSERT_TRUE(WaitForWindowManager(Display()));
 
+    // A manager just started may take its time with the first window it
+    // frames on a loaded machine: the wait ends as soon as it is framed.
     TFakeTopLevel dock(Display());
-    ASSERT_TRUE(dock.WaitForReparented());
+    ASSERT_TRUE(dock.WaitForReparented(true, 20000));
     ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
 
     const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);

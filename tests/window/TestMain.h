@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/toolkit/FontConfiguration.h"
 #include "platform/toolkit/Toolkit.h"
 
 #include <QTest>
 
-// Like QTEST_MAIN, with the program's own application object, so that key
-// preview and the toolkit's look are the program's.
+// Like QTEST_MAIN, with the program's own font configuration and application
+// object, so that the fonts, key preview and the toolkit's look are the program's.
 // The offscreen platform cannot raise windows and says so each time.
 inline QtMessageHandler PreviousMessageHandler = nullptr;
 inline void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext &context, const QString &message);
@@ -26,6 +27,7 @@ inline void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext &con
 #define TORVEL_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        UseOwnFontConfiguration();                                                                 \
         TApplication application(argc, argv);                                                      \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \

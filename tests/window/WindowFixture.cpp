@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-TProgramRun::TProgramRun(TRecordStore *store)
+TProgramRun::TProgramRun(TRecordStore *store, bool shown)
 {
     InstallQuietOffscreenMessages();
     ResetProgramState();
@@ -24,9 +24,13 @@ TProgramRun::TProgramRun(TRecordStore *store)
     // The offscreen screen is small; the window takes the size it has on a
     // 1024 x 768 desktop when maximized.
     Form->resize(1024, 742);
+    if (!shown)
+        return;
     Form->show();
     QApplication::setActiveWindow(Form);
     (void)QTest::qWaitForWindowExposed(Form);
+    // The controls come right after the first frame, as they do for a subject.
+    (void)QTest::qWaitFor([this] { return Form->ControlsCreated() && About->OKButton; });
 }
 
 TProgramRun::~TProgramRun()

@@ -45,7 +45,9 @@ private:
 class TProgramRun
 {
 public:
-    explicit TProgramRun(TRecordStore *store = nullptr);
+    // shown false: the windows are made but not shown, so nothing has been
+    // painted and the controls are not made yet.
+    explicit TProgramRun(TRecordStore *store = nullptr, bool shown = true);
     TProgramRun(const TProgramRun &) = delete;
     TProgramRun &operator=(const TProgramRun &) = delete;
     ~TProgramRun();

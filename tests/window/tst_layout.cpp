@@ -4,6 +4,8 @@
 #include "tests/window/WindowFixture.h"
 
 #include "survey/SurveyTexts.h"
+#include "window/Pictures.h"
+#include "window/ProgramIconDrawing.h"
 
 #include <QTextBlock>
 
@@ -220,6 +222,11 @@ void TestLayout::glyphsAndIcon()
     QVERIFY(hasColour(exit, [](QColor c) { return c.red() > 100 && c.green() < 50; }));
     QVERIFY(!f->windowIcon().isNull());
     QVERIFY(f->windowIcon().availableSizes().contains(QSize(32, 32)));
+    // The icon's pixels, made when the program was built, are what its drawing makes.
+    const QImage drawn = DrawProgramIcon().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(ProgramIconImage(), drawn);
+    QCOMPARE(f->windowIcon().pixmap(32, 32).toImage().convertToFormat(drawn.format()), drawn);
+    QCOMPARE(m_run->About->AppIcon->pixmap().toImage().convertToFormat(drawn.format()), drawn);
 }
 
 void TestLayout::tabOrder()

@@ -217,8 +217,9 @@ void TestPainting::aboutBoxBevelsAndShadowedTitle()
     // that stands out, to be told from the text and the background.
     box->WebLabel->ShadowColor = Qt::red;
     const QImage title = box->WebLabel->grab().toImage();
+    auto isShadow = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; };
     const QRect text = InkBox(title, title.rect(), IsInk);
-    const QRect shadow = InkBox(title, title.rect(), [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; });
+    const QRect shadow = InkBox(title, title.rect(), isShadow);
     QVERIFY(!text.isEmpty());
     QVERIFY2(!shadow.isEmpty(), "no shadow");
     QVERIFY2(qAbs(shadow.right() - (text.right() + 1)) <= 1 && qAbs(shadow.bottom() - (text.bottom() + 1)) <= 1,
@@ -226,6 +227,23 @@ void TestPainting::aboutBoxBevelsAndShadowedTitle()
                             .arg(text.x()).arg(text.y()).arg(text.width()).arg(text.height())
                             .arg(shadow.x()).arg(shadow.y()).arg(shadow.width()).arg(shadow.height())));
     QVERIFY(shadow.left() >= text.left() && shadow.top() >= text.top());
+    // The same title without a visible shadow: the two pictures differ only
+    // where the text stands one pixel up and left (the shadow is the text's
+    // own shape moved by one pixel), and the shadow's colour covers no ink
+    // of the text (the text lies on top).
+    box->WebLabel->ShadowColor = Qt::transparent;
+    const QImage plain = box->WebLabel->grab().toImage();
+    const QRgb empty = plain.pixel(0, 0);
+    int misplaced = 0, covered = 0;
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 0; x < title.width(); ++x) {
+            const bool textUpLeft = x > 0 && y > 0 && plain.pixel(x - 1, y - 1) != empty;
+            misplaced += !textUpLeft && title.pixel(x, y) != plain.pixel(x, y);
+            covered += IsInk(plain.pixel(x, y)) && isShadow(title.pixel(x, y));
+        }
+    }
+    QVERIFY2(misplaced == 0, qPrintable(QStringLiteral("%1 shadow pixels not one pixel right and below the text").arg(misplaced)));
+    QVERIFY2(covered == 0, qPrintable(QStringLiteral("%1 pixels of the text covered by its shadow").arg(covered)));
 }
 
 TORVEL_TEST_MAIN(TestPainting)

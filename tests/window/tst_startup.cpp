@@ -40,6 +40,9 @@ private slots:
     void moveMouseTo_data();
     void moveMouseTo();
     void settingsAreReadAgainOnChange();
+    void controlsComeAfterTheFirstFrame();
+    void controlsComeWhenNeededBeforeTheFirstFrame_data();
+    void controlsComeWhenNeededBeforeTheFirstFrame();
 
 private:
     void Close(const QString &how);
@@ -395,3 +398,60 @@ void TestStartup::settingsAreReadAgainOnChange()
 
 TORVEL_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"
+
+void TestStartup::controlsComeAfterTheFirstFrame()
+{
+    m_run.reset();
+    m_run = std::make_unique<TProgramRun>(nullptr, false);
+    TForm1 *f = m_run->Form;
+    QVERIFY(!f->ControlsCreated());
+    QVERIFY(!m_run->About->OKButton);
+    QVERIFY(!f->findChild<QWidget *>(QStringLiteral("gbInstr")));
+    f->show();
+    QTRY_VERIFY(f->ControlsCreated());
+    QVERIFY(m_run->About->OKButton);
+    // The start screen as it was: nothing of the registration shows, the survey
+    // panel's controls are shown behind it.
+    for (QWidget *hidden : {static_cast<QWidget *>(f->GroupBoxUser), static_cast<QWidget *>(f->GroupBoxPasswrd),
+                            static_cast<QWidget *>(f->BtnEnter), static_cast<QWidget *>(f->BtnExit)})
+        QVERIFY(hidden->isHidden());
+    for (QWidget *shown : {static_cast<QWidget *>(f->gbInstr), static_cast<QWidget *>(f->mInstruction),
+                           static_cast<QWidget *>(f->bbContinue), static_cast<QWidget *>(f->sbShotInstr),
+                           static_cast<QWidget *>(f->gbQuestions), static_cast<QWidget *>(f->ceFactor1),
+                           static_cast<QWidget *>(f->meFactor2)})
+        QVERIFY2(shown->isVisible(), qPrintable(shown->objectName()));
+    QCOMPARE(f->ScreenMode(), int(smStart));
+}
+
+void TestStartup::controlsComeWhenNeededBeforeTheFirstFrame_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("About command") << "about";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("Esc") << "esc";
+}
+
+void TestStartup::controlsComeWhenNeededBeforeTheFirstFrame()
+{
+    QFETCH(QString, how);
+    m_run.reset();
+    m_run = std::make_unique<TProgramRun>(nullptr, false);
+    TForm1 *f = m_run->Form;
+    WORD key = how == QLatin1String("esc") ? VK_ESCAPE : VK_RETURN;
+    if (how == QLatin1String("about"))
+        m_run->ChooseAbout();
+    else
+        f->FormKeyDown(f, key, 0);
+    QVERIFY(f->ControlsCreated());
+    if (how == QLatin1String("about")) {
+        QVERIFY(m_run->About->isVisible());
+        m_run->ConfirmAbout();
+        QCOMPARE(f->ScreenMode(), int(smRegistration));
+        QVERIFY(f->GroupBoxUser->isVisibleTo(f));
+    } else if (how == QLatin1String("enter")) {
+        QCOMPARE(f->ScreenMode(), int(smStart)); // the entry boxes are not uncovered yet
+        QVERIFY(f->GroupBoxUser->isHidden());
+    } else {
+        QVERIFY(f->IsClosed());
+    }
+}
