@@ -3,6 +3,8 @@
 #include "platform/toolkit/FontConfiguration.h"
 #include "platform/toolkit/Toolkit.h"
 
+#include <QApplication>
+#include <QFont>
 #include <QTest>
 
 // Like QTEST_MAIN, with the program's own font configuration and application
@@ -24,11 +26,24 @@ inline void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext &con
         PreviousMessageHandler(type, context, message);
 }
 
+// Glyphs hinted as the reference pictures have them: vertically only, which
+// Debian's fontconfig rules ask for. On Windows the offscreen platform reads
+// the fonts folder itself, without those rules, and would hint fully.
+inline void UseTheReferenceHinting()
+{
+#if defined(_WIN32)
+    QFont font = QApplication::font();
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
+#endif
+}
+
 #define TORVEL_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         UseOwnFontConfiguration();                                                                 \
         TApplication application(argc, argv);                                                      \
+        UseTheReferenceHinting();                                                                  \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
