@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -40,9 +40,10 @@ void ReportToTheLauncher()
     const char *execAt = std::getenv("TORVEL_BENCH_EXEC_NS");
     if (!fd || !execAt)
         return;
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    const long long now = static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    // steady_clock is CLOCK_MONOTONIC, the launcher's clock.
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
     const std::string line = std::string(execAt) + ' ' + std::to_string(now) + '\n';
     const int out = std::atoi(fd);
     if (write(out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))

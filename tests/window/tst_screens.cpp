@@ -102,9 +102,9 @@ void TestScreens::everyScreen()
     run.PressKey(Qt::Key_Return);
     for (int k = 2; k <= 66; ++k)
         run.Answer((k - 1) % 9 + 1, k % 2 == 0);
-    Check(QStringLiteral("part2"), form);
+    Check(QStringLiteral("presence"), form);
     run.PressKey(Qt::Key_Return); // no answer yet: the part 2 prompt
-    Check(QStringLiteral("part2-missing"), form);
+    Check(QStringLiteral("presence-no-answer"), form);
     for (int k = 67; k <= 132; ++k)
         run.Answer((k - 1) % 9 + 1, true);
     QCOMPARE(form->ScreenMode(), int(smFinished));
@@ -121,7 +121,7 @@ void TestScreens::everyScreen()
     run.PressKey(Qt::Key_Return);
     for (int k = 2; k <= 66; ++k)
         run.Answer((k - 1) % 9 + 1, k % 2 == 0);
-    Check(QStringLiteral("part2"), form);
+    Check(QStringLiteral("presence"), form);
     run.PressKey(Qt::Key_Return);
     for (int k = 67; k <= 132; ++k)
         run.Answer((k - 1) % 9 + 1, true);
