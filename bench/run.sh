@@ -204,14 +204,20 @@ latency() { # $1 file, $2 step, $3 statistic -> milliseconds
         awk '{ printf "%.3f", $1 / 1e6 }'
 }
 
+# One Google Benchmark program, its CSV in $work/NAME.csv; stops the script
+# with the program's messages when it fails.
+google_benchmark() { # $1 program, $2 name, $3 repetitions, $4 minimum time
+    "$bin/$1" --benchmark_repetitions="$3" --benchmark_min_time="$4" \
+        --benchmark_format=csv >"$work/$2.csv" 2>"$work/$2.err" || {
+        cat "$work/$2.err" >&2
+        echo "bench: $1 failed" >&2
+        exit 1
+    }
+}
+
 # --- engine -------------------------------------------------------------------------
 echo "bench: engine ($engine_reps repetitions)..." >&2
-"$bin/bench_engine" --benchmark_repetitions="$engine_reps" --benchmark_min_time="$engine_min_time" \
-    --benchmark_format=csv >"$work/engine.csv" 2>"$work/engine.err" || {
-    cat "$work/engine.err" >&2
-    echo "bench: bench_engine failed" >&2
-    exit 1
-}
+google_benchmark bench_engine engine "$engine_reps" "$engine_min_time"
 # The median aggregate when there are repetitions, else the one run; in microseconds.
 engine_us=$(awk -F, -v reps="$engine_reps" '
     { gsub(/"/, "") }
@@ -223,12 +229,7 @@ engine_us=$(awk -F, -v reps="$engine_reps" '
 
 # --- the examiner's engine over record files --------------------------------------------
 echo "bench: examiner's engine over 10,000 record files ($report_reps repetitions)..." >&2
-"$bin/bench_report" --benchmark_repetitions="$report_reps" --benchmark_min_time="$report_min_time" \
-    --benchmark_format=csv >"$work/report.csv" 2>"$work/report.err" || {
-    cat "$work/report.err" >&2
-    echo "bench: bench_report failed" >&2
-    exit 1
-}
+google_benchmark bench_report report "$report_reps" "$report_min_time"
 # Milliseconds of one benchmark ("ReadOnly/10000"): the median aggregate when
 # there are repetitions, else the one run.
 report_ms() {
