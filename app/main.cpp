@@ -3,6 +3,7 @@
 #include "platform/os/OsChoice.h"
 #include "platform/RecordStore.h"
 #include "platform/RegionalSettings.h"
+#include "platform/SessionNotes.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Ticks.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    QuietSessionNotes();
     // Without a display no window can be made: one plain line, not the
     // toolkit's abort.
     if (const std::string problem = ChooseWindowPlatform(argc, argv); !problem.empty()) {

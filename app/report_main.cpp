@@ -1,6 +1,7 @@
 // The examiner's tool: the window on a results folder, or a command-line
 // export that needs no display.
 #include "platform/RecordStore.h"
+#include "platform/SessionNotes.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
 #include "report/ReportWindow.h"
@@ -28,19 +29,11 @@ bool HaveDisplay()
 #endif
 }
 
-// Qt's notes about the session (no runtime folder on a bare console) are no
-// concern of an export; everything else is passed on.
-QtMessageHandler QtDefaultHandler = nullptr;
-void QuietSessionNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtWarningMsg || !message.startsWith(QLatin1String("QStandardPaths:")))
-        QtDefaultHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QuietSessionNotes();
     QCoreApplication::setApplicationName(QStringLiteral("torvel12-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVEL_VERSION));
     const TParsedArguments parsed = Arguments(argc, argv).isEmpty() ? TParsedArguments{TReportOptions{}, {}}
@@ -55,7 +48,6 @@ int main(int argc, char *argv[])
         // Exports and the PDF draw without a screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QtDefaultHandler = qInstallMessageHandler(QuietSessionNotes);
         QGuiApplication application(argc, argv);
         return RunReportCommand(options);
     }

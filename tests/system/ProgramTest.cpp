@@ -677,6 +677,16 @@ TEST_F(RealProgram, KillingTheProgramsGroupLeavesTheGuardToMapTheDock)
     EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard did not end";
 }
 
+// A session without a runtime folder (a console login, su, a cron job): Qt
+// falls back to a folder of its own, and standard error stays quiet.
+TEST_F(RealProgram, SaysNothingOfAMissingRuntimeFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram(false, {{"XDG_RUNTIME_DIR", std::nullopt}}));
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_EQ(Log().find("XDG_RUNTIME_DIR"), std::string::npos) << Log();
+}
+
 // A Wayland session with XWayland: no platform named, the X server answers,
 // and the program takes X11, with its services, over Wayland.
 TEST_F(RealProgram, PrefersX11WhereWaylandIsThereToo)
