@@ -1,6 +1,7 @@
 // The examiner's tool: the window on a results folder, or a command-line
 // export that needs no display.
 #include "platform/RecordStore.h"
+#include "platform/QtTranslations.h"
 #include "platform/SessionNotes.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
+        InstallRussianQtTranslations(application);
         return RunReportCommand(options);
     }
 
@@ -57,6 +59,8 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
     QApplication application(argc, argv);
+    // Qt's own dialogs (file dialogs, the replace question) in Russian too.
+    InstallRussianQtTranslations(application);
     TReportWindow window(options.Paths.isEmpty() ? TRecordStore::DefaultFolder() : options.Paths.first());
     window.show();
     return QApplication::exec();

@@ -1,18 +1,17 @@
 #include "platform/toolkit/Toolkit.h"
 
+#include "platform/QtTranslations.h"
 #include "platform/toolkit/Controls.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QHash>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionGroupBox>
-#include <QTranslator>
 
 WORD VirtualKeyOf(const QKeyEvent *event)
 {
@@ -168,19 +167,9 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     InstallLookAndFeel();
-    InstallRussianTranslations();
-}
-
-void TApplication::InstallRussianTranslations()
-{
     // The examiner's messages are Russian whatever the session's language:
     // the toolkit's own texts (standard buttons, file dialogs) too.
-    auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
-    else
-        delete translator;
+    InstallRussianQtTranslations(*this);
 }
 
 void TApplication::InstallLookAndFeel()

@@ -73,8 +73,6 @@ public:
     // details (password character "*"); called by the constructor, and by
     // tests that make a plain QApplication.
     static void InstallLookAndFeel();
-    // Qt's own Russian texts, where installed (Debian: qt6-translations-l10n).
-    void InstallRussianTranslations();
 
 private:
     QString m_title;
