@@ -59,25 +59,6 @@ TAnswerJournal::~TAnswerJournal()
     Close();
 }
 
-QByteArray TAnswerJournal::HeaderLine()
-{
-    return QByteArrayLiteral("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n");
-}
-
-QByteArray TAnswerJournal::LineFor(const TJournalAnswer &answer)
-{
-    QByteArray line;
-    for (const long long value : {static_cast<long long>(answer.Part), static_cast<long long>(answer.Pair),
-                                  static_cast<long long>(answer.LeftFactor),
-                                  static_cast<long long>(answer.RightFactor), static_cast<long long>(answer.Score)}) {
-        line += QByteArray::number(value);
-        line += '\t';
-    }
-    line += QByteArray::number(answer.Milliseconds < 0 ? 0 : answer.Milliseconds);
-    line += "\r\n";
-    return line;
-}
-
 TAnswerJournal::TCreated TAnswerJournal::Create(const QString &path)
 {
     Close();
@@ -86,7 +67,7 @@ TAnswerJournal::TCreated TAnswerJournal::Create(const QString &path)
         return errno == EEXIST ? TCreated::NameTaken : TCreated::Failed;
     m_fd = fd;
     m_path = path;
-    m_queued.prepend(HeaderLine());
+    m_queued.prepend(QByteArray::fromStdString(JournalHeaderLine()));
     return TCreated::Yes;
 }
 

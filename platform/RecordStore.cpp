@@ -1,6 +1,7 @@
 #include "platform/RecordStore.h"
 
-#include "survey/ResultsRecord.h"
+#include "records/RecordNames.h"
+#include "records/RecordText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -38,31 +38,25 @@ constexpr qsizetype MaxCodeLength = 40;
 constexpr qint64 MsPerDay = 86'400'000;
 constexpr int MaxCounter = 9999;
 
-// "YYYY-MM-DD_HHMMSS_<code>": sorts by the registration's moment. The time is
-// taken to the nearest millisecond and the milliseconds dropped, as every
-// time text of the program does.
 QString StemFor(const TDate &date, double timeOfDay, const QString &subjectCode)
 {
-    qint64 ms = std::isfinite(timeOfDay) ? std::llround(timeOfDay * MsPerDay) : 0;
-    ms = std::clamp<qint64>(ms, 0, MsPerDay - 1);
-    const int seconds = static_cast<int>(ms / 1000);
-    return QString::asprintf("%04d-%02d-%02d_%02d%02d%02d_", std::clamp(date.Year, 0, 9999),
-                             std::clamp(date.Month, 0, 99), std::clamp(date.Day, 0, 99),
-                             seconds / 3600, seconds / 60 % 60, seconds % 60)
-           + TRecordStore::SafeCodePart(subjectCode);
+    return QString::fromStdString(
+        RecordStem(StampOf(date, timeOfDay), TRecordStore::SafeCodePart(subjectCode).toStdString()));
 }
 
 QString NameWithCounter(const QString &stem, int counter)
 {
-    return counter == 1 ? stem + QStringLiteral(".txt")
-                        : stem + QLatin1Char('_') + QString::number(counter) + QStringLiteral(".txt");
+    return QString::fromStdString(RecordFileName(stem.toStdString(), counter));
 }
 
-// The prefix of every temporary file that belongs to the file `name`. The
-// leading dot keeps it from ever being taken for a record file.
 QString TempPrefix(const QString &name)
 {
-    return QLatin1Char('.') + name + QStringLiteral(".tmp-");
+    return QString::fromStdString(TemporaryFilePrefix(name.toStdString()));
+}
+
+QString JournalNameFor(const QString &recordName)
+{
+    return QString::fromStdString(JournalFileNameFor(recordName.toStdString()));
 }
 
 bool Exists(const QString &path)
@@ -80,7 +74,7 @@ bool NameTaken(const QString &folder, const QString &name, const QString &ownTem
 {
     if (Exists(folder + QLatin1Char('/') + name))
         return true;
-    const QString journal = folder + QLatin1Char('/') + TRecordStore::JournalNameFor(name);
+    const QString journal = folder + QLatin1Char('/') + JournalNameFor(name);
     if (journal != ownJournal && Exists(journal))
         return true;
     // A prefix test without case, as the name filter made it; a wildcard filter
@@ -599,20 +593,12 @@ void TRecordStore::BeginExamination(const TDate &date, double timeOfDay, const Q
     m_current = TExamination{StemFor(date, timeOfDay, subjectCode), QString(), 1};
 }
 
-QString TRecordStore::JournalNameFor(const QString &recordName)
-{
-    QString stem = recordName;
-    if (stem.endsWith(QStringLiteral(".txt")))
-        stem.chop(4);
-    return stem + QStringLiteral(".journal.txt");
-}
-
 void TRecordStore::JournalAnswer(const TJournalAnswer &answer)
 {
     // While the folder cannot be written, the lines are kept, in order.
     if (!m_journal.IsOpen())
         OpenJournal();
-    m_journal.Append(TAnswerJournal::LineFor(answer));
+    m_journal.Append(QByteArray::fromStdString(JournalLine(answer)));
 }
 
 // The journal takes the name its record has, or will have: the record's own
@@ -695,7 +681,7 @@ bool TRecordStore::Save(const TResultsRecord &record)
     if (!m_journal.IsOpen() && m_journal.HasQueued())
         OpenJournal();
     m_journal.Sync();
-    const std::string text = record.Text();
+    const std::string text = RecordText(record);
     QString reason;
     m_lastSaveOk = WriteAndReplace(QByteArray(text.data(), static_cast<qsizetype>(text.size())), reason);
     m_error = m_lastSaveOk ? QString() : reason;
@@ -766,7 +752,7 @@ bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, Q
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    const std::string text = record.Text();
+    const std::string text = RecordText(record);
     QString tempPath;
     bool creating = false;
     TError error = WriteTemp(folder, target.fileName(), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
