@@ -36,12 +36,17 @@ TRecordStamp StampOf(const TDate &date, double timeOfDay)
 
 std::string RecordStem(const TRecordStamp &stamp, std::string_view safeCode)
 {
-    // Each field bounded to its width, so that the picture always holds.
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02d_%02d%02d%02d_", std::clamp(stamp.Year, 0, 9999),
+    // The fields' digits in the picture's order, each bounded to its width so
+    // that the picture always holds.
+    std::array<char, 32> digits{};
+    std::snprintf(digits.data(), digits.size(), "%04d%02d%02d%02d%02d%02d", std::clamp(stamp.Year, 0, 9999),
                   std::clamp(stamp.Month, 0, 99), std::clamp(stamp.Day, 0, 99), std::clamp(stamp.Hour, 0, 99),
                   std::clamp(stamp.Minute, 0, 99), std::clamp(stamp.Second, 0, 99));
-    return text.data() + std::string(safeCode);
+    std::string stem;
+    std::size_t next = 0;
+    for (const char c : StampPicture)
+        stem += c == 'd' ? digits[next++] : c;
+    return stem + std::string(safeCode);
 }
 
 std::optional<TRecordStamp> StampFromFileName(std::string_view fileName)
