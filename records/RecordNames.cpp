@@ -46,7 +46,8 @@ std::string RecordStem(const TRecordStamp &stamp, std::string_view safeCode)
     std::size_t next = 0;
     for (const char c : StampPicture)
         stem += c == 'd' ? digits[next++] : c;
-    return stem + std::string(safeCode);
+    stem += safeCode;
+    return stem;
 }
 
 std::optional<TRecordStamp> StampFromFileName(std::string_view fileName)
@@ -79,9 +80,12 @@ std::optional<TRecordStamp> StampFromFileName(std::string_view fileName)
 std::string RecordFileName(std::string_view stem, int counter)
 {
     std::string name(stem);
-    if (counter != 1)
-        name += "_" + std::to_string(counter);
-    return name + std::string(RecordExtension);
+    if (counter != 1) {
+        name += '_';
+        name += std::to_string(counter);
+    }
+    name += RecordExtension;
+    return name;
 }
 
 std::string JournalFileNameFor(std::string_view recordFileName)
@@ -89,12 +93,17 @@ std::string JournalFileNameFor(std::string_view recordFileName)
     std::string_view stem = recordFileName;
     if (EndsWithNoCase(stem, RecordExtension))
         stem.remove_suffix(RecordExtension.size());
-    return std::string(stem) + std::string(JournalExtension);
+    std::string name(stem);
+    name += JournalExtension;
+    return name;
 }
 
 std::string TemporaryFilePrefix(std::string_view name)
 {
-    return "." + std::string(name) + std::string(TemporaryMark);
+    std::string prefix(".");
+    prefix += name;
+    prefix += TemporaryMark;
+    return prefix;
 }
 
 TFolderFileKind ClassifyFolderFile(std::string_view fileName)

@@ -4,8 +4,6 @@
 #include "survey/TextScan.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 namespace {
 
