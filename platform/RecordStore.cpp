@@ -18,7 +18,6 @@ namespace {
 
 constexpr qsizetype MaxCodeLength = 40;
 constexpr qint64 MsPerDay = 86'400'000;
-constexpr int MaxCounter = 9999;
 
 QString StemFor(const TDate &date, double timeOfDay, const QString &subjectCode)
 {
@@ -110,7 +109,7 @@ bool TRecordStore::OpenJournal()
     QString reason;
     if (!AtomicFile::EnsureFolder(m_folder, reason))
         return false;
-    for (int counter = m_current.Counter; counter <= MaxCounter; ++counter) {
+    for (int counter = m_current.Counter; counter <= MaxNameCounter; ++counter) {
         const QString name = NameWithCounter(m_current.Stem, counter);
         if (m_current.File.isEmpty() && NameTaken(m_folder, name, QString()))
             continue;
@@ -219,7 +218,7 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
     names.Taken = [folder, ownJournal](const QString &name, const QString &ownTemp) {
         return NameTaken(folder, name, ownTemp, ownJournal);
     };
-    names.LastCounter = MaxCounter;
+    names.LastCounter = MaxNameCounter;
     return AtomicFile::WriteNewFile(m_folder, bytes, names, m_current.Counter, m_current.File, reason);
 }
 

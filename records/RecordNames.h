@@ -41,7 +41,8 @@ std::string RecordStem(const TRecordStamp &stamp, std::string_view safeCode);
 std::optional<TRecordStamp> StampFromFileName(std::string_view fileName);
 
 // The record's file name for the stem and the name's counter: "<stem>.txt"
-// for 1, "<stem>_2.txt" from 2 on.
+// for 1, "<stem>_2.txt" from 2 on, up to MaxNameCounter.
+inline constexpr int MaxNameCounter = 9999;
 std::string RecordFileName(std::string_view stem, int counter);
 
 // The name of the answer journal that belongs to a record file (same folder):

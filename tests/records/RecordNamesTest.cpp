@@ -47,6 +47,11 @@ TEST(RecordNames, TheStoresNamesCarryTheirStampBack)
          "2025-12-31 23:59:59"},
         {{2025, 1, 1}, std::nan(""), "Иванов", 3, "2025-01-01_000000_Иванов_3.txt",
          "2025-01-01_000000_Иванов_3.journal.txt", "2025-01-01 00:00:00"},
+        // A clock out of its range: the time is held within the day.
+        {{2025, 1, 1}, -0.25, "x", 1, "2025-01-01_000000_x.txt", "2025-01-01_000000_x.journal.txt",
+         "2025-01-01 00:00:00"},
+        {{2025, 1, 1}, 1.5, "x", 1, "2025-01-01_235959_x.txt", "2025-01-01_235959_x.journal.txt",
+         "2025-01-01 23:59:59"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Record);
@@ -62,6 +67,23 @@ TEST(RecordNames, TheStoresNamesCarryTheirStampBack)
         EXPECT_EQ(ClassifyFolderFile(name), fkRecord);
         EXPECT_EQ(ClassifyFolderFile(JournalFileNameFor(name)), fkAnswerJournal);
         EXPECT_EQ(ClassifyFolderFile(TemporaryFilePrefix(name) + "4242-1"), fkTemporary);
+    }
+}
+
+// A date no clock gives still makes a name of the same shape, each field held
+// to its width; the reader takes no stamp from it, and the file is still a
+// record.
+TEST(RecordNames, ImpossibleDatesKeepTheNamesShape)
+{
+    const std::vector<std::pair<TRecordStamp, std::string>> cases{
+        {{12345, 13, 0, 0, 0, 0}, "9999-13-00_000000_x"},
+        {{-1, 2, 30, 12, 0, 0}, "0000-02-30_120000_x"},
+        {{2026, 100, 100, 0, 0, 0}, "2026-99-99_000000_x"},
+    };
+    for (const auto &[stamp, stem] : cases) {
+        EXPECT_EQ(RecordStem(stamp, "x"), stem);
+        EXPECT_FALSE(StampFromFileName(RecordFileName(stem, 1)).has_value()) << stem;
+        EXPECT_EQ(ClassifyFolderFile(RecordFileName(stem, 1)), fkRecord) << stem;
     }
 }
 
