@@ -18,7 +18,8 @@ if [ "${1:-}" = "--windows" ]; then
     # Only what the Windows build compiles (the examiner's tool needs Qt Svg,
     # which it may lack).
     sources=""
-    for file in $(git ls-files 'survey/*.cpp' 'records/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp'); do
+    for file in $(git ls-files 'survey/*.cpp' 'records/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' \
+        'app/*.cpp'); do
         grep -q "\"file\": \"$(pwd)/$file\"" build-windows/compile_commands.json && sources="$sources $file"
     done
     echo "analyse: cppcheck (Windows)"
