@@ -3,7 +3,8 @@
 #include "survey/Clock.h"
 #include "survey/FormatSettings.h"
 #include "survey/Profile.h"
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
+#include "records/RecordText.h"
 #include "survey/ReportExports.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
@@ -60,7 +61,7 @@ std::string MakeRecord(int index)
         answerAll();
         AddPartTwoBlock(record, survey, clock, settings);
     }
-    return record.Text();
+    return RecordText(record);
 }
 
 // A folder of MaxFiles record files, made once for the whole run.

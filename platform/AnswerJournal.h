@@ -1,23 +1,14 @@
 #pragma once
 
+#include "records/JournalFormat.h"
+
 #include <QByteArray>
 #include <QString>
 
-// One confirmed answer as the journal keeps it.
-struct TJournalAnswer
-{
-    int Part = 1;               // 1 or 2
-    int Pair = 1;               // ordinal of the pair within its part, 1..66
-    int LeftFactor = 1;         // the factor shown on the left (the matrix row)
-    int RightFactor = 2;        // the factor shown on the right (the matrix column)
-    int Score = 0;              // what the row's cell got, 1..9
-    long long Milliseconds = 0; // from the pair being shown to its confirmation
-};
-
-// An append-only text file, one line per answer, UTF-8, each line ending in
-// CR LF, after a header line naming the columns; the columns are separated by
-// one tab. Every line is handed to the OS as it is appended; what the OS
-// refuses (a full disk) is kept, in order, and handed over with the next line.
+// An append-only text file, one line per answer (records/JournalFormat.h),
+// after a header line naming the columns. Every line is handed to the OS as
+// it is appended; what the OS refuses (a full disk) is kept, in order, and
+// handed over with the next line.
 class TAnswerJournal
 {
 public:
@@ -25,9 +16,6 @@ public:
     ~TAnswerJournal();
     TAnswerJournal(const TAnswerJournal &) = delete;
     TAnswerJournal &operator=(const TAnswerJournal &) = delete;
-
-    static QByteArray HeaderLine();
-    static QByteArray LineFor(const TJournalAnswer &answer);
 
     enum class TCreated { Yes, NameTaken, Failed };
     // Creates the file, never one that exists, and queues the header in

@@ -55,8 +55,6 @@ public:
     // Syncs the journal to disk (with each save, and when the window closes).
     void SyncJournal() { m_journal.Sync(); }
     QString JournalFile() const { return m_journal.Path(); } // empty before the first answer
-    // The journal's name for a record file's name: "X.txt" -> "X.journal.txt".
-    static QString JournalNameFor(const QString &recordName);
 
     // The subject code reduced to letters, digits, '-' and '_', bounded in length.
     static QString SafeCodePart(const QString &subjectCode);

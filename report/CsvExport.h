@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include <QByteArray>
 #include <QChar>

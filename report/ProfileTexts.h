@@ -1,7 +1,7 @@
 #pragma once
 
 #include "survey/Profile.h"
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
 #include "survey/Profile.h"
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
 #include <QBuffer>

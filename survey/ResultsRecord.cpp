@@ -5,16 +5,6 @@
 #include "survey/SurveyState.h"
 #include "survey/SurveyTexts.h"
 
-std::string TResultsRecord::Text() const
-{
-    std::string text;
-    for (const std::string &entry : m_entries) {
-        text += entry;
-        text += "\r\n";
-    }
-    return text;
-}
-
 std::string BuildRecordHeader(const std::string &subjectCode, const std::string &subjectName, TClock &clock,
                               const TFormatSettings &settings)
 {

@@ -18,8 +18,6 @@ public:
     // position 1..Count()
     const std::string &Entry(int position) const { return m_entries.at(static_cast<std::size_t>(position - 1)); }
     const std::vector<std::string> &Entries() const { return m_entries; }
-    // Every entry followed by CR LF.
-    std::string Text() const;
 
 private:
     std::vector<std::string> m_entries;

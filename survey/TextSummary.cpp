@@ -1,7 +1,7 @@
 #include "survey/ReportExports.h"
 
 #include "survey/Profile.h"
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 

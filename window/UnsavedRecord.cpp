@@ -1,6 +1,7 @@
 #include "window/UnsavedRecord.h"
 
 #include "platform/RecordStore.h"
+#include "records/RecordText.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyTexts.h"
 #include "window/QtText.h"
@@ -94,7 +95,7 @@ QString ChooseFile(const QString &suggestedName, QWidget *parent)
 
 void KeepUnsavedRecord(TRecordStore &store, const TResultsRecord &record, QWidget *parent)
 {
-    const QString recordText = QString::fromStdString(record.Text());
+    const QString recordText = QString::fromStdString(RecordText(record));
     QString folder = store.Folder();
     QString reason = store.LastError();
     while (true) {

@@ -1,6 +1,7 @@
 #include "platform/RecordStore.h"
 
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
+#include "records/RecordText.h"
 #include "survey/ResultsRecord.h"
 #include "tests/support/TimeOfDay.h"
 
@@ -220,7 +221,7 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
 
     EXPECT_EQ(Names(Folder()), (QStringList{"2024-03-05_093007_K1.txt", "2024-03-05_100255_K2.txt"}));
     EXPECT_EQ(Contents(Folder() + "/2024-03-05_093007_K1.txt"), Expected(PartOneEntries("K1")));
-    EXPECT_EQ(Contents(Folder() + "/2024-03-05_100255_K2.txt"), QByteArray::fromStdString(record.Text()));
+    EXPECT_EQ(Contents(Folder() + "/2024-03-05_100255_K2.txt"), QByteArray::fromStdString(RecordText(record)));
     EXPECT_EQ(record.Count(), 35);
 
     // Registered again within the same second with the same code, by this
@@ -235,7 +236,7 @@ TEST_F(RecordStoreTest, EachExaminationKeepsItsOwnFile)
         EXPECT_EQ(s.CurrentFile(), Folder() + "/2024-03-05_100255_K2" + expected + ".txt");
         EXPECT_EQ(Contents(s.CurrentFile()), QByteArray::fromStdString(expected.toStdString() + "\r\n"));
     }
-    EXPECT_EQ(Contents(Folder() + "/2024-03-05_100255_K2.txt"), QByteArray::fromStdString(record.Text()));
+    EXPECT_EQ(Contents(Folder() + "/2024-03-05_100255_K2.txt"), QByteArray::fromStdString(RecordText(record)));
 }
 
 TEST_F(RecordStoreTest, RunsSavingAtOnceNeverShareAName)
@@ -387,7 +388,7 @@ TEST_F(RecordStoreTest, UnwritableFolderFailsWithAReasonAndLaterSavesTryAgain)
     EXPECT_TRUE(store.LastSaveSucceeded());
     EXPECT_FALSE(store.HasUnsavedRecord());
     EXPECT_TRUE(store.LastError().isEmpty());
-    EXPECT_EQ(Contents(store.CurrentFile()), QByteArray::fromStdString(record.Text()));
+    EXPECT_EQ(Contents(store.CurrentFile()), QByteArray::fromStdString(RecordText(record)));
     ExpectPrivate(blocker + "/records", 0700u);
 }
 
@@ -498,7 +499,7 @@ TEST_F(RecordStoreTest, LeftoverTemporaryFilesNeitherHideNorDamageTheRecord)
     AddAll(record, PartTwoEntries());
     ASSERT_TRUE(store.Save(record)) << store.LastError().toStdString();
     EXPECT_EQ(store.CurrentFile(), file);
-    EXPECT_EQ(Contents(file), QByteArray::fromStdString(record.Text()));
+    EXPECT_EQ(Contents(file), QByteArray::fromStdString(RecordText(record)));
     for (const QString &leftover : leftovers)
         EXPECT_EQ(Contents(leftover), torn) << "only the save's own temporary file is touched";
     EXPECT_EQ(Names(Folder()).size(), leftovers.size() + 1);

@@ -1,6 +1,6 @@
 #include "platform/RecordStore.h"
 
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include "tests/support/ReportFixtures.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/RecordText.h"
 #include "survey/Clock.h"
 #include "survey/FormatSettings.h"
 #include "survey/ResultsRecord.h"
@@ -86,7 +87,7 @@ inline TResultsRecord DrivenResults(const std::string &code, const std::string &
 inline std::string DrivenRecord(const std::string &code, const std::string &name, const TScoreOf &partOne,
                                 const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
 {
-    return DrivenResults(code, name, partOne, partTwo, stepSeconds).Text();
+    return RecordText(DrivenResults(code, name, partOne, partTwo, stepSeconds));
 }
 
 } // namespace ReportFixtures

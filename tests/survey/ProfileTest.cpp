@@ -1,6 +1,6 @@
 #include "survey/Profile.h"
 
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include "tests/support/ReportFixtures.h"
 

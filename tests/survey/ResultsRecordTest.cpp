@@ -115,17 +115,6 @@ struct TExamination
 
 } // namespace
 
-TEST(ResultsRecord, TextEndsEveryEntryWithCrLf)
-{
-    TResultsRecord record;
-    EXPECT_EQ(record.Text(), "");
-    record.Add("a");
-    record.Add("b\r\nc");
-    record.Add("");
-    EXPECT_EQ(record.Count(), 3);
-    EXPECT_EQ(record.Text(), "a\r\nb\r\nc\r\n\r\n");
-}
-
 TEST(ResultsRecord, MatrixRowText)
 {
     TAnswerMatrix matrix;

@@ -4,6 +4,7 @@
 #include "tests/window/WindowFixture.h"
 
 #include "platform/RecordStore.h"
+#include "records/RecordText.h"
 
 #include <QFile>
 #include <QInputMethodEvent>
@@ -99,7 +100,7 @@ void TestHostileInput::storedShownAndSaved()
     QVERIFY(file.fileName().size() <= 80);
     QFile saved(file.filePath());
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray::fromStdString(ResultsRecord->Text()));
+    QCOMPARE(saved.readAll(), QByteArray::fromStdString(RecordText(*ResultsRecord)));
 }
 
 TORVEL_TEST_MAIN(TestHostileInput)

@@ -6,6 +6,7 @@
 #include "tests/window/WindowFixture.h"
 
 #include "platform/RecordStore.h"
+#include "records/RecordText.h"
 #include "survey/SurveyTexts.h"
 #include "window/UnsavedRecord.h"
 
@@ -33,7 +34,7 @@ QByteArray ReadAll(const QString &path)
 
 QByteArray RecordBytes()
 {
-    return QByteArray::fromStdString(ResultsRecord->Text());
+    return QByteArray::fromStdString(RecordText(*ResultsRecord));
 }
 
 QStringList RecordFiles(const QString &folder)
@@ -204,7 +205,7 @@ void TestRecordFiles::unsavedRecordWaitsForTheExaminersWord()
     m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
     AnswerPairs(132);
     QCOMPARE(m_run->Form->ScreenMode(), int(smFinished)); // the examination went on undisturbed
-    const QString text = QString::fromStdString(ResultsRecord->Text());
+    const QString text = QString::fromStdString(RecordText(*ResultsRecord));
     const QString copy = m_dir->filePath(QStringLiteral("stick/copy.txt"));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("stick"))));
 

@@ -5,6 +5,7 @@
 #include "tests/window/WindowFixture.h"
 
 #include "platform/RecordStore.h"
+#include "records/RecordText.h"
 #include "survey/SurveyTexts.h"
 
 #include <QFile>
@@ -94,7 +95,7 @@ QString TestStorm::Violation() const
         return QStringLiteral("record holds %1 entries").arg(count);
     if (!m_store->CurrentFile().isEmpty()) {
         QFile file(m_store->CurrentFile());
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray::fromStdString(ResultsRecord->Text()))
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != QByteArray::fromStdString(RecordText(*ResultsRecord)))
             return QStringLiteral("the saved file differs from the record");
     }
     const int buttons = f->gbQuestions->findChildren<TSpeedButton *>().size();

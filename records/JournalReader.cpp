@@ -1,12 +1,14 @@
-#include "survey/RecordReader.h"
+#include "records/JournalFormat.h"
+#include "records/RecordReader.h"
 
 #include "survey/TextScan.h"
 
 #include <array>
 #include <charconv>
 
-// The answer journal's format is kept in this one file: a header line naming
-// the columns, then one line per confirmed answer.
+// The answer journal's format is kept in this one file, for writing and for
+// reading: a header line naming the columns, then one line per confirmed
+// answer.
 
 namespace {
 
@@ -134,6 +136,23 @@ TJournalReadResult Refuse(std::string_view fileName, int line, std::string reaso
 }
 
 } // namespace
+
+std::string JournalHeaderLine()
+{
+    return "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n";
+}
+
+std::string JournalLine(const TJournalAnswer &answer)
+{
+    std::string line;
+    for (const int value : {answer.Part, answer.Pair, answer.LeftFactor, answer.RightFactor, answer.Score}) {
+        line += std::to_string(value);
+        line += '\t';
+    }
+    line += std::to_string(answer.Milliseconds < 0 ? 0 : answer.Milliseconds);
+    line += "\r\n";
+    return line;
+}
 
 TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes, std::size_t fileSize)
 {

@@ -1,4 +1,4 @@
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include "tests/support/ReportFixtures.h"
 

@@ -1,11 +1,9 @@
-#include "survey/RecordReader.h"
+#include "records/RecordReader.h"
 
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 namespace {
 
@@ -314,42 +312,6 @@ TRecordReadResult RefuseFile(std::string_view fileName, int line, std::string re
 
 } // namespace
 
-std::string TRecordStamp::SortableText() const
-{
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
-    return text.data();
-}
-
-std::optional<TRecordStamp> StampFromFileName(std::string_view fileName)
-{
-    // "YYYY-MM-DD_HHMMSS_"
-    constexpr std::string_view Picture = "dddd-dd-dd_dddddd_";
-    const std::string_view name = BaseName(fileName);
-    if (name.size() < Picture.size())
-        return std::nullopt;
-    for (std::size_t i = 0; i < Picture.size(); ++i) {
-        const bool digit = name[i] >= '0' && name[i] <= '9';
-        if (Picture[i] == 'd' ? !digit : name[i] != Picture[i])
-            return std::nullopt;
-    }
-    const auto number = [&](std::size_t at, std::size_t length) {
-        int value = 0;
-        ParseInt(name.substr(at, length), value);
-        return value;
-    };
-    TRecordStamp stamp{number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(13, 2), number(15, 2)};
-    static constexpr std::array<int, 12> DaysInMonth{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (stamp.Month < 1 || stamp.Month > 12 || stamp.Day < 1 || stamp.Hour > 23 || stamp.Minute > 59
-        || stamp.Second > 59)
-        return std::nullopt;
-    const bool leap = (stamp.Year % 4 == 0 && stamp.Year % 100 != 0) || stamp.Year % 400 == 0;
-    const int days = stamp.Month == 2 && !leap ? 28 : DaysInMonth[static_cast<std::size_t>(stamp.Month - 1)];
-    if (stamp.Day > days)
-        return std::nullopt;
-    return stamp;
-}
-
 std::string TReadRefusal::Message() const
 {
     std::string message = PrintableText(FileName) + ": ";
@@ -385,26 +347,4 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
     if (static_cast<int>(lines.size()) > CompleteLines)
         return RefuseFile(fileName, CompleteLines + 1, "лишняя строка после времени окончания");
     return TRecordParser(fileName, lines).Run();
-}
-
-TFolderFileKind ClassifyFolderFile(std::string_view fileName)
-{
-    const std::string_view name = BaseName(fileName);
-    if (name.empty())
-        return fkOther;
-    if (name.front() == '.')
-        return name.find(".tmp-") != std::string_view::npos ? fkTemporary : fkOther;
-    if (EndsWithNoCase(name, ".journal.txt"))
-        return fkAnswerJournal;
-    if (EndsWithNoCase(name, ".txt"))
-        return fkRecord;
-    return fkOther;
-}
-
-std::string JournalFileNameFor(std::string_view recordFileName)
-{
-    std::string_view stem = recordFileName;
-    if (EndsWithNoCase(stem, ".txt"))
-        stem.remove_suffix(4);
-    return std::string(stem) + ".journal.txt";
 }

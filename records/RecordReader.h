@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/RecordNames.h"
 #include "survey/SurveyState.h"
 
 #include <cstddef>
@@ -16,26 +17,6 @@
 // whole without being parsed, so a caller may read only the first
 // RecordSizeLimit + 1 bytes of a file and hand those over with its true size.
 inline constexpr std::size_t RecordSizeLimit = 1 << 20;
-
-// The registration's moment as the store writes it at the start of a record's
-// file name: "YYYY-MM-DD_HHMMSS_<code>.txt".
-struct TRecordStamp
-{
-    int Year = 0;
-    int Month = 0;  // 1..12
-    int Day = 0;    // 1..31
-    int Hour = 0;   // 0..23
-    int Minute = 0;
-    int Second = 0;
-
-    // "YYYY-MM-DD HH:MM:SS": sorts as text in time order.
-    std::string SortableText() const;
-    auto operator<=>(const TRecordStamp &) const = default;
-};
-
-// The stamp at the start of a file name (directories in front are ignored),
-// when the name carries a valid one.
-std::optional<TRecordStamp> StampFromFileName(std::string_view fileName);
 
 // One part of an examination as the record holds it.
 struct TRecordedPart
@@ -93,18 +74,6 @@ struct TRecordReadResult
 // cells that do not add up to 10, anything after the end time. `fileSize` is
 // the file's true size when the caller read only a prefix (0: bytes.size()).
 TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);
-
-// What a file of the results folder is, from its name alone.
-enum TFolderFileKind {
-    fkRecord,        // a record file: "*.txt" that is none of the below
-    fkAnswerJournal, // the answer journal kept beside a record
-    fkTemporary,     // a temporary file of the store (".<name>.tmp-...")
-    fkOther          // anything else (exports, notes): passed over
-};
-TFolderFileKind ClassifyFolderFile(std::string_view fileName);
-
-// The name of the answer journal that belongs to a record file (same folder).
-std::string JournalFileNameFor(std::string_view recordFileName);
 
 // One confirmed answer from an answer journal.
 struct TJournalEntry

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The system's part of writing a file atomically, one implementation per
+// system (AtomicFilePosix.cpp, AtomicFileWin32.cpp), for AtomicFile.cpp.
+namespace AtomicFile {
+
+// The system's error code (errno, or GetLastError() on Windows); 0 is success.
+using TOsError = unsigned long;
+
+// The common reasons in the examiner's language, then the system's own text.
+QString OsText(TOsError error);
+
+// "Не удалось создать папку «...»: ..." with the folder in native separators.
+QString FolderReason(const QString &folder, const QString &osText);
+
+// The prefix of the temporary files of the file `targetName`.
+QString TempPrefix(const QString &targetName);
+
+// Whether the folder itself refused a new file (no access, read-only).
+bool RefusedByFolder(TOsError error);
+
+// The error of a first save that found every counter's name taken.
+TOsError NamesTakenError();
+
+// Writes the bytes into a new temporary file beside the target, flushed to
+// the disk and closed. Returns 0 or the system's error; `creating` says
+// whether the file could not even be made.
+TOsError WriteTemp(const QString &folder, const QString &targetName, const QByteArray &bytes, QString &tempPath,
+                   bool &creating);
+
+// Gives the complete temporary file the name `path`, exclusively: `taken`
+// (and an error) when a file has that name.
+TOsError ClaimName(const QString &tempPath, const QString &path, bool &taken);
+
+// Replaces the target by the complete temporary file in one step.
+TOsError MoveOver(const QString &tempPath, const QString &target);
+
+void RemoveFile(const QString &path);
+
+// Makes the renaming itself durable.
+TOsError SyncFolder(const QString &folder);
+
+} // namespace AtomicFile
