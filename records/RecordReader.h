@@ -29,6 +29,14 @@ struct TRecordedPart
     std::optional<int> DurationSeconds;
 };
 
+// How many pairs of each part an examination rebuilt from its answer journal
+// alone holds (its record was never written).
+struct TJournalRebuild
+{
+    int PartOneAnswers = 0; // 0..66
+    int PartTwoAnswers = 0; // 0..66; part 2 is there only with all 66
+};
+
 // One examination read from a record file. Texts are exactly as stored,
 // blanks included.
 struct TExamination
@@ -42,6 +50,7 @@ struct TExamination
     std::optional<TRecordedPart> PartTwo;   // empty: interrupted after part 1
     std::string EndTimeText;                // empty when PartTwo is
     std::optional<TRecordStamp> Stamp;      // from the file name
+    std::optional<TJournalRebuild> Rebuilt; // set when rebuilt from the answer journal alone
 
     bool Complete() const { return PartTwo.has_value(); }
 };
