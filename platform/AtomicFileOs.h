@@ -43,4 +43,8 @@ void RemoveFile(const QString &path);
 // Makes the renaming itself durable.
 TOsError SyncFolder(const QString &folder);
 
+// Whether a process of this user's with the number `id` is running: the
+// writer of a temporary file, from the number in its name.
+bool ProcessRunning(unsigned long long id);
+
 } // namespace AtomicFile
