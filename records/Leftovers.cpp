@@ -93,7 +93,7 @@ TExamination ExaminationFromJournal(std::string_view journalFileName, const TJou
     rebuilt.PartOneAnswers = FillPart(journal, 1, exam.PartOne.Matrix);
     TRecordedPart partTwo;
     rebuilt.PartTwoAnswers = FillPart(journal, 2, partTwo.Matrix);
-    if (rebuilt.PartTwoAnswers == PairsPerPart)
+    if (rebuilt.PartOneAnswers == PairsPerPart && rebuilt.PartTwoAnswers == PairsPerPart)
         exam.PartTwo = std::move(partTwo);
     exam.Rebuilt = rebuilt;
     return exam;

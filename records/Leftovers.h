@@ -37,7 +37,7 @@ bool RecordNameTaken(const std::vector<std::string> &entries, std::string_view n
 // An examination rebuilt from its answer journal alone, when its record was
 // never written. Each part's matrix holds the answers of that part (the last
 // one of a pair answered twice; both cells of a pair not answered stay 0);
-// part 2 only when the journal answers all 66 of its pairs. The date, the
+// part 2 only when the journal answers all 66 pairs of both parts. The date, the
 // start and the subject code come from the journal's file name, the subject's
 // name is unknown (empty), the durations and the end are unknown (empty).
 TExamination ExaminationFromJournal(std::string_view journalFileName, const TJournalFile &journal);

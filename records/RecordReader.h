@@ -34,7 +34,7 @@ struct TRecordedPart
 struct TJournalRebuild
 {
     int PartOneAnswers = 0; // 0..66
-    int PartTwoAnswers = 0; // 0..66; part 2 is there only with all 66
+    int PartTwoAnswers = 0; // 0..66; part 2 is there only with all 66 of both parts
 };
 
 // One examination read from a record file. Texts are exactly as stored,
@@ -53,6 +53,9 @@ struct TExamination
     std::optional<TJournalRebuild> Rebuilt; // set when rebuilt from the answer journal alone
 
     bool Complete() const { return PartTwo.has_value(); }
+    // Whether part 1 has an answer for every pair: not so only for one rebuilt
+    // from a journal that lacks some, which has no figures but its answers.
+    bool PartOneWhole() const { return !Rebuilt || Rebuilt->PartOneAnswers == 66; }
 };
 
 // Why a file was not read.

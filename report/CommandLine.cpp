@@ -2,12 +2,14 @@
 
 #include "report/CsvExport.h"
 #include "report/OutputFile.h"
+#include "report/ProfileTexts.h"
 #include "report/RecordFolder.h"
 #include "report/ReportPdf.h"
 #include "survey/Profile.h"
 #include "survey/ReportExports.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -21,6 +23,14 @@ void Print(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// What a run that ended in the middle of its work left is read like a record,
+// and named as recoverable.
+void TellRecoverable(const TLoadedRecord &record)
+{
+    if (record.Ok() && record.Recoverable())
+        PrintReportError(QDir::toNativeSeparators(record.Path) + QStringLiteral(": ") + RecoverableState(record));
+}
+
 // Reads the records and tells each refusal; `refused` comes back true when any was.
 std::vector<TExamination> ReadAll(const std::vector<TLoadedRecord> &records, bool &refused)
 {
@@ -31,6 +41,7 @@ std::vector<TExamination> ReadAll(const std::vector<TLoadedRecord> &records, boo
             refused = true;
             continue;
         }
+        TellRecoverable(record);
         if (!record.JournalRefusal.isEmpty())
             PrintReportError(QStringLiteral("время ответов не показано: ") + record.JournalRefusal);
         examinations.push_back(*record.Examination);
@@ -58,6 +69,7 @@ int RunText(const std::vector<TLoadedRecord> &records)
             refused = true;
             continue;
         }
+        TellRecoverable(record);
         if (!first)
             Print(stdout, QStringLiteral("\n"));
         first = false;
@@ -77,6 +89,12 @@ int RunPdf(const TReportOptions &options, const std::vector<TLoadedRecord> &reco
     const TLoadedRecord &record = records.front();
     if (!record.Ok()) {
         PrintReportError(record.Refusal);
+        return ExitRefused;
+    }
+    TellRecoverable(record);
+    if (!record.Examination->PartOneWhole()) {
+        PrintReportError(QDir::toNativeSeparators(record.Path) + QStringLiteral(": отчёт PDF не составлен: ")
+                         + NoFiguresText(*record.Examination));
         return ExitRefused;
     }
     if (!record.JournalRefusal.isEmpty())

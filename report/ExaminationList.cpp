@@ -27,6 +27,8 @@ QString StateText(const TLoadedRecord &record)
             reason.remove(0, prefix.size());
         return QStringLiteral("отклонён: ") + reason;
     }
+    if (record.Recoverable())
+        return RecoverableState(record);
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 

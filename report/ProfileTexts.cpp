@@ -82,7 +82,12 @@ std::vector<std::pair<QString, QString>> HeaderFields(const TExamination &examin
         {QStringLiteral("Часть 2, длительность"), DurationCell(examination.PartTwo)},
         {QStringLiteral("Время окончания"), examination.Complete() ? StoredText(examination.EndTimeText) : Missing},
         {QStringLiteral("Обследование"),
-         examination.Complete() ? QStringLiteral("полное") : QStringLiteral("неполное: пройдена только часть 1")},
+         examination.Rebuilt ? QStringLiteral("восстановлено по журналу ответов, записи нет: ответов в части 1 - %1 "
+                                              "из 66, в части 2 - %2 из 66 (пары без ответа не учтены)")
+                                   .arg(examination.Rebuilt->PartOneAnswers)
+                                   .arg(examination.Rebuilt->PartTwoAnswers)
+         : examination.Complete() ? QStringLiteral("полное")
+                                  : QStringLiteral("неполное: пройдена только часть 1")},
     };
 }
 
@@ -209,4 +214,11 @@ std::vector<QStringList> MatrixRows(const TAnswerMatrix &matrix)
         rows.push_back(row);
     }
     return rows;
+}
+
+QString NoFiguresText(const TExamination &examination)
+{
+    return QStringLiteral("Часть 1 пройдена не до конца (ответов %1 из 66): показатели не вычисляются; данные ответы - "
+                          "в матрице части 1 (\"-\" - пары без ответа).")
+        .arg(examination.Rebuilt ? examination.Rebuilt->PartOneAnswers : 66);
 }

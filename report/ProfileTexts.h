@@ -34,3 +34,6 @@ QStringList PatternTexts(const TPartProfile &part);
 QStringList ComparisonTexts(const TProfile &profile);
 // The matrix with row and column numbers: 13 rows of 13 cells.
 std::vector<QStringList> MatrixRows(const TAnswerMatrix &matrix);
+// Why an examination rebuilt from a journal that lacks some of part 1's
+// answers has no figures, and where its answers are.
+QString NoFiguresText(const TExamination &examination);

@@ -54,6 +54,50 @@ QString SortKey(const QString &path)
     return (stamp ? FromUtf8(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
 }
 
+bool Exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The record a store temporary was to become, when the file is one.
+std::optional<std::string> TemporaryTarget(const QString &fileName)
+{
+    std::optional<TTemporaryName> parts = TemporaryNameParts(Utf8(fileName));
+    if (!parts || ClassifyFolderFile(parts->TargetName) != fkRecord)
+        return std::nullopt;
+    return std::move(parts->TargetName);
+}
+
+// The record file that an answer journal belongs to, in the journal's folder.
+QString RecordBeside(const QFileInfo &journal)
+{
+    return journal.dir().filePath(FromUtf8(RecordFileNameForJournal(Utf8(journal.fileName()))));
+}
+
+bool JournalWithoutRecord(const QFileInfo &info)
+{
+    return ClassifyFolderFile(Utf8(info.fileName())) == fkAnswerJournal && !Exists(RecordBeside(info));
+}
+
+void ReadJournal(const QString &journalPath, TLoadedRecord &loaded)
+{
+    QByteArray bytes;
+    qint64 size = 0;
+    QString error;
+    if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
+        loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
+        return;
+    }
+    TJournalReadResult journal = ReadAnswerJournal(
+        Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        static_cast<std::size_t>(size));
+    if (journal.Ok())
+        loaded.Journal = std::move(journal.Journal);
+    else
+        loaded.JournalRefusal = FromUtf8(journal.Refusal.Message());
+}
+
 void SortByMoment(QStringList &paths)
 {
     std::vector<std::pair<QString, QString>> keyed;
@@ -79,6 +123,22 @@ TLoadedRecord LoadRecordFile(const QString &path)
         loaded.Refusal = FileRefusal(path, QFileInfo::exists(path) ? "это не файл" : "нет такого файла или папки");
         return loaded;
     }
+    const QFileInfo info(path);
+    const std::optional<std::string> target = TemporaryTarget(info.fileName());
+    if (target)
+        loaded.Kind = lkTemporary;
+    else if (JournalWithoutRecord(info))
+        loaded.Kind = lkJournal;
+    if (loaded.Kind == lkJournal) {
+        ReadJournal(path, loaded);
+        if (!loaded.Journal) {
+            loaded.Refusal = loaded.JournalRefusal;
+            loaded.JournalRefusal.clear();
+            return loaded;
+        }
+        loaded.Examination = ExaminationFromJournal(Utf8(Shown(path)), *loaded.Journal);
+        return loaded;
+    }
     if (!ReadPrefix(path, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
         loaded.Refusal = FileRefusal(path, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
         return loaded;
@@ -90,23 +150,35 @@ TLoadedRecord LoadRecordFile(const QString &path)
         return loaded;
     }
     loaded.Examination = std::move(read.Examination);
+    // A temporary's stamp and journal are those of the record it was to become.
+    if (target)
+        loaded.Examination->Stamp = StampFromFileName(*target);
 
-    const QFileInfo info(path);
-    const QString journalPath = info.dir().filePath(FromUtf8(JournalFileNameFor(Utf8(info.fileName()))));
-    if (QFileInfo(journalPath).isFile()) {
-        if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
-            loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
-        } else {
-            TJournalReadResult journal = ReadAnswerJournal(
-                Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                static_cast<std::size_t>(size));
-            if (journal.Ok())
-                loaded.Journal = std::move(journal.Journal);
-            else
-                loaded.JournalRefusal = FromUtf8(journal.Refusal.Message());
-        }
-    }
+    const QString journalPath =
+        info.dir().filePath(FromUtf8(JournalFileNameFor(target ? *target : Utf8(info.fileName()))));
+    if (QFileInfo(journalPath).isFile())
+        ReadJournal(journalPath, loaded);
     return loaded;
+}
+
+QString RecoverableState(const TLoadedRecord &record)
+{
+    if (!record.Recoverable() || !record.Ok())
+        return {};
+    const TExamination &exam = *record.Examination;
+    QString what;
+    if (record.Kind == lkTemporary) {
+        what = QStringLiteral("запись во временном файле, не получившая своего имени «%1» (%2)")
+                   .arg(FromUtf8(TemporaryTarget(QFileInfo(record.Path).fileName()).value_or(std::string())),
+                        exam.Complete() ? QStringLiteral("полная") : QStringLiteral("только часть 1"));
+    } else {
+        const TJournalRebuild rebuilt = exam.Rebuilt.value_or(TJournalRebuild{});
+        what = QStringLiteral("только журнал ответов, записи нет: ответов в части 1 - %1 из 66, в части 2 - %2 из 66; "
+                              "матрицы восстановлены по журналу")
+                   .arg(rebuilt.PartOneAnswers)
+                   .arg(rebuilt.PartTwoAnswers);
+    }
+    return QStringLiteral("не завершено, можно восстановить: ") + what;
 }
 
 QStringList FindRecordFiles(const QStringList &paths, QStringList *missing)
@@ -119,7 +191,9 @@ QStringList FindRecordFiles(const QStringList &paths, QStringList *missing)
             QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString file = it.next();
-                if (ClassifyFolderFile(Utf8(it.fileName())) == fkRecord)
+                const TFolderFileKind kind = ClassifyFolderFile(Utf8(it.fileName()));
+                if (kind == fkRecord || (kind == fkTemporary && TemporaryTarget(it.fileName()))
+                    || (kind == fkAnswerJournal && JournalWithoutRecord(it.fileInfo())))
                     inFolder << file;
             }
             found << inFolder;
@@ -144,5 +218,15 @@ std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
         records.push_back(LoadRecordFile(path));
     for (const QString &file : files)
         records.push_back(LoadRecordFile(file));
+    // A journal whose record's temporary was read goes with that temporary.
+    QStringList readTemporaries;
+    for (const TLoadedRecord &record : records) {
+        const QFileInfo info(record.Path);
+        if (record.Kind == lkTemporary && record.Ok())
+            readTemporaries << info.dir().filePath(FromUtf8(*TemporaryTarget(info.fileName())));
+    }
+    std::erase_if(records, [&](const TLoadedRecord &record) {
+        return record.Kind == lkJournal && readTemporaries.contains(RecordBeside(QFileInfo(record.Path)));
+    });
     return records;
 }

@@ -447,8 +447,8 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     }
 
     const TExamination &examination = *record->Examination;
-    m_profile = BuildProfile(examination, record->Journal ? &*record->Journal : nullptr);
-    const TProfile &profile = *m_profile;
+    if (examination.PartOneWhole())
+        m_profile = BuildProfile(examination, record->Journal ? &*record->Journal : nullptr);
 
     QStringList header;
     for (const auto &[label, value] : HeaderFields(examination))
@@ -458,6 +458,30 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     if (!record->JournalRefusal.isEmpty())
         headerText += QStringLiteral("\nВремя ответов не показано: ") + record->JournalRefusal;
     HeaderLabel->setText(headerText);
+    if (!m_profile) {
+        // The answers given, without figures.
+        for (QTableWidget *table : {ScoresTable, ConsistencyTable, MatrixTwo}) {
+            table->clear();
+            table->setRowCount(0);
+            table->setColumnCount(0);
+        }
+        std::vector<QStringList> cells = MatrixRows(examination.PartOne.Matrix);
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            for (qsizetype j = 1; j < cells[i].size(); ++j) {
+                if (static_cast<qsizetype>(i) != j && cells[i][j] == QLatin1String("0"))
+                    cells[i][j] = QStringLiteral("-");
+            }
+        }
+        const QStringList head = cells.front();
+        cells.erase(cells.begin());
+        Fill(MatrixOne, head, cells);
+        MatrixOne->resizeColumnsToContents();
+        PatternsLabel->setText(NoFiguresText(examination));
+        BarsChart->SetData(std::nullopt);
+        GridChart->SetData(std::nullopt);
+        return;
+    }
+    const TProfile &profile = *m_profile;
 
     QStringList columns = ScoreColumns();
     columns << QStringLiteral("Фактор");
@@ -546,6 +570,10 @@ bool TReportWindow::Export(TExportKind kind, const QString &path)
     QString error;
     bool ok = false;
     const bool single = kind == TExportKind::Pdf || kind == TExportKind::Charts;
+    if (single && m_shown && m_shown->Ok() && !m_profile) {
+        Tell(NoFiguresText(*m_shown->Examination));
+        return false;
+    }
     if (single && !(m_shown && m_shown->Ok() && m_profile)) {
         Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
         return false;

@@ -158,7 +158,7 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(name);
     PartHeader(row, "p1_");
     PartHeader(row, "p2_");
-    row.Text("spearman").Text("share_to_move");
+    row.Text("spearman").Text("share_to_move").Text("rebuilt_from_journal");
     csv += row.Take();
 
     for (const TExamination &exam : examinations) {
@@ -167,7 +167,11 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
         row.Text(exam.EndTimeText).Int(exam.Complete() ? 1 : 0);
-        PartCells(row, profile.PartOne);
+        // A part 1 without all its answers has no figures.
+        if (exam.PartOneWhole())
+            PartCells(row, profile.PartOne);
+        else
+            EmptyCells(row, PartColumns);
         if (profile.PartTwo)
             PartCells(row, *profile.PartTwo);
         else
@@ -180,6 +184,7 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
             row.Real(profile.Comparison->ShareToMove, 4);
         else
             row.Empty();
+        row.Int(exam.Rebuilt ? 1 : 0);
         csv += row.Take();
     }
     return csv;
@@ -191,11 +196,20 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     TCsvRow row(options);
     row.Text("file").Text("code").Text("name").Text("part");
     ForEachPairByColumn([&](int i, int j) { row.Text("p" + std::to_string(i) + "_" + std::to_string(j)); });
+    row.Text("rebuilt_from_journal");
     csv += row.Take();
 
+    // A pair that an examination rebuilt from its journal has no answer for
+    // (both cells 0) is left empty.
     const auto partRow = [&](const TExamination &exam, int part, const TAnswerMatrix &matrix) {
         row.Text(exam.FileName).Text(exam.SubjectCode).Text(exam.SubjectName).Int(part);
-        ForEachPairByColumn([&](int i, int j) { row.Int(matrix(i, j) - 5); });
+        ForEachPairByColumn([&](int i, int j) {
+            if (matrix(i, j) == 0)
+                row.Empty();
+            else
+                row.Int(matrix(i, j) - 5);
+        });
+        row.Int(exam.Rebuilt ? 1 : 0);
         csv += row.Take();
     };
     for (const TExamination &exam : examinations) {
@@ -211,7 +225,9 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     // Sums per part and factor, then mean and sample SD in two passes.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
     for (const TExamination &exam : examinations) {
-        shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
+        // A part rebuilt from a journal that lacks some of its answers has no share to average.
+        if (!exam.Rebuilt || exam.Rebuilt->PartOneAnswers == ProfilePairs)
+            shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
         if (exam.PartTwo)
             shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);
     }

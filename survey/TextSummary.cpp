@@ -36,6 +36,11 @@ std::string Duration(const TRecordedPart &part)
 void Header(std::string &out, const TExamination &exam)
 {
     out += "Файл: " + PrintableText(exam.FileName) + "\n";
+    if (exam.Rebuilt) {
+        out += "Восстановлено по журналу ответов, записи обследования нет: ответов в части 1 - "
+               + std::to_string(exam.Rebuilt->PartOneAnswers) + " из 66, в части 2 - "
+               + std::to_string(exam.Rebuilt->PartTwoAnswers) + " из 66 (пары без ответа не учтены).\n";
+    }
     out += "Дата: " + PrintableText(exam.DateText) + ", начало " + PrintableText(exam.StartTimeText) + "\n";
     out += "Код: " + PrintableText(exam.SubjectCode) + "\n";
     out += "Ф.И.О.: " + PrintableText(exam.SubjectName) + "\n";
@@ -43,8 +48,23 @@ void Header(std::string &out, const TExamination &exam)
     if (exam.PartTwo) {
         out += "Время части 2: " + Duration(*exam.PartTwo) + "\n";
         out += "Окончание: " + PrintableText(exam.EndTimeText) + "\n";
-    } else {
+    } else if (!exam.Rebuilt) {
         out += "Обследование не завершено: записана только часть 1.\n";
+    }
+}
+
+// The answers of a part not answered to the end, as the record's rows would
+// hold them, "-" for a pair without an answer.
+void AnswersOnly(std::string &out, const TAnswerMatrix &matrix)
+{
+    out += "\nЧасть 1 пройдена не до конца: показатели не вычисляются. Ответы (строка - левый фактор, "
+           "\"-\" - пары без ответа):\n";
+    for (int row = 1; row <= TAnswerMatrix::Size; ++row) {
+        for (int column = 1; column <= TAnswerMatrix::Size; ++column) {
+            const int cell = matrix(row, column);
+            out += row != column && cell == 0 ? std::string("  -") : "  " + std::to_string(cell);
+        }
+        out += "\n";
     }
 }
 
@@ -133,6 +153,10 @@ std::string TextSummary(const TExamination &examination, const TProfile &profile
 {
     std::string out;
     Header(out, examination);
+    if (!examination.PartOneWhole()) {
+        AnswersOnly(out, examination.PartOne.Matrix);
+        return out;
+    }
     ScoresTable(out, profile);
     Consistency(out, profile.PartOne, 1);
     if (profile.PartTwo)
