@@ -560,6 +560,36 @@ TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
     CheckHeaderAndPartOne(secondEntries, "К-17", "Иванова А.Б.", 4);
 }
 
+// Killed inside part 1's save, after its temporary was written and before
+// the record took its name: the temporary holds the whole record under the
+// killed run's number, beside the journal. (The kill's moment is made by
+// hand: the record the killed run wrote is put back into its temporary.) The
+// next start gives the record its name again and says so.
+TEST_F(RealProgram, NextStartRecoversTheRecordOfARunKilledInsideItsSave)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    const int killed = Pid();
+    m_program->Signal(SIGKILL);
+    ASSERT_TRUE(m_program->Wait(10000));
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000));
+
+    const std::string record = RecordFiles().at(0);
+    const std::string text = ReadFile(record);
+    const fs::path path(record);
+    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(killed) + "-1");
+    fs::rename(path, temporary);
+    ASSERT_EQ(RecordFiles().size(), 0U);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(RecordFiles(true), std::vector<std::string>{record});
+    EXPECT_EQ(ReadFile(record), text);
+    EXPECT_NE(Log().find("torvel12: восстановлена запись обследования «" + record + "»"), std::string::npos) << Log();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+}
+
 // The record's date, time and duration as the program's regional settings
 // (its LANG) write them.
 struct TLocaleForms
