@@ -53,7 +53,7 @@ QString TakeNextName(const QString &folder, const QString &temporary, const TRec
         const std::string name = RecordFileName(target.Stem, counter);
         if (RecordNameTaken(entries, name, ownName))
             continue;
-        const QString path = folder + QLatin1Char('/') + QString::fromStdString(name);
+        QString path = folder + QLatin1Char('/') + QString::fromStdString(name);
         bool taken = false;
         const AtomicFile::TOsError error = AtomicFile::ClaimName(temporary, path, taken);
         if (error == 0) {

@@ -457,14 +457,17 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
                          + header.mid(4).join(QStringLiteral("    "));
     if (!record->JournalRefusal.isEmpty())
         headerText += QStringLiteral("\nВремя ответов не показано: ") + record->JournalRefusal;
+    if (!m_profile)
+        headerText += QLatin1Char('\n') + NoFiguresText(examination);
     HeaderLabel->setText(headerText);
     if (!m_profile) {
         // The answers given, without figures.
-        for (QTableWidget *table : {ScoresTable, ConsistencyTable, MatrixTwo}) {
+        for (QTableWidget *table : {ScoresTable, ConsistencyTable}) {
             table->clear();
             table->setRowCount(0);
             table->setColumnCount(0);
         }
+        Fill(MatrixTwo, {QStringLiteral("Часть 2 не пройдена")}, {});
         std::vector<QStringList> cells = MatrixRows(examination.PartOne.Matrix);
         for (std::size_t i = 1; i < cells.size(); ++i) {
             for (qsizetype j = 1; j < cells[i].size(); ++j) {

@@ -3,6 +3,7 @@
 // while it is open.
 #include "tests/report/RecordMaker.h"
 
+#include "platform/RecordStore.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/ReportWindow.h"
@@ -47,6 +48,7 @@ private slots:
     void exportsTheSelectedAndTheFolder();
     void neverExportsOverARecord();
     void examinationSavedWhileOpenAppears();
+    void leftoversOfADeadRunAreListedAsRecoverable();
 
 private:
     QTableView *View() const { return m_window->ExaminationView; }
@@ -293,4 +295,53 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
 }
 
 QTEST_MAIN(TestReportWindow)
+// A temporary that never got its record's name shows the examination it
+// holds; a journal of 10 answers without its record shows those answers and
+// no figures, and gives no PDF.
+void TestReportWindow::leftoversOfADeadRunAreListedAsRecoverable()
+{
+    TRecordMaker scratch{m_dir->filePath(QStringLiteral("scratch"))};
+    scratch.Day = 21;
+    const QString written = scratch.Write(QStringLiteral("T-7"), QStringLiteral("Временный"), [](int, int, int) { return 6; });
+    QVERIFY(QFile::rename(written, m_folder + QStringLiteral("/.") + QFileInfo(written).fileName()
+                                       + QStringLiteral(".tmp-4242-1")));
+    {
+        TRecordStore store(m_folder);
+        store.BeginExamination(TDate{2026, 12, 22}, 10.0 / 24, QStringLiteral("J-8"));
+        for (int column = 2; column <= 11; ++column)
+            store.JournalAnswer({1, column - 1, 1, column, 8, 1500});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 5, 10000);
+
+    const int temporary = RowOfCode(QStringLiteral("T-7"));
+    QVERIFY(temporary >= 0);
+    QVERIFY2(Cell(temporary, TExaminationList::colState).startsWith(QStringLiteral("не завершено, можно восстановить")),
+             qPrintable(Cell(temporary, TExaminationList::colState)));
+    ClickRow(temporary);
+    QCOMPARE(m_window->ScoresTable->item(0, 1)->text(), QStringLiteral("66"));
+
+    const int journal = RowOfCode(QStringLiteral("J-8"));
+    QVERIFY(journal >= 0);
+    const QString state = Cell(journal, TExaminationList::colState);
+    QVERIFY2(state.contains(QStringLiteral("можно восстановить")) && state.contains(QStringLiteral("части 1 - 10 из 66")),
+             qPrintable(state));
+    ClickRow(journal);
+    QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("восстановлено по журналу ответов")));
+    QCOMPARE(m_window->ScoresTable->rowCount(), 0);
+    QVERIFY(m_window->PatternsLabel->text().contains(QStringLiteral("показатели не вычисляются")));
+    // Column 0 holds the row's factor number.
+    QCOMPARE(m_window->MatrixOne->item(0, 2)->text(), QStringLiteral("8"));  // (1, 2)
+    QCOMPARE(m_window->MatrixOne->item(1, 1)->text(), QStringLiteral("2"));  // (2, 1)
+    QCOMPARE(m_window->MatrixOne->item(0, 12)->text(), QStringLiteral("-")); // (1, 12): no answer
+    QCOMPARE(m_window->MatrixOne->item(1, 3)->text(), QStringLiteral("-"));  // (2, 3)
+    QCOMPARE(m_window->MatrixOne->item(1, 2)->text(), QStringLiteral("0"));  // the diagonal
+
+    m_told.clear();
+    m_nextSavePath = m_dir->filePath(QStringLiteral("j.pdf"));
+    QTest::mouseClick(Button(QStringLiteral("PdfButton")), Qt::LeftButton);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY(m_told.front().contains(QStringLiteral("показатели не вычисляются")));
+    QVERIFY(!QFile::exists(m_nextSavePath));
+}
+
 #include "tst_reportwindow.moc"
