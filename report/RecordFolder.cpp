@@ -48,18 +48,6 @@ bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &si
     return true;
 }
 
-QString SortKey(const QString &path)
-{
-    const std::optional<TRecordStamp> stamp = StampFromFileName(Utf8(QFileInfo(path).fileName()));
-    return (stamp ? FromUtf8(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
-}
-
-bool Exists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // The record a store temporary was to become, when the file is one.
 std::optional<std::string> TemporaryTarget(const QString &fileName)
 {
@@ -67,6 +55,21 @@ std::optional<std::string> TemporaryTarget(const QString &fileName)
     if (!parts || ClassifyFolderFile(parts->TargetName) != fkRecord)
         return std::nullopt;
     return std::move(parts->TargetName);
+}
+
+// A temporary sorts as the record it was to become.
+QString SortKey(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<std::string> target = TemporaryTarget(name);
+    const std::optional<TRecordStamp> stamp = StampFromFileName(target ? *target : Utf8(name));
+    return (stamp ? FromUtf8(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
+}
+
+bool Exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 // The record file that an answer journal belongs to, in the journal's folder.

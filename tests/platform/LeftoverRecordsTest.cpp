@@ -17,7 +17,6 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <QCoreApplication>
 #include <QProcess>
 #else
 #include <csignal>
