@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <QProcess>
@@ -161,17 +163,31 @@ TEST_F(LeftoverRecords, SaveKilledAtTheLinkIsRecoveredUnderItsNameAtTheNextStart
 // same bytes under it make the temporary superfluous.
 TEST_F(LeftoverRecords, NameHeldByAnotherFileIsNeverOverwritten)
 {
-    SaveKilledAtTheLink(Folder());
     const QByteArray other = "a file of somebody else's\r\n";
-    Write(Path(Record), other);
-    Write(Path("2026-12-22_093015_K-17_2.journal.txt"), "");
-    const QStringList said = RecoverLeftoverRecords(Folder());
-    EXPECT_EQ(Contents(Path(Record)), other);
-    EXPECT_EQ(Contents(Path("2026-12-22_093015_K-17_3.txt")), PartOneRecord());
-    EXPECT_TRUE(Temporaries(Folder()).isEmpty());
-    ASSERT_EQ(said.size(), 1);
-    EXPECT_TRUE(said.front().contains(QStringLiteral("_3.txt")) && said.front().contains(QStringLiteral("занято")))
-        << said.front().toStdString();
+    // What else the folder holds, and the name the record then takes.
+    const std::vector<std::pair<QStringList, QString>> cases{
+        {{}, "2026-12-22_093015_K-17_2.txt"},
+        {{"2026-12-22_093015_K-17_2.journal.txt"}, "2026-12-22_093015_K-17_3.txt"},
+        {{"2026-12-22_093015_K-17_2.txt", ".2026-12-22_093015_K-17_3.txt.tmp-1-1"}, "2026-12-22_093015_K-17_4.txt"},
+    };
+    for (const auto &[others, taken] : cases) {
+        SCOPED_TRACE(taken.toStdString());
+        QDir(Folder()).removeRecursively();
+        SaveKilledAtTheLink(Folder());
+        Write(Path(Record), other);
+        for (const QString &name : others)
+            Write(Path(name), "");
+        // (The empty temporary of the last case is named as left, when its writer is not running.)
+        const QStringList said = RecoverLeftoverRecords(Folder()).filter(QStringLiteral("восстановлена"));
+        EXPECT_EQ(Contents(Path(Record)), other);
+        EXPECT_EQ(Contents(Path(taken)), PartOneRecord());
+        for (const QString &name : others)
+            EXPECT_EQ(Contents(Path(name)), QByteArray()) << name.toStdString();
+        EXPECT_EQ(Temporaries(Folder()), others.filter(QStringLiteral(".tmp-")));
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.front().contains(taken) && said.front().contains(QStringLiteral("занято")))
+            << said.front().toStdString();
+    }
 }
 
 TEST_F(LeftoverRecords, SameRecordAlreadyThereRemovesTheTemporary)
