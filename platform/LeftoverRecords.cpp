@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,23 +139,37 @@ QString Recover(const QString &folder, const QString &temporary, const TTemporar
 QStringList RecoverLeftoverRecords(const QString &folder)
 {
     QStringList said;
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Names only, in a fixed order (two temporaries of one name are taken
+    // in the order of their names).
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        names << it.fileName();
+    }
+    names.sort();
+    std::vector<std::pair<QString, TTemporaryName>> temporaries;
+    for (const QString &name : names) {
+        if (!name.startsWith(QLatin1Char('.')))
+            continue;
+        std::optional<TTemporaryName> parts = TemporaryNameParts(name.toStdString());
+        if (parts && ClassifyFolderFile(parts->TargetName) == fkRecord)
+            temporaries.emplace_back(name, std::move(*parts));
+    }
+    if (temporaries.empty())
+        return said;
     std::vector<std::string> entries;
     entries.reserve(static_cast<std::size_t>(names.size()));
     for (const QString &name : names)
         entries.push_back(name.toStdString());
 
     const auto self = static_cast<unsigned long long>(QCoreApplication::applicationPid());
-    for (const QString &name : names) {
-        const std::optional<TTemporaryName> parts = TemporaryNameParts(name.toStdString());
-        if (!parts || ClassifyFolderFile(parts->TargetName) != fkRecord)
-            continue;
+    for (const auto &[name, parts] : temporaries) {
         // This run has written nothing yet: a temporary under its own number
         // was left by an earlier run that had the same one.
-        if (parts->WriterProcess != self && AtomicFile::ProcessRunning(parts->WriterProcess))
+        if (parts.WriterProcess != self && AtomicFile::ProcessRunning(parts.WriterProcess))
             continue;
-        const QString line = Recover(folder, folder + QLatin1Char('/') + name, *parts, entries);
+        const QString line = Recover(folder, folder + QLatin1Char('/') + name, parts, entries);
         if (!line.isEmpty())
             said << line;
     }
