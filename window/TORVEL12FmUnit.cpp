@@ -56,14 +56,12 @@ void SetCaption(QWidget *control, const QString &caption)
         edit->setText(caption);
 }
 
-// The controls of the form as its description gives them: name, parent,
-// place (left, top, width, height; none for the status bar, which lies along
-// its panel's bottom edge), font, text colour, initial caption, whether it is
-// hidden at start. A new control starts with a member in TForm1 and a row
-// here, in the order the controls are made (later siblings lie on top).
+// One control of the form: its name, parent, place (left, top, width,
+// height), font, text colour, initial caption, and whether it is hidden at
+// start.
 struct TFontRow
 {
-    const char *Family = nullptr; // none: the parent's font
+    const char *Family = nullptr;
     int Pixels = 0;
     bool Bold = false;
 };
@@ -111,7 +109,6 @@ constexpr TFontRow Arial19{"Arial", 19};
 constexpr TFontRow Courier21{"Courier New", 21};
 constexpr TFontRow Times17{"Times New Roman", 17};
 constexpr TFontRow Times21Bold{"Times New Roman", 21, true};
-constexpr TFontRow ParentFont{};
 
 constexpr TColourRow MaroonCaption{QPalette::WindowText, 128, 0, 0};
 constexpr TColourRow BlackCaption{QPalette::WindowText, 0, 0, 0};
@@ -121,10 +118,13 @@ constexpr TColourRow BlackButtonText{QPalette::ButtonText, 0, 0, 0};
 constexpr TColourRow WhiteBackground{QPalette::Base, 255, 255, 255};
 constexpr TColourRow SystemColour{};
 
-constexpr QRect AlongBottomEdge{};
+constexpr QRect AlongBottomEdge{}; // the status bar's: its panel's bottom edge, full width
 constexpr std::string_view NoCaption{};
 constexpr bool Hidden = true;
 
+// The controls of the form as its description gives them, in the order they
+// are made (a later sibling lies on top). A new control starts with a member
+// in TForm1 and a row here.
 namespace Text = SurveyText;
 const TControlRow ControlRows[] = {
     // The registration panel.
@@ -228,8 +228,7 @@ void TForm1::CreateControls()
         control->setObjectName(QLatin1String(row.Name));
         if (!row.Place.isNull())
             control->setGeometry(row.Place);
-        if (row.Font.Family)
-            control->setFont(PixelFont(QLatin1String(row.Font.Family), row.Font.Pixels, row.Font.Bold));
+        control->setFont(PixelFont(QLatin1String(row.Font.Family), row.Font.Pixels, row.Font.Bold));
         if (row.Colour.Role != QPalette::NoRole)
             SetTextColour(control, row.Colour.Role, QColor(row.Colour.Red, row.Colour.Green, row.Colour.Blue));
         if (!row.Caption.empty())
