@@ -13,6 +13,12 @@ else()
     endif()
 endif()
 
+# <windows.h> without its min and max macros, which would hide std::min and
+# std::max, in every file that includes it.
+if(WIN32)
+    target_compile_definitions(torvel_common INTERFACE NOMINMAX)
+endif()
+
 if(TORVEL_SANITIZE AND NOT MSVC)
     target_compile_options(torvel_common INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

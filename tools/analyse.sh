@@ -6,6 +6,7 @@
 # the Windows build instead (tools/windows.sh runs it after its build).
 set -eu
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 
 if [ "${1:-}" = "--windows" ]; then
     # The Windows build's sources, as the Windows build compiles them (its
@@ -38,8 +39,7 @@ if [ "${1:-}" = "--windows" ]; then
         grep -vE '/include(-fixed)?$') /usr/x86_64-w64-mingw32/include; do
         extra="$extra --extra-arg=-isystem$dir"
     done
-    jobs=$(nproc 2>/dev/null || echo 2)
-    [ "$jobs" -gt 4 ] && jobs=4
+    jobs=$(jobs_at_most 4)
     # shellcheck disable=SC2086
     if ! printf '%s\n' $sources | EXTRA="$extra" xargs -P "$jobs" -n 1 sh -c \
         'clang-tidy --quiet -p build-windows $EXTRA "$0" 2>/dev/null'; then
@@ -97,8 +97,7 @@ cppcheck --quiet --error-exitcode=1 --inline-suppr --std=c++20 --language=c++ --
     -I. -DTORVEL_HAVE_X11 $sources
 
 echo "analyse: clang-tidy"
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(jobs_at_most 4)
 # shellcheck disable=SC2086
 if ! printf '%s\n' $sources | xargs -P "$jobs" -n 1 sh -c 'clang-tidy --quiet -p build "$0" 2>/dev/null'; then
     echo "analyse: clang-tidy found problems (see above)" >&2

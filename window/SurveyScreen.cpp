@@ -13,16 +13,6 @@
 
 namespace {
 
-long long g_pairShownAt = 0; // ticks at which the pair on screen was shown
-
-// The instruction's look before the thank-you screen changed it.
-struct TInstructionLook
-{
-    QFont Font;
-    QPalette Palette;
-    bool Kept = false;
-} g_instructionLook;
-
 long long Now()
 {
     static TSteadyTicks steady;
@@ -106,7 +96,7 @@ void TForm1::ShowCurrentPair()
     ShowFactorText(meFactor2, Survey.ColumnFactor);
     sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
     sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
-    g_pairShownAt = Now();
+    m_pairShownAt = Now();
 }
 
 void TForm1::ReleaseScaleButtons()
@@ -206,14 +196,14 @@ void TForm1::ShowEndScreen()
         SaveRecord();
     }
     SetScreenMode(smFinished);
-    MoveMouseTo(0, 0);
+    MoveMouseTo(CornerPointerPlace);
     gbQuestions->hide();
     bbContinue->hide();
     gbFactor1->hide();
     gbFactor2->hide();
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
-    g_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
+    m_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
     // The instruction goes; the five lines of the end, in their font and
     // centred, come in their place (made at registration).
     mInstruction->ShowDocument(PreparedEndText());
@@ -231,14 +221,14 @@ void TForm1::JournalAnswer()
     if (!store)
         return;
     store->JournalAnswer({Survey.Part, Survey.PairOrdinal(), Survey.RowFactor, Survey.ColumnFactor,
-                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - g_pairShownAt});
+                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - m_pairShownAt});
 }
 
 void TForm1::PrepareNextExamination()
 {
-    if (g_instructionLook.Kept) {
-        mInstruction->setFont(g_instructionLook.Font);
-        mInstruction->setPalette(g_instructionLook.Palette);
+    if (m_instructionLook.Kept) {
+        mInstruction->setFont(m_instructionLook.Font);
+        mInstruction->setPalette(m_instructionLook.Palette);
     }
     mInstruction->SetAlignment(Qt::AlignLeft);
     mInstruction->SetLines(LinesOf(PartOneInstruction));

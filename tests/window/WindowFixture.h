@@ -40,6 +40,10 @@ private:
     QPointer<QWidget> m_handled;
 };
 
+// How often the results record of the latest program run was released (at
+// most once a window), counted through the platform's RecordReleased.
+extern int ResultsRecordReleases;
+
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.
 class TProgramRun
