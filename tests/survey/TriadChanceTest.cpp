@@ -303,6 +303,22 @@ TEST(TriadChance, WithoutTiesTheExactTournamentDistribution)
         }
     }
     EXPECT_EQ(TestCycles(Matrix([](int, int) { return 9; }), 0).StrictTriples, 220);
+
+    // Factor 12 tied with every other: the null is the tournament on eleven
+    // factors, 165 strict triples, simulated (with its early stops) and held
+    // to the exact count within its standard error.
+    const std::vector<std::uint64_t> eleven = TournamentCounts(11);
+    const TAnswerMatrix tiedTwelfth = Matrix([](int i, int j) { return j == 12 ? 5 : ((i + j) % 3 == 0 ? 3 : 8); });
+    for (const int d : {10, 25, 30, 35, 41, 45, 50, 55}) {
+        SCOPED_TRACE(d);
+        double exact = 0;
+        for (int k = 0; k <= d; ++k)
+            exact += std::ldexp(static_cast<double>(eleven[static_cast<std::size_t>(k)]), -55);
+        const TCycleChance chance = TestCycles(tiedTwelfth, d);
+        ASSERT_EQ(chance.Method, cmSimulated);
+        EXPECT_EQ(chance.StrictTriples, 165);
+        EXPECT_NEAR(chance.PValue, exact, 4.5 * std::sqrt(exact * (1 - exact) / chance.Draws) + 2.0 / chance.Draws);
+    }
 }
 
 // Assumes nothing of the null: with no triple of three strict pairs, d is 0
