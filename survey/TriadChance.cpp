@@ -211,6 +211,7 @@ double NormalQuantile(double confidence)
 }
 
 constexpr int ExactBoundHits = 100;
+constexpr int MaxEnumerablePairs = 24; // 2^16 blocks
 
 } // namespace
 
@@ -344,16 +345,16 @@ TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumerat
         triangles.push_back({zero, zero, zero});
     std::vector<TLanes> directions(static_cast<std::size_t>(pairs) + 1);
 
-    if (pairs <= maxEnumeratedPairs) {
+    if (pairs <= std::min(maxEnumeratedPairs, MaxEnumerablePairs)) {
         // Slots 0..5 vary within a word, 6 and 7 across a block's words, the
         // rest with the block's number: every orientation exactly once (each
         // 2^(8 - pairs) times when fewer than eight pairs).
         constexpr std::array<std::uint64_t, 6> WithinWord{0xAAAAAAAAAAAAAAAAULL, 0xCCCCCCCCCCCCCCCCULL,
                                                          0xF0F0F0F0F0F0F0F0ULL, 0xFF00FF00FF00FF00ULL,
                                                          0xFFFF0000FFFF0000ULL, 0xFFFFFFFF00000000ULL};
-        const long blocks = 1L << std::max(0, pairs - 8);
-        long hits = 0;
-        for (long block = 0; block < blocks; ++block) {
+        const int blocks = 1 << std::max(0, pairs - 8);
+        int hits = 0;
+        for (int block = 0; block < blocks; ++block) {
             for (int s = 0; s < pairs; ++s) {
                 TLanes &lanes = directions[static_cast<std::size_t>(s)];
                 for (int l = 0; l < LaneWords; ++l) {

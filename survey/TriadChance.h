@@ -67,7 +67,8 @@ struct TCycleChance
 
 // d of `matrix` (as CountTriads gives it, `cycles`) tested against the null.
 // `maxEnumeratedPairs` moves the line between enumeration and simulation (the
-// tests move it to check one against the other).
+// tests move it to check one against the other); more than 24 pairs are
+// never enumerated.
 TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumeratedPairs = MaxEnumeratedPairs);
 
 // The number of tournaments on the 12 factors (every pair strict, 2^66 in
