@@ -18,8 +18,8 @@
 //
 // p = P(d under the null <= the observed d), worked out by the first of these
 // that applies:
-//  - T = 0 (fewer than three strict pairs in any triple): no p. d is 0 for
-//    every answer the null allows, so it tells nothing.
+//  - T = 0 (every triple has a tied pair; every answer 5, for one): no p.
+//    d is 0 for every answer the null allows, so it tells nothing.
 //  - no pair tied: the exact distribution of d over all 2^66 tournaments of
 //    the twelve factors, from their score sequences (Kendall's
 //    d = C(12,3) - sum of C(wins, 2)).
@@ -29,7 +29,7 @@
 //    pattern alone, so that a record always gets the same p, and two records
 //    with the same tied pairs are judged by the same draws. When fewer than
 //    ExtensionHits draws reach d or less, the simulation goes on to
-//    ExtendedDraws, so that a small p is known to its fourth decimal.
+//    ExtendedDraws, so that a p below 0.0001 can be told as such.
 
 enum TChanceMethod
 {
@@ -60,8 +60,9 @@ struct TCycleChance
     double StandardError = 0;     // of PValue: sqrt(p (1 - p) / Draws); 0 when exact
     // A bound the true p is below with 99 % confidence: PValue itself when
     // exact; for cmSimulated the one-sided Clopper-Pearson bound from Hits of
-    // Draws (exact binomial). "p < 0,0001" may be printed when this is below
-    // 0.0001: with no hit in ExtendedDraws draws it is 7.0e-5.
+    // Draws (exact binomial) when Hits <= 100, the Wilson score bound above
+    // that (within 3 % of it there). "p < 0,0001" may be printed when this
+    // is below 0.0001: with no hit in ExtendedDraws draws it is 7.0e-5.
     double UpperBound = 1;
 };
 
@@ -78,5 +79,6 @@ inline constexpr int MaxCircularTriads12 = 70;
 extern const std::array<std::uint64_t, MaxCircularTriads12 + 1> TournamentCycleCounts;
 
 // The one-sided upper Clopper-Pearson bound of a binomial chance from `hits`
-// successes in `draws` trials at `confidence`.
+// successes in `draws` trials at `confidence`; above 100 hits, the Wilson
+// score bound in its place.
 double BinomialUpperBound(int hits, int draws, double confidence);
