@@ -1,6 +1,7 @@
 // The examiner's tool: the window on a results folder, or a command-line
 // export that needs no display.
 #include "platform/RecordStore.h"
+#include "platform/StandardStreams.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
 #include "report/ReportWindow.h"
@@ -41,6 +42,7 @@ void QuietSessionNotes(QtMsgType type, const QMessageLogContext &context, const 
 
 int main(int argc, char *argv[])
 {
+    HoldClosedStandardStreams(); // before Qt opens anything
     QCoreApplication::setApplicationName(QStringLiteral("torvel12-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVEL_VERSION));
     const TParsedArguments parsed = Arguments(argc, argv).isEmpty() ? TParsedArguments{TReportOptions{}, {}}

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 bool WriteOutput(const QString &out, const QByteArray &bytes, QString &error)
 {
@@ -16,7 +18,8 @@ bool WriteOutput(const QString &out, const QByteArray &bytes, QString &error)
                             == static_cast<std::size_t>(bytes.size())
                         && std::fflush(stdout) == 0;
         if (!ok)
-            error = QStringLiteral("Не удалось записать в стандартный вывод");
+            error = QStringLiteral("Не удалось записать в стандартный вывод (%1)")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return ok;
     }
     const QString refusal = OutputRefusal(out);
@@ -25,9 +28,16 @@ bool WriteOutput(const QString &out, const QByteArray &bytes, QString &error)
         return false;
     }
     QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Не удалось записать файл «%1»: %2")
-                    .arg(QDir::toNativeSeparators(out), file.errorString());
+    // Checked once more just before the rename: what is at the name may have
+    // changed while the bytes were written.
+    QString late;
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (written)
+        late = OutputRefusal(out);
+    if (!written || !late.isEmpty() || !file.commit()) {
+        error = !late.isEmpty() ? late
+                                : QStringLiteral("Не удалось записать файл «%1»: %2")
+                                      .arg(QDir::toNativeSeparators(out), file.errorString());
         file.cancelWriting();
         return false;
     }
