@@ -124,15 +124,16 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
     for (const TUnnamedEntry &entry : EntriesNotInUtf8(folder)) {
         if (!entry.Folder && ClassifyFolderFile(entry.Name.toStdString()) != fkRecord)
             continue;
-        const std::string path = Utf8(Shown(folder + QLatin1Char('/'))) + entry.Name.toStdString();
+        const TReadRefusal refusal{Utf8(Shown(folder + QLatin1Char('/'))) + entry.Name.toStdString(), 0,
+                                   entry.Folder ? "имя папки не в кодировке UTF-8, записи в ней не видны; "
+                                                  "переименуйте её"
+                                                : "имя файла не в кодировке UTF-8, по нему файл не открыть; "
+                                                  "переименуйте его"};
+        const std::string message = refusal.Message();
         TLoadedRecord record;
-        record.Path = QString::fromStdString(path); // shown with replacement characters
-        record.Refusal = FromUtf8(TReadRefusal{path, 0,
-                                               entry.Folder ? "имя папки не в кодировке UTF-8, записи в ней не видны; "
-                                                              "переименуйте её"
-                                                            : "имя файла не в кодировке UTF-8, по нему файл не открыть; "
-                                                              "переименуйте его"}
-                                      .Message());
+        // The path as the message shows it, its bytes escaped: no file is opened by it.
+        record.Path = FromUtf8(message.substr(0, message.size() - refusal.Reason.size() - 2));
+        record.Refusal = FromUtf8(message);
         refused.push_back(std::move(record));
     }
 }

@@ -308,6 +308,15 @@ void TestReportWindow::namesWhatItCannotRead()
         QVERIFY2(states.filter(QStringLiteral("отклонён: ")).filter(QString::fromUtf8(reason)).size() == 1,
                  qPrintable(states.join(QLatin1Char('\n'))));
     }
+    // The name that is not UTF-8 is shown with its bytes escaped, the reason apart from it.
+    int unnamed = -1;
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colFile) == QStringLiteral("2026-12-21_100000_\\xFF.txt"))
+            unnamed = row;
+    }
+    QVERIFY(unnamed >= 0);
+    QVERIFY2(Cell(unnamed, TExaminationList::colState).startsWith(QStringLiteral("отклонён: имя файла не в кодировке")),
+             qPrintable(Cell(unnamed, TExaminationList::colState)));
     QStringList status;
     for (const QLabel *label : m_window->statusBar()->findChildren<QLabel *>())
         status << label->text();
