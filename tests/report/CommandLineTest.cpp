@@ -393,12 +393,12 @@ TEST_F(CommandLine, AnOutputThatIsNoRegularFileOrReadsAsARecordIsRefused)
     const QString fifo = Out(QStringLiteral("pipe.csv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     add(fifo);
-    // A device node of our own (the null device's numbers): only root may make one.
+    // A device node of our own (the null device's numbers): only root may make one, and not in every container.
     const QString device = Out(QStringLiteral("null.csv"));
     if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
         add(device);
     else
-        EXPECT_FALSE(IsRoot()) << "root could not make a device node";
+        std::cout << "[  SKIPPED ] the device node: this user may not make one\n";
     const QString copy = Out(QStringLiteral("copy.csv")); // a record under an export's name: read as one
     WriteFile(copy, ReadAll(Equal));
     add(copy);
@@ -555,9 +555,16 @@ TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
     QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), m_out.path()});
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     QStringList prefix;
-    if (IsRoot() && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+    if (IsRoot() && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
         prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                   QStringLiteral("--clear-groups")};
+        // Nobody must reach the temporary folder and the tool; where not, root reads it all.
+        if (QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-r"), good}) != 0
+            || QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                                              QStringLiteral(TORVEL_REPORT_PROGRAM)})
+                   != 0)
+            prefix.clear();
+    }
     const bool unprivileged = !IsRoot() || !prefix.isEmpty();
 
     const TRun run = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), hostile}, {}, prefix);
@@ -582,7 +589,7 @@ TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
     if (unprivileged)
         refusals.push_back({QStringLiteral("/locked: "), QStringLiteral("папка не читается")});
     else
-        std::cout << "[  SKIPPED ] the unreadable folder: root reads it, and setpriv is missing\n";
+        std::cout << "[  SKIPPED ] the unreadable folder: root reads it, and cannot run the tool as nobody\n";
     const QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), static_cast<qsizetype>(refusals.size())) << run.Err.toStdString();
     for (const TRefusal &refusal : refusals) {
