@@ -10,15 +10,25 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-void Print(std::FILE *stream, const QString &text)
+// Whether the whole text reached the stream.
+bool Print(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    const bool whole = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream)
+                       == static_cast<std::size_t>(bytes.size());
+    return std::fflush(stream) == 0 && whole;
+}
+
+// The reason a write to standard output failed, with the system's own text.
+QString StandardOutputError()
+{
+    return QStringLiteral("Не удалось записать в стандартный вывод (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // Reads the records and tells each refusal; `refused` comes back true when any was.
@@ -51,6 +61,7 @@ int Output(const QString &out, const QByteArray &bytes, bool refused)
 int RunText(const std::vector<TLoadedRecord> &records)
 {
     bool refused = false;
+    bool written = true;
     bool first = true;
     for (const TLoadedRecord &record : records) {
         if (!record.Ok()) {
@@ -58,13 +69,20 @@ int RunText(const std::vector<TLoadedRecord> &records)
             refused = true;
             continue;
         }
+        if (!record.JournalRefusal.isEmpty())
+            PrintReportError(QStringLiteral("время ответов не показано: ") + record.JournalRefusal);
         if (!first)
-            Print(stdout, QStringLiteral("\n"));
+            written = std::fputc('\n', stdout) != EOF && written;
         first = false;
         const std::string text = TextSummary(*record.Examination, record.Journal ? &*record.Journal : nullptr);
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
-    std::fflush(stdout);
+    // A full disk or a closed stream shows at the latest when the buffer goes out.
+    written = std::fflush(stdout) == 0 && written;
+    if (!written) {
+        PrintReportError(StandardOutputError());
+        return ExitRefused;
+    }
     return refused ? ExitRefused : ExitOk;
 }
 
@@ -96,11 +114,15 @@ int RunReportCommand(const TReportOptions &options)
 {
     switch (options.Command) {
     case TReportCommand::Help:
-        Print(stdout, ReportUsage());
-        return ExitOk;
-    case TReportCommand::Version:
-        Print(stdout, QStringLiteral("torvel12-report %1\n").arg(QCoreApplication::applicationVersion()));
-        return ExitOk;
+    case TReportCommand::Version: {
+        const QString text = options.Command == TReportCommand::Help
+                                 ? ReportUsage()
+                                 : QStringLiteral("torvel12-report %1\n").arg(QCoreApplication::applicationVersion());
+        if (Print(stdout, text))
+            return ExitOk;
+        PrintReportError(StandardOutputError());
+        return ExitRefused;
+    }
     case TReportCommand::Window:
         return ExitUsage; // the entry opens the window itself
     default:
@@ -114,6 +136,11 @@ int RunReportCommand(const TReportOptions &options)
             inputs << record.Path;
         if (NamesAnInput(options.Out, inputs)) {
             PrintReportError(QStringLiteral("«%1» - один из читаемых файлов; он не будет перезаписан").arg(options.Out));
+            return ExitUsage;
+        }
+        const QString refusal = OutputRefusal(options.Out);
+        if (!refusal.isEmpty()) {
+            PrintReportError(refusal);
             return ExitUsage;
         }
     }

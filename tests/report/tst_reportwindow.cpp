@@ -15,11 +15,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -46,6 +51,7 @@ private slots:
     void filterAndSortByTheExaminersHand();
     void exportsTheSelectedAndTheFolder();
     void neverExportsOverARecord();
+    void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
 
 private:
@@ -255,6 +261,22 @@ void TestReportWindow::neverExportsOverARecord()
     QCOMPARE(m_told.size(), 1);
     QCOMPARE(ReadAll(m_complete), before);
 
+    // Nor over a record the window did not read, nor through a FIFO.
+    TRecordMaker elsewhere{m_dir->filePath(QStringLiteral("elsewhere"))};
+    const QString other = elsewhere.Write(QStringLiteral("O-1"), QStringLiteral("Другой"), [](int, int, int) { return 5; });
+    const QByteArray otherBefore = ReadAll(other);
+    const QString fifo = m_dir->filePath(QStringLiteral("pipe.csv"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {other, fifo}) {
+        m_told.clear();
+        m_nextSavePath = path;
+        QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::ScoresCsv))), Qt::LeftButton);
+        QCOMPARE(m_told.size(), 1);
+        QVERIFY2(m_told.first().startsWith(QStringLiteral("Не записано: «")), qPrintable(m_told.first()));
+    }
+    QCOMPARE(ReadAll(other), otherBefore);
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+
     // Nothing selected: no PDF, and the examiner is told why.
     m_told.clear();
     View()->clearSelection();
@@ -263,6 +285,43 @@ void TestReportWindow::neverExportsOverARecord()
     QTest::mouseClick(Button(QStringLiteral("PdfButton")), Qt::LeftButton);
     QCOMPARE(m_told.size(), 1);
     QVERIFY(!QFile::exists(m_nextSavePath));
+}
+
+// Entries that look like records but cannot be read are listed as refused
+// and counted in the status line, beside the one broken record of init().
+void TestReportWindow::namesWhatItCannotRead()
+{
+    QVERIFY(::mkfifo(QFile::encodeName(m_folder + QStringLiteral("/2026-12-21_100000_P-1.txt")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("gone.txt"), m_folder + QStringLiteral("/dangling.txt")));
+    QVERIFY(QFile::link(QStringLiteral("loop.txt"), m_folder + QStringLiteral("/loop.txt")));
+    const int fd = ::open((QFile::encodeName(m_folder) + "/2026-12-21_100000_\xFF.txt").constData(),
+                          O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    m_window->Reload();
+
+    QCOMPARE(VisibleRows(), 3 + 4);
+    QStringList states;
+    for (int row = 0; row < VisibleRows(); ++row)
+        states << Cell(row, TExaminationList::colState);
+    for (const char *reason : {"не обычный файл", "никуда не ведёт", "замкнута в кольцо", "не в кодировке UTF-8"}) {
+        QVERIFY2(states.filter(QStringLiteral("отклонён: ")).filter(QString::fromUtf8(reason)).size() == 1,
+                 qPrintable(states.join(QLatin1Char('\n'))));
+    }
+    // The name that is not UTF-8 is shown with its bytes escaped, the reason apart from it.
+    int unnamed = -1;
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colFile) == QStringLiteral("2026-12-21_100000_\\xFF.txt"))
+            unnamed = row;
+    }
+    QVERIFY(unnamed >= 0);
+    QVERIFY2(Cell(unnamed, TExaminationList::colState).startsWith(QStringLiteral("отклонён: имя файла не в кодировке")),
+             qPrintable(Cell(unnamed, TExaminationList::colState)));
+    QStringList status;
+    for (const QLabel *label : m_window->statusBar()->findChildren<QLabel *>())
+        status << label->text();
+    QVERIFY2(status.join(QLatin1Char(' ')).contains(QStringLiteral("полных: 1, неполных: 1, отклонённых: 5")),
+             qPrintable(status.join(QLatin1Char(' '))));
 }
 
 void TestReportWindow::examinationSavedWhileOpenAppears()
