@@ -12,10 +12,11 @@
 
 namespace {
 
-// The longest time an answer can take and still be read as one: a day. The
-// questionnaire's clock gives milliseconds since the pair was shown; a figure
-// beyond this (or infinite) is no time the program wrote.
-constexpr double MaxAnswerMilliseconds = 24.0 * 60 * 60 * 1000;
+// The longest time an answer can take and still be read as one: a year. The
+// questionnaire's clock gives milliseconds since the pair was shown, and a
+// pair left on screen overnight or over a holiday is still a real answer; a
+// figure beyond a year (or infinite) is no time the program wrote.
+constexpr double MaxAnswerMilliseconds = 365.0 * 24 * 60 * 60 * 1000;
 
 enum TJournalColumn { jcPart, jcPair, jcLeft, jcRight, jcScore, jcMilliseconds, jcCount };
 
@@ -198,7 +199,7 @@ TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view
                           "строка журнала ответов не читается: «" + PrintableText(line) + "»");
         if (!(answer.Milliseconds <= MaxAnswerMilliseconds)) // NaN and infinities too
             return Refuse(fileName, lineNumber,
-                          "время ответа больше суток (86400000 мс) или не число: «" + PrintableText(line) + "»");
+                          "время ответа больше года (31536000000 мс) или не число: «" + PrintableText(line) + "»");
         journal.Answers.push_back(answer);
     }
     TJournalReadResult result;

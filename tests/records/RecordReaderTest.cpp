@@ -352,15 +352,15 @@ TEST(AnswerJournal, PassesOverALineCutShortAndRefusesABadOne)
         ASSERT_FALSE(bad.Ok()) << line;
         EXPECT_EQ(bad.Refusal.Line, 3) << line;
     }
-    // Times: a day at most, finite; the line is named.
-    for (const std::string time : {"inf", "INFINITY", "nan", "1e70", "86400000.5", "1e309"}) {
+    // Times: a year at most, finite; the line is named.
+    for (const std::string time : {"inf", "INFINITY", "nan", "1e70", "31536000000.5", "1e309"}) {
         const TJournalReadResult bad = ReadAnswerJournal("j", header + "1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t" + time + "\r\n");
         ASSERT_FALSE(bad.Ok()) << time;
         EXPECT_EQ(bad.Refusal.Line, 3) << time;
     }
-    const TJournalReadResult day = ReadAnswerJournal("j", header + "1\t1\t1\t2\t9\t86400000\r\n1\t2\t1\t3\t5\t0\r\n");
-    ASSERT_TRUE(day.Ok()) << day.Refusal.Message();
-    EXPECT_DOUBLE_EQ(day.Journal->Answers[0].Milliseconds, 86400000);
+    const TJournalReadResult year = ReadAnswerJournal("j", header + "1\t1\t1\t2\t9\t31536000000\r\n1\t2\t1\t3\t5\t0\r\n");
+    ASSERT_TRUE(year.Ok()) << year.Refusal.Message();
+    EXPECT_DOUBLE_EQ(year.Journal->Answers[0].Milliseconds, 31536000000);
 
     const TJournalReadResult unknown = ReadAnswerJournal("j", "a\tb\tc\r\n1\t2\t3\r\n");
     ASSERT_FALSE(unknown.Ok());
