@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -80,20 +81,37 @@ QByteArray TAnswerJournal::LineFor(const TJournalAnswer &answer)
 
 TAnswerJournal::TCreated TAnswerJournal::Create(const QString &path)
 {
-    Close();
+    // The lines that waited for the file stay queued behind the header.
+    if (m_fd >= 0)
+        Close();
     const int fd = OpenNew(path);
-    if (fd < 0)
-        return errno == EEXIST ? TCreated::NameTaken : TCreated::Failed;
+    if (fd < 0) {
+        m_lastError = errno;
+        return m_lastError == EEXIST ? TCreated::NameTaken : TCreated::Failed;
+    }
     m_fd = fd;
     m_path = path;
     m_queued.prepend(HeaderLine());
+    m_headerQueued = HeaderLine().size();
     return TCreated::Yes;
 }
 
 void TAnswerJournal::Append(const QByteArray &line)
 {
     m_queued += line;
+    m_answers += line;
     Flush();
+}
+
+int TAnswerJournal::QueuedAnswers() const
+{
+    return static_cast<int>(m_queued.count('\n')) - (m_headerQueued > 0 ? 1 : 0);
+}
+
+void TAnswerJournal::DropQueued()
+{
+    m_queued.clear();
+    m_headerQueued = 0;
 }
 
 bool TAnswerJournal::Flush()
@@ -105,11 +123,16 @@ bool TAnswerJournal::Flush()
         const long long written = WriteSome(m_fd, m_queued.constData() + done, m_queued.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            m_lastError = written < 0 ? errno : ENOSPC;
             break; // a full disk: the rest waits for the next line
+        }
         done += static_cast<qsizetype>(written);
     }
     m_queued.remove(0, done);
+    m_headerQueued = std::max<qsizetype>(0, m_headerQueued - done);
+    if (m_queued.isEmpty())
+        m_lastError = 0;
     return m_queued.isEmpty();
 }
 
@@ -130,4 +153,7 @@ void TAnswerJournal::Close()
     m_fd = -1;
     m_path.clear();
     m_queued.clear();
+    m_answers.clear();
+    m_headerQueued = 0;
+    m_lastError = 0;
 }

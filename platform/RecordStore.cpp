@@ -23,6 +23,8 @@
 #endif
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #else
 #include <cerrno>
@@ -578,6 +580,58 @@ void RemoveFile(const QString &path)
 
 #endif
 
+// Writes the bytes to a file the examiner chose, atomically.
+bool WriteCopy(const QByteArray &bytes, const QString &path, QString &reason)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    QString tempPath;
+    bool creating = false;
+    TError error = WriteTemp(folder, target.fileName(), bytes, tempPath, creating);
+    if (error != 0) {
+        reason = creating ? CreateReason(folder, path, error) : WriteReason(path, OsText(error));
+        return false;
+    }
+    error = MoveOver(tempPath, path);
+    if (error != 0)
+        RemoveFile(tempPath);
+    else
+        error = SyncFolder(folder);
+    if (error != 0) {
+        reason = WriteReason(path, OsText(error));
+        return false;
+    }
+    return true;
+}
+
+// Why the journal could not take its lines, from the C library's error
+// number that its file calls leave.
+QString JournalReason(const QString &file, int error)
+{
+#ifdef Q_OS_WIN
+    DWORD code = 0;
+    switch (error) {
+    case ENOSPC:
+        code = ERROR_DISK_FULL;
+        break;
+    case EACCES:
+        code = ERROR_ACCESS_DENIED;
+        break;
+    case ENOENT:
+        code = ERROR_PATH_NOT_FOUND;
+        break;
+    case EEXIST:
+        code = ERROR_FILE_EXISTS;
+        break;
+    default:
+        return WriteReason(file, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return WriteReason(file, OsText(code));
+#else
+    return WriteReason(file, OsText(error));
+#endif
+}
+
 } // namespace
 
 TRecordStore::TRecordStore(const QString &folder)
@@ -622,7 +676,8 @@ bool TRecordStore::OpenJournal()
 {
     if (m_current.Stem.isEmpty())
         return false;
-    QString reason;
+    QString &reason = m_journalOpenError;
+    reason.clear();
     if (!EnsureFolder(m_folder, reason))
         return false;
     for (int counter = m_current.Counter; counter <= MaxCounter; ++counter) {
@@ -635,14 +690,59 @@ bool TRecordStore::OpenJournal()
             m_current.Counter = counter;
             return true;
         case TAnswerJournal::TCreated::NameTaken:
-            if (!m_current.File.isEmpty())
-                return false; // the record's own journal name is taken by a file of somebody else's
+            if (!m_current.File.isEmpty()) {
+                // the record's own journal name is taken by a file of somebody else's
+                reason = JournalReason(journal, m_journal.LastError());
+                return false;
+            }
             continue;
         case TAnswerJournal::TCreated::Failed:
+            reason = JournalReason(journal, m_journal.LastError());
             return false;
         }
     }
+    reason = JournalReason(m_folder + QLatin1Char('/') + JournalNameFor(NameWithCounter(m_current.Stem, MaxCounter)),
+                           EEXIST);
     return false;
+}
+
+bool TRecordStore::OpenJournalIfWaiting()
+{
+    return m_journal.IsOpen() || !m_journal.HasQueued() || OpenJournal();
+}
+
+bool TRecordStore::SyncJournal()
+{
+    OpenJournalIfWaiting();
+    m_journal.Sync();
+    return !m_journal.HasQueued();
+}
+
+QString TRecordStore::JournalError() const
+{
+    if (!m_journal.HasQueued())
+        return {};
+    if (!m_journal.IsOpen())
+        return m_journalOpenError;
+    return JournalReason(m_journal.Path(), m_journal.LastError());
+}
+
+QString TRecordStore::JournalFileName() const
+{
+    return m_journal.IsOpen() ? QFileInfo(m_journal.Path()).fileName()
+                              : JournalNameFor(NameWithCounter(m_current.Stem, m_current.Counter));
+}
+
+bool TRecordStore::SaveJournalCopy(const QString &path, QString &reason) const
+{
+    return !m_journal.HasAnswers() || WriteCopy(m_journal.Contents(), path, reason);
+}
+
+void TRecordStore::ForgetUnsaved()
+{
+    m_error.clear();
+    m_failed = TExamination{};
+    m_journal.DropQueued();
 }
 
 // Letters and digits of any script stay, after composing each letter with its
@@ -692,8 +792,7 @@ bool TRecordStore::Save(const TResultsRecord &record)
         const TDate today{now.date().year(), now.date().month(), now.date().day()};
         BeginExamination(today, now.time().msecsSinceStartOfDay() / double(MsPerDay), QString());
     }
-    if (!m_journal.IsOpen() && m_journal.HasQueued())
-        OpenJournal();
+    OpenJournalIfWaiting();
     m_journal.Sync();
     const std::string text = record.Text();
     QString reason;
@@ -764,25 +863,7 @@ bool TRecordStore::WriteAndReplace(const QByteArray &bytes, QString &reason)
 
 bool TRecordStore::SaveCopy(const TResultsRecord &record, const QString &path, QString &reason)
 {
-    const QFileInfo target(path);
-    const QString folder = target.absolutePath();
     const std::string text = record.Text();
-    QString tempPath;
-    bool creating = false;
-    TError error = WriteTemp(folder, target.fileName(), QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                             tempPath, creating);
-    if (error != 0) {
-        reason = creating ? CreateReason(folder, path, error) : WriteReason(path, OsText(error));
-        return false;
-    }
-    error = MoveOver(tempPath, path);
-    if (error != 0)
-        RemoveFile(tempPath);
-    else
-        error = SyncFolder(folder);
-    if (error != 0) {
-        reason = WriteReason(path, OsText(error));
-        return false;
-    }
-    return true;
+    return WriteCopy(QByteArray(text.data(), static_cast<qsizetype>(text.size())), path, reason);
 }
+
