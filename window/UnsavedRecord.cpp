@@ -235,8 +235,9 @@ void KeepUnsavedRecord(TRecordStore &store, const TResultsRecord &record, QWidge
             std::fprintf(stderr, "TORVEL.12Viri: the record could not be saved in %s: %s\n",
                          qPrintable(unsaved.Folder), qPrintable(unsaved.Reason));
         if (unsaved.Answers > 0)
-            std::fprintf(stderr, "TORVEL.12Viri: %d answers could not be written to the journal in %s: %s\n",
-                         unsaved.Answers, qPrintable(store.Folder()), qPrintable(store.JournalError()));
+            std::fprintf(stderr, "TORVEL.12Viri: %d answer%s could not be written to the journal in %s: %s\n",
+                         unsaved.Answers, unsaved.Answers == 1 ? "" : "s", qPrintable(store.Folder()),
+                         qPrintable(store.JournalError()));
         QString detail = unsaved.Record ? QString::fromStdString(record.Text()) : QString();
         if (unsaved.Answers > 0)
             detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromUtf8(store.JournalContents());
