@@ -125,6 +125,7 @@ private slots:
     void closeOffersTheJournalLinesTheDiskRefused();
     void discardQuestionNamesWhatIsLost_data();
     void discardQuestionNamesWhatIsLost();
+    void closeWhileAskedBeforeTheNextExaminationTakesOver();
 
 private:
     void AnswerPairs(int count);
@@ -641,6 +642,40 @@ void TestRecordFiles::discardQuestionNamesWhatIsLost()
         m_run->Form->close();
         QCOMPARE(atClose.Seen, QStringList());
     }
+}
+
+void TestRecordFiles::closeWhileAskedBeforeTheNextExaminationTakesOver()
+{
+    // A termination signal closes the window while the examiner is asked
+    // about the finished record before the next subject: the question at
+    // close replaces the open one, and no registration follows.
+    auto *store = new TFullDiskStore(m_dir->filePath(QStringLiteral("records")));
+    store->Full = true;
+    Start(store);
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(132);
+    QPointer<QWidget> first;
+    QStringList closingButtons;
+    TDialogScript dialogs({[&](QWidget *box) {
+                               first = box;
+                               // From the event loop, as the signal's notifier delivers it.
+                               QTimer::singleShot(0, m_run->Form, [&] { m_run->Form->close(); });
+                           },
+                           [&](QWidget *box) {
+                               QVERIFY(first && !first->isVisible());
+                               closingButtons = TDialogScript::ButtonTexts(box);
+                               TDialogScript::ClickButton(box, UnsavedRecordButton::Discard);
+                           },
+                           [](QWidget *box) { TDialogScript::ClickButton(box, UnsavedRecordButton::ConfirmDiscard); }});
+    m_run->ChooseAbout();
+    m_run->ConfirmAbout();
+    QCOMPARE(dialogs.Seen, QStringList({"UnsavedRecordBox", "UnsavedRecordBox", "ConfirmDiscardBox"}));
+    QVERIFY(dialogs.Unexpected.isEmpty());
+    QVERIFY2(closingButtons.contains(QStringLiteral("Закрыть без сохранения")), qPrintable(closingButtons.join(" | ")));
+    QVERIFY(m_run->Form->IsClosed());
+    QCOMPARE(ResultsRecordReleases, 1);
+    QCOMPARE(m_run->Form->ScreenMode(), int(smFinished));
+    QVERIFY(!m_run->Form->EditUser->isVisible());
 }
 
 TORVEL_TEST_MAIN(TestRecordFiles)
