@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -21,30 +20,17 @@ enum class TChoice { Retry, SaveAs, Discard, None };
 // Entries of a record that holds part 1's block alone.
 constexpr int PartOneEntries = 18;
 
-// The dialog a question has open: a new question closes it and takes over.
-QPointer<QDialog> g_openDialog;
-
-// Marks a dialog as the open one while it runs.
-class TOpenDialog
-{
-public:
-    explicit TOpenDialog(QDialog *dialog)
-        : m_previous(g_openDialog)
-    {
-        g_openDialog = dialog;
-    }
-    ~TOpenDialog() { g_openDialog = m_previous; }
-    TOpenDialog(const TOpenDialog &) = delete;
-    TOpenDialog &operator=(const TOpenDialog &) = delete;
-
-private:
-    QPointer<QDialog> m_previous;
-};
+// The dialog a question has open (it lives on the stack of the question that
+// runs it): a new question closes it and takes over.
+QDialog *g_openDialog = nullptr;
 
 int Run(QDialog &dialog)
 {
-    const TOpenDialog open(&dialog);
-    return dialog.exec();
+    QDialog *const previous = g_openDialog;
+    g_openDialog = &dialog;
+    const int result = dialog.exec();
+    g_openDialog = previous;
+    return result;
 }
 
 QString Title()
