@@ -2,9 +2,9 @@
 // the three CSV exports, beside reading the same bytes and nothing else.
 #include "survey/Clock.h"
 #include "survey/FormatSettings.h"
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "survey/RecordReader.h"
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
 

@@ -4,8 +4,8 @@
 #include "report/OutputFile.h"
 #include "report/RecordFolder.h"
 #include "report/ReportPdf.h"
-#include "survey/Profile.h"
-#include "survey/ReportExports.h"
+#include "profile/Profile.h"
+#include "profile/ReportExports.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

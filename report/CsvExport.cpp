@@ -1,6 +1,6 @@
 #include "report/CsvExport.h"
 
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 
 QByteArray CsvExportBytes(TCsvExport kind, const std::vector<TExamination> &examinations, QChar separator)
 {

@@ -2,7 +2,7 @@
 
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "survey/RecordReader.h"
 #include "survey/SurveyTexts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/RecordFolder.h"
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 
 #include <QMainWindow>
 

@@ -18,7 +18,7 @@ if [ "${1:-}" = "--windows" ]; then
     # Only what the Windows build compiles (the examiner's tool needs Qt Svg,
     # which it may lack).
     sources=""
-    for file in $(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp'); do
+    for file in $(git ls-files 'survey/*.cpp' 'profile/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp'); do
         grep -q "\"file\": \"$(pwd)/$file\"" build-windows/compile_commands.json && sources="$sources $file"
     done
     echo "analyse: cppcheck (Windows)"
@@ -51,7 +51,7 @@ fi
 
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' 'data/*.cpp' |
+sources=$(git ls-files 'survey/*.cpp' 'profile/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' 'data/*.cpp' |
     grep -vE 'WindowsOs.cpp|platform/win32/')
 
 echo "analyse: includes and layers"
@@ -68,11 +68,19 @@ reject() {
 reject "headers not included by their path from the root" \
     "$(git grep -nE '^#include "[^/"]*"' -- '*.cpp' '*.h' | grep -v '\.moc"$' || true)"
 # The layers depend one way: survey <- platform <- window <- app, and the
-# examiner's tool (report/) beside the window, above the platform.
+# examiner's tool (report/) beside the window, above the platform and profile/.
 reject "the engine includes a Qt header" \
     "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'survey/' || true)"
 reject "the engine includes another layer" \
     "$(git grep -nE '^#include "(platform|window|report|app|tests|bench)/' -- 'survey/' || true)"
+# profile/ (the examiner's engine) includes no Qt and no layer above it, and the
+# questionnaire's engine (survey/) knows nothing of it.
+reject "the examiner's engine includes a Qt header" \
+    "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'profile/' || true)"
+reject "the examiner's engine includes a layer above it" \
+    "$(git grep -nE '^#include "(platform|window|report|app|tests|bench)/' -- 'profile/' || true)"
+reject "the engine includes the examiner's engine" \
+    "$(git grep -nE '^#include "profile/' -- 'survey/' || true)"
 reject "the platform layer includes a layer above it" \
     "$(git grep -nE '^#include "(window|report|app|tests|bench)/' -- 'platform/' || true)"
 reject "the window layer includes a layer above it" \
