@@ -1,5 +1,6 @@
 #include "report/Charts.h"
 
+#include "platform/QtText.h"
 #include "report/OutputFile.h"
 #include "survey/SurveyTexts.h"
 
@@ -257,7 +258,7 @@ double PaintFactorKey(QPainter *painter, const QRectF &area, double unit)
     const double numberWidth = metrics.horizontalAdvance(QStringLiteral("12 ")) + 0.5 * unit;
     double y = area.top();
     for (int f = 1; f <= 12; ++f) {
-        const QString text = QString::fromUtf8(FactorTexts[f].data(), static_cast<qsizetype>(FactorTexts[f].size()));
+        const QString text = Q(FactorTexts[f]);
         const QRectF textBox(area.left() + numberWidth, y, area.width() - numberWidth, 1e6);
         const QRectF used = metrics.boundingRect(textBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
         if (painter) {

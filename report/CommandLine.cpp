@@ -5,6 +5,7 @@
 #include "report/RecordFolder.h"
 #include "report/ReportPdf.h"
 #include "profile/Profile.h"
+#include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 
 #include <QCoreApplication>

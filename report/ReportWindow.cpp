@@ -38,11 +38,6 @@
 
 namespace {
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QTableWidget *MakeTable(QWidget *parent, const char *name)
 {
     auto *table = new QTableWidget(parent);
@@ -282,7 +277,7 @@ QWidget *TReportWindow::BuildDetail()
     auto *scoresLayout = new QVBoxLayout(scores);
     ScoresTable = MakeTable(scores, "ScoresTable");
     auto *note = PlainLabel(scores, "ScoreNote");
-    note->setText(ScoreNote());
+    note->setText(Text(ScoreNote()));
     scoresLayout->addWidget(ScoresTable, 1);
     scoresLayout->addWidget(note);
     DetailTabs->addTab(scores, QStringLiteral("Баллы и различия"));
@@ -450,51 +445,45 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     m_profile = BuildProfile(examination, record->Journal ? &*record->Journal : nullptr);
     const TProfile &profile = *m_profile;
 
+    const TProfileText text = BuildProfileText(examination, profile);
+
     QStringList header;
-    for (const auto &[label, value] : HeaderFields(examination))
-        header << label + QStringLiteral(": ") + value;
+    for (const TLabelledText &field : text.Header)
+        header << Q(field.Label) + QStringLiteral(": ") + Q(field.Value);
     QString headerText = header.mid(0, 4).join(QStringLiteral("    ")) + QLatin1Char('\n')
                          + header.mid(4).join(QStringLiteral("    "));
     if (!record->JournalRefusal.isEmpty())
         headerText += QStringLiteral("\nВремя ответов не показано: ") + record->JournalRefusal;
     HeaderLabel->setText(headerText);
 
-    QStringList columns = ScoreColumns();
-    columns << QStringLiteral("Фактор");
-    std::vector<QStringList> rows = ScoreRows(profile);
-    for (std::size_t f = 0; f < rows.size(); ++f)
-        rows[f] << FactorText(static_cast<int>(f) + 1);
-    Fill(ScoresTable, columns, rows);
+    const QStringList columns = Heads(text.Scores);
+    Fill(ScoresTable, columns, Cells(text.Scores));
     for (int r = 0; r < ScoresTable->rowCount(); ++r) {
-        QTableWidgetItem *text = ScoresTable->item(r, static_cast<int>(columns.size()) - 1);
-        text->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        text->setToolTip(text->text());
+        QTableWidgetItem *factor = ScoresTable->item(r, static_cast<int>(columns.size()) - 1);
+        factor->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        factor->setToolTip(factor->text());
     }
     FitColumns(ScoresTable, ScoresTable->columnCount() - 1);
 
-    Fill(ConsistencyTable, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
-         ConsistencyRows(profile));
+    Fill(ConsistencyTable, Heads(text.Consistency), Cells(text.Consistency));
     FitColumns(ConsistencyTable, -1);
 
-    QStringList patterns{QStringLiteral("Часть 1: ") + PatternTexts(profile.PartOne).join(QStringLiteral("; "))};
-    if (profile.PartTwo)
-        patterns << QStringLiteral("Часть 2: ") + PatternTexts(*profile.PartTwo).join(QStringLiteral("; "));
-    patterns << ComparisonTexts(profile);
+    QStringList patterns;
+    for (const TPartLines &part : text.Patterns)
+        patterns << Q(part.Part) + QStringLiteral(": ") + Texts(part.Lines).join(QStringLiteral("; "));
+    patterns << Texts(text.Comparison);
     PatternsLabel->setText(patterns.join(QLatin1Char('\n')));
 
-    const auto fillMatrix = [](QTableWidget *table, const std::optional<TAnswerMatrix> &matrix) {
+    const auto fillMatrix = [](QTableWidget *table, const TProfileTable *matrix) {
         if (!matrix) {
             Fill(table, {QStringLiteral("Часть 2 не пройдена")}, {});
             return;
         }
-        std::vector<QStringList> cells = MatrixRows(*matrix);
-        const QStringList head = cells.front();
-        cells.erase(cells.begin());
-        Fill(table, head, cells);
+        Fill(table, Heads(*matrix), Cells(*matrix));
         table->resizeColumnsToContents();
     };
-    fillMatrix(MatrixOne, examination.PartOne.Matrix);
-    fillMatrix(MatrixTwo, examination.PartTwo ? std::optional<TAnswerMatrix>(examination.PartTwo->Matrix) : std::nullopt);
+    fillMatrix(MatrixOne, &text.Matrices.front());
+    fillMatrix(MatrixTwo, text.Matrices.size() > 1 ? &text.Matrices[1] : nullptr);
 
     const TShareChartData chart = ChartDataOf(profile);
     BarsChart->SetData(chart);

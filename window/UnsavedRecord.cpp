@@ -3,7 +3,7 @@
 #include "platform/RecordStore.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyTexts.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QFileDialog>

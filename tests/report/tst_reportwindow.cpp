@@ -3,6 +3,7 @@
 // while it is open.
 #include "tests/report/RecordMaker.h"
 
+#include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/ReportWindow.h"
@@ -172,6 +173,20 @@ void TestReportWindow::selectingShowsTheProfile()
     QVERIFY2(m_window->PatternsLabel->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
              qPrintable(m_window->PatternsLabel->text()));
     QCOMPARE(VisibleRows(), 3);
+
+    // The command line's text says what the window shows, in the same words and figures.
+    const TLoadedRecord record = LoadRecordFile(m_complete);
+    QVERIFY(record.Ok() && record.Journal);
+    const QString summary = QString::fromStdString(TextSummary(*record.Examination, &*record.Journal));
+    for (int r = 0; r < m_window->ConsistencyTable->rowCount(); ++r) {
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(summary.contains(m_window->ConsistencyTable->item(r, c)->text()),
+                     qPrintable(m_window->ConsistencyTable->item(r, c)->text()));
+    }
+    for (const QString &line : m_window->PatternsLabel->text().split(QLatin1Char('\n')))
+        QVERIFY2(summary.contains(line), qPrintable(line));
+    for (int c = 0; c + 1 < scores->columnCount(); ++c)
+        QVERIFY(summary.contains(scores->horizontalHeaderItem(c)->text()));
 
     // Painted, the chart is more than its background.
     m_window->DetailTabs->setCurrentIndex(1);
