@@ -35,3 +35,8 @@ std::vector<QStringList> Cells(const TProfileTable &table)
         rows.push_back(Texts(row));
     return rows;
 }
+
+QString NoAnswerTimesText(const QString &reason)
+{
+    return QStringLiteral("Время ответов не показано: ") + reason;
+}

@@ -16,3 +16,6 @@ QString Text(const TPhrase &phrase);
 QStringList Texts(const std::vector<TPhrase> &phrases);
 QStringList Heads(const TProfileTable &table);
 std::vector<QStringList> Cells(const TProfileTable &table);
+
+// Why the answer times are not shown: the journal beside the record could not be read.
+QString NoAnswerTimesText(const QString &reason);

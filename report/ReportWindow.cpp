@@ -2,11 +2,10 @@
 
 #include "platform/RecordStore.h"
 #include "report/Charts.h"
-#include "report/CsvExport.h"
+#include "report/Exports.h"
 #include "report/ExaminationList.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
-#include "report/ReportPdf.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
@@ -87,58 +86,6 @@ QLabel *PlainLabel(QWidget *parent, const char *name)
     return label;
 }
 
-QString ExportTitle(TExportKind kind)
-{
-    switch (kind) {
-    case TExportKind::Pdf:
-        return QStringLiteral("Отчёт PDF об обследовании");
-    case TExportKind::Charts:
-        return QStringLiteral("Графики: рисунок SVG или PNG");
-    case TExportKind::ScoresCsv:
-        return QStringLiteral("CSV: баллы и доли, строка на обследование");
-    case TExportKind::PairsCsv:
-        return QStringLiteral("CSV: ответы по 66 парам, строка на обследование и часть");
-    case TExportKind::SummaryCsv:
-        return QStringLiteral("CSV: сводка по группе");
-    }
-    return {};
-}
-
-QString ExportFilter(TExportKind kind)
-{
-    switch (kind) {
-    case TExportKind::Pdf:
-        return QStringLiteral("PDF (*.pdf)");
-    case TExportKind::Charts:
-        return QStringLiteral("SVG (*.svg);;PNG (*.png)");
-    default:
-        return QStringLiteral("CSV (*.csv)");
-    }
-}
-
-QString ExportName(TExportKind kind, const QString &recordPath)
-{
-    const QString stem = QFileInfo(recordPath).completeBaseName();
-    switch (kind) {
-    case TExportKind::Pdf:
-        return stem + QStringLiteral(".pdf");
-    case TExportKind::Charts:
-        return stem + QStringLiteral("-доли.svg");
-    case TExportKind::ScoresCsv:
-        return QStringLiteral("баллы.csv");
-    case TExportKind::PairsCsv:
-        return QStringLiteral("пары.csv");
-    case TExportKind::SummaryCsv:
-        return QStringLiteral("сводка.csv");
-    }
-    return {};
-}
-
-QString KeptRecordText(const QString &path)
-{
-    return QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(path));
-}
-
 } // namespace
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
@@ -203,16 +150,9 @@ void TReportWindow::BuildMenus()
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu *exports = menuBar()->addMenu(QStringLiteral("&Выгрузка"));
-    const std::pair<TExportKind, const char *> items[] = {
-        {TExportKind::Pdf, "Отчёт &PDF..."},
-        {TExportKind::Charts, "&Графики (SVG, PNG)..."},
-        {TExportKind::ScoresCsv, "CSV: &баллы..."},
-        {TExportKind::PairsCsv, "CSV: &ответы по парам..."},
-        {TExportKind::SummaryCsv, "CSV: &сводка по группе..."},
-    };
-    for (const auto &[kind, text] : items) {
-        QAction *action = exports->addAction(QString::fromUtf8(text), this, [this, k = kind] { AskAndExport(k); });
-        action->setObjectName(QStringLiteral("export%1").arg(static_cast<int>(kind)));
+    for (const TExport &what : Exports()) {
+        QAction *action = exports->addAction(Q(what.MenuText), this, [this, &what] { AskAndExport(what); });
+        action->setObjectName(QLatin1String(what.Name) + QStringLiteral("Action"));
     }
     exports->addSeparator();
     SemicolonAction = exports->addAction(QStringLiteral("Разделитель CSV «;» и десятичная запятая"));
@@ -246,17 +186,12 @@ QWidget *TReportWindow::BuildList()
             &TReportWindow::ShowSelected);
 
     auto *buttons = new QHBoxLayout;
-    const std::pair<TExportKind, const char *> items[] = {
-        {TExportKind::ScoresCsv, "Баллы CSV..."},
-        {TExportKind::PairsCsv, "Пары CSV..."},
-        {TExportKind::SummaryCsv, "Сводка CSV..."},
-    };
-    for (const auto &[kind, text] : items) {
-        auto *button = new QPushButton(QString::fromUtf8(text), pane);
-        button->setObjectName(QStringLiteral("exportButton%1").arg(static_cast<int>(kind)));
+    for (const TExport &what : Exports()) {
+        if (what.OneExamination)
+            continue;
+        QPushButton *button = ExportButton(what, pane);
         button->setToolTip(QStringLiteral("%1; выделено несколько строк - только они, иначе все прочитанные")
-                               .arg(ExportTitle(kind)));
-        connect(button, &QPushButton::clicked, this, [this, k = kind] { AskAndExport(k); });
+                               .arg(Q(what.Title)));
         buttons->addWidget(button);
     }
     layout->addWidget(FilterEdit);
@@ -318,16 +253,13 @@ QWidget *TReportWindow::BuildDetail()
     matricesLayout->addWidget(MatrixTwo);
     DetailTabs->addTab(matrices, QStringLiteral("Матрицы"));
 
+    // The one-examination exports, last in the table first.
     auto *buttons = new QHBoxLayout;
-    auto *pdf = new QPushButton(QStringLiteral("Отчёт PDF..."), pane);
-    pdf->setObjectName(QStringLiteral("PdfButton"));
-    connect(pdf, &QPushButton::clicked, this, [this] { AskAndExport(TExportKind::Pdf); });
-    auto *pictures = new QPushButton(QStringLiteral("Графики в файл..."), pane);
-    pictures->setObjectName(QStringLiteral("ChartsButton"));
-    connect(pictures, &QPushButton::clicked, this, [this] { AskAndExport(TExportKind::Charts); });
     buttons->addStretch(1);
-    buttons->addWidget(pictures);
-    buttons->addWidget(pdf);
+    for (auto what = Exports().rbegin(); what != Exports().rend(); ++what) {
+        if (what->OneExamination)
+            buttons->addWidget(ExportButton(*what, pane));
+    }
 
     layout->addWidget(HeaderLabel);
     layout->addWidget(DetailTabs, 1);
@@ -453,7 +385,7 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     QString headerText = header.mid(0, 4).join(QStringLiteral("    ")) + QLatin1Char('\n')
                          + header.mid(4).join(QStringLiteral("    "));
     if (!record->JournalRefusal.isEmpty())
-        headerText += QStringLiteral("\nВремя ответов не показано: ") + record->JournalRefusal;
+        headerText += QLatin1Char('\n') + NoAnswerTimesText(record->JournalRefusal);
     HeaderLabel->setText(headerText);
 
     const QStringList columns = Heads(text.Scores);
@@ -509,58 +441,51 @@ std::vector<TExamination> TReportWindow::ChosenExaminations() const
     return chosen;
 }
 
-void TReportWindow::AskAndExport(TExportKind kind)
+QPushButton *TReportWindow::ExportButton(const TExport &what, QWidget *parent)
 {
-    const bool single = kind == TExportKind::Pdf || kind == TExportKind::Charts;
-    if (single && !(m_shown && m_shown->Ok())) {
+    auto *button = new QPushButton(Q(what.ButtonText), parent);
+    button->setObjectName(QLatin1String(what.Name) + QStringLiteral("Button"));
+    connect(button, &QPushButton::clicked, this, [this, &what] { AskAndExport(what); });
+    return button;
+}
+
+void TReportWindow::AskAndExport(const TExport &what)
+{
+    if (what.OneExamination && !(m_shown && m_shown->Ok())) {
         Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
         return;
     }
     // Exports are proposed beside the results folder, not inside it.
-    const QString proposed = QDir(QFileInfo(m_folder).path()).filePath(ExportName(kind, single ? m_shown->Path : QString()));
-    const QString path = AskSavePath(ExportTitle(kind), proposed, ExportFilter(kind));
-    if (!path.isEmpty() && Export(kind, path))
+    const QString name = what.OneExamination ? QFileInfo(m_shown->Path).completeBaseName() + Q(what.FileName)
+                                             : Q(what.FileName);
+    const QString proposed = QDir(QFileInfo(m_folder).path()).filePath(name);
+    const QString path = AskSavePath(Q(what.Title), proposed, Q(what.Filter));
+    if (!path.isEmpty() && Export(what, path))
         statusBar()->showMessage(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
 
-bool TReportWindow::Export(TExportKind kind, const QString &path)
+bool TReportWindow::Export(const TExport &what, const QString &path)
 {
-    QStringList inputs;
+    TExportSource source;
     for (const TLoadedRecord &record : m_list->Records())
-        inputs << record.Path;
-    if (NamesAnInput(path, inputs)) {
+        source.Inputs << record.Path;
+    if (NamesAnInput(path, source.Inputs)) {
         Tell(KeptRecordText(path));
         return false;
     }
-    QString error;
-    bool ok = false;
-    const bool single = kind == TExportKind::Pdf || kind == TExportKind::Charts;
-    if (single && !(m_shown && m_shown->Ok() && m_profile)) {
-        Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
-        return false;
-    }
-    if (kind == TExportKind::Pdf) {
-        ok = WriteOutput(path, ReportPdf(*m_shown->Examination, *m_profile), error);
-    } else if (kind == TExportKind::Charts) {
-        // A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
-        QFileInfo info(path);
-        if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
-            && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
-            info.setFile(path + QStringLiteral(".png"));
-        ok = SaveChartPicture(info.filePath(), TChartKind::Bars, ChartDataOf(*m_profile), error);
-        const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
-        if (ok && NamesAnInput(gridPath, inputs)) {
-            Tell(KeptRecordText(gridPath));
+    if (what.OneExamination) {
+        if (!(m_shown && m_shown->Ok() && m_profile)) {
+            Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
             return false;
         }
-        ok = ok && SaveChartPicture(gridPath, TChartKind::Grid, ChartDataOf(*m_profile), error);
+        source.Examination = &*m_shown->Examination;
+        source.Profile = &*m_profile;
     } else {
-        const TCsvExport csv = kind == TExportKind::ScoresCsv  ? TCsvExport::Scores
-                               : kind == TExportKind::PairsCsv ? TCsvExport::Pairs
-                                                               : TCsvExport::Summary;
-        const QChar separator = SemicolonAction->isChecked() ? QLatin1Char(';') : QLatin1Char(',');
-        ok = WriteOutput(path, CsvExportBytes(csv, ChosenExaminations(), separator), error);
+        source.Examinations = ChosenExaminations();
+        source.Separator = SemicolonAction->isChecked() ? QLatin1Char(';') : QLatin1Char(',');
     }
+    QString error;
+    const bool ok = what.Write(path, source, error);
     if (!ok)
         Tell(error);
     return ok;

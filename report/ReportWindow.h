@@ -12,6 +12,7 @@ class QAction;
 class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
@@ -19,9 +20,7 @@ class QTableWidget;
 class QTimer;
 class TChartView;
 class TExaminationList;
-
-// What an export writes.
-enum class TExportKind { Pdf, Charts, ScoresCsv, PairsCsv, SummaryCsv };
+struct TExport;
 
 // The examiner's window: the examinations of a folder in a list that sorts
 // and filters, the selected one's profile beside it, and the exports. The
@@ -44,7 +43,7 @@ public:
     std::function<void(const QString &)> Tell;
 
     // Writes an export to `path`; false with the reason told.
-    bool Export(TExportKind kind, const QString &path);
+    bool Export(const TExport &what, const QString &path);
 
     QLineEdit *FilterEdit = nullptr;
     QTableView *ExaminationView = nullptr;
@@ -66,7 +65,8 @@ private:
     void ShowSelected();
     void ShowRecord(const TLoadedRecord *record);
     void WatchFolder();
-    void AskAndExport(TExportKind kind);
+    QPushButton *ExportButton(const TExport &what, QWidget *parent);
+    void AskAndExport(const TExport &what);
     QString SelectedPath() const;
     std::vector<TExamination> ChosenExaminations() const;
 

@@ -2,6 +2,8 @@
 // written by the real store, the PDF rendered, and the exit statuses.
 #include "tests/report/RecordMaker.h"
 
+#include "report/Exports.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -266,6 +268,19 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains(QStringLiteral("Сидоров В.Г."))) << words.left(400).toStdString();
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
+}
+
+// Every export of the table that the command line offers writes its file.
+TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
+{
+    for (const TExport &what : Exports()) {
+        if (!what.Option)
+            continue;
+        const QString out = Out(QLatin1String(what.Name));
+        const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
+        EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
+        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+    }
 }
 
 TEST_F(CommandLine, RefusedFileGivesNoPdf)

@@ -6,9 +6,11 @@
 #include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
+#include "report/Exports.h"
 #include "report/ReportWindow.h"
 #include "tests/support/KeyInput.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -46,6 +48,7 @@ private slots:
     void selectingShowsTheProfile();
     void filterAndSortByTheExaminersHand();
     void exportsTheSelectedAndTheFolder();
+    void everyExportOfTheTableWritesFromItsMenu();
     void neverExportsOverARecord();
     void examinationSavedWhileOpenAppears();
 
@@ -244,7 +247,7 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
 
     // The whole folder: the two examinations read, the refused one left out.
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::ScoresCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
     const QList<QByteArray> lines = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(lines.size(), 4); // header, two rows, the empty rest after the last CR LF
     QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));
@@ -255,18 +258,40 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("A-1")), 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     m_nextSavePath = m_dir->filePath(QStringLiteral("pairs.csv"));
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::PairsCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("PairsCsvButton")), Qt::LeftButton);
     const QList<QByteArray> pairs = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(pairs.size(), 3); // header and C-3's one part
     QVERIFY(pairs[0].contains("file;code;name;part;p1_2;"));
     QVERIFY(pairs[1].contains(";C-3;"));
 }
 
+// Each export of the table has its menu entry and its button; chosen from
+// the menu, each writes its kind of file.
+void TestReportWindow::everyExportOfTheTableWritesFromItsMenu()
+{
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    for (const TExport &what : Exports()) {
+        const QString name = QLatin1String(what.Name);
+        auto *action = m_window->findChild<QAction *>(name + QStringLiteral("Action"));
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), QString::fromUtf8(what.MenuText));
+        QVERIFY2(Button(name + QStringLiteral("Button")), qPrintable(name));
+        m_nextSavePath = m_dir->filePath(name + QString::fromUtf8(what.FileName).section(QLatin1Char('.'), -1).prepend('.'));
+        action->trigger();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+        const QByteArray bytes = ReadAll(m_nextSavePath);
+        const QByteArray start = m_nextSavePath.endsWith(QLatin1String(".pdf"))   ? QByteArray("%PDF")
+                                 : m_nextSavePath.endsWith(QLatin1String(".svg")) ? QByteArray("<?xml")
+                                                                                   : QByteArray("\xEF\xBB\xBF");
+        QVERIFY2(bytes.startsWith(start), qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(bytes.left(20))));
+    }
+}
+
 void TestReportWindow::neverExportsOverARecord()
 {
     const QByteArray before = ReadAll(m_complete);
     m_nextSavePath = m_complete;
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::SummaryCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("SummaryCsvButton")), Qt::LeftButton);
     QCOMPARE(m_told.size(), 1);
     QCOMPARE(ReadAll(m_complete), before);
 
