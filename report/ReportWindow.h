@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/RecordFolder.h"
 #include "profile/Profile.h"
+#include "report/RecordFolder.h"
 
 #include <QMainWindow>
 
@@ -9,22 +9,22 @@
 #include <optional>
 
 class QAction;
-class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
-class QTabWidget;
 class QTableView;
-class QTableWidget;
-class QTimer;
-class TChartView;
 class TExaminationList;
+class TFolderWatch;
+class TProfileView;
 struct TExport;
 
 // The examiner's window: the examinations of a folder in a list that sorts
-// and filters, the selected one's profile beside it, and the exports. The
-// folder is watched, so an examination that has just been saved appears.
+// and filters, the selected one's profile beside it (TProfileView), and the
+// exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
+// an examination that has just been saved appears. Its widgets are found by
+// their object names: FilterEdit, ExaminationView, the profile view's, the
+// exports' Name + "Action" and Name + "Button", SemicolonAction.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -45,37 +45,28 @@ public:
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
 
-    QLineEdit *FilterEdit = nullptr;
-    QTableView *ExaminationView = nullptr;
-    QLabel *HeaderLabel = nullptr;
-    QTabWidget *DetailTabs = nullptr;
-    QTableWidget *ScoresTable = nullptr;
-    QTableWidget *ConsistencyTable = nullptr;
-    QLabel *PatternsLabel = nullptr;
-    QTableWidget *MatrixOne = nullptr;
-    QTableWidget *MatrixTwo = nullptr;
-    TChartView *BarsChart = nullptr;
-    TChartView *GridChart = nullptr;
-    QAction *SemicolonAction = nullptr;
-
 private:
     void BuildMenus();
     QWidget *BuildList();
     QWidget *BuildDetail();
     void ShowSelected();
     void ShowRecord(const TLoadedRecord *record);
-    void WatchFolder();
+    QString SelectedPath() const;
+
+    // Exporting (ReportWindowExports.cpp).
     QPushButton *ExportButton(const TExport &what, QWidget *parent);
     void AskAndExport(const TExport &what);
-    QString SelectedPath() const;
     std::vector<TExamination> ChosenExaminations() const;
 
     QString m_folder;
     QString m_pendingSelection;
     TExaminationList *m_list = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
-    QFileSystemWatcher *m_watcher = nullptr;
-    QTimer *m_reloadTimer = nullptr;
+    TFolderWatch *m_watch = nullptr;
+    QLineEdit *m_filterEdit = nullptr;
+    QTableView *m_view = nullptr;
+    TProfileView *m_profileView = nullptr;
+    QAction *m_semicolon = nullptr;
     QLabel *m_folderLabel = nullptr;
     std::optional<TLoadedRecord> m_shown;
     std::optional<TProfile> m_profile;

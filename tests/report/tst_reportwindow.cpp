@@ -53,12 +53,21 @@ private slots:
     void examinationSavedWhileOpenAppears();
 
 private:
-    QTableView *View() const { return m_window->ExaminationView; }
+    QTableView *View() const { return Child<QTableView>("ExaminationView"); }
     int VisibleRows() const { return View()->model()->rowCount(); }
     QString Cell(int row, int column) const { return View()->model()->index(row, column).data().toString(); }
     int RowOfCode(const QString &code) const;
     void ClickRow(int row);
     QPushButton *Button(const QString &name) const { return m_window->findChild<QPushButton *>(name); }
+    // The window's widgets by their object names; a missing one fails the test.
+    template <typename T>
+    T *Child(const char *name) const
+    {
+        T *child = m_window->findChild<T *>(QLatin1String(name));
+        if (!child)
+            qFatal("no %s named %s", T::staticMetaObject.className(), name);
+        return child;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
@@ -138,16 +147,16 @@ void TestReportWindow::listsEveryFileWithItsState()
     const QString state = Cell(refused, TExaminationList::colState);
     QVERIFY2(state.startsWith(QStringLiteral("отклонён: ")) && state.size() > 20, qPrintable(state));
     ClickRow(refused);
-    QVERIFY(!m_window->DetailTabs->isEnabled());
-    QVERIFY(m_window->HeaderLabel->text().contains(QFileInfo(m_broken).fileName()));
+    QVERIFY(!Child<QTabWidget>("DetailTabs")->isEnabled());
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QFileInfo(m_broken).fileName()));
 }
 
 void TestReportWindow::selectingShowsTheProfile()
 {
     ClickRow(RowOfCode(QStringLiteral("C-3")));
-    QVERIFY(m_window->DetailTabs->isEnabled());
+    QVERIFY(Child<QTabWidget>("DetailTabs")->isEnabled());
     // All answers 5: every row sum 55; part 2 was never taken.
-    QTableWidget *scores = m_window->ScoresTable;
+    QTableWidget *scores = Child<QTableWidget>("ScoresTable");
     QCOMPARE(scores->rowCount(), 12);
     for (int r = 0; r < 12; ++r) {
         QCOMPARE(scores->item(r, 0)->text(), QString::number(r + 1));
@@ -157,43 +166,43 @@ void TestReportWindow::selectingShowsTheProfile()
     }
     QVERIFY(scores->item(4, scores->columnCount() - 1)->text().startsWith(QStringLiteral("Потребность в формировании")));
     // The stored name is shown as it is, not as markup.
-    QCOMPARE(m_window->HeaderLabel->textFormat(), Qt::PlainText);
-    QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("<b>Петрова</b>")));
-    QVERIFY(m_window->PatternsLabel->text().contains(QStringLiteral("все 66 ответов одинаковы")));
-    QCOMPARE(m_window->MatrixOne->rowCount(), 12);
-    QCOMPARE(m_window->MatrixOne->horizontalHeaderItem(12)->text(), QStringLiteral("12"));
-    QVERIFY(m_window->BarsChart->HasData());
+    QCOMPARE(Child<QLabel>("HeaderLabel")->textFormat(), Qt::PlainText);
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("<b>Петрова</b>")));
+    QVERIFY(Child<QLabel>("PatternsLabel")->text().contains(QStringLiteral("все 66 ответов одинаковы")));
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->rowCount(), 12);
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->horizontalHeaderItem(12)->text(), QStringLiteral("12"));
+    QVERIFY(Child<TChartView>("chartBars")->HasData());
 
     ClickRow(RowOfCode(QStringLiteral("A-1")));
-    QCOMPARE(m_window->MatrixTwo->rowCount(), 12);
+    QCOMPARE(Child<QTableWidget>("MatrixTwo")->rowCount(), 12);
     int sum = 0;
     for (int r = 0; r < 12; ++r)
         sum += scores->item(r, 5)->text().toInt();
     QCOMPARE(sum, 660);
-    QVERIFY(m_window->ConsistencyTable->rowCount() > 5);
-    QVERIFY(m_window->ConsistencyTable->item(0, 2)->text() != QStringLiteral("-"));
+    QVERIFY(Child<QTableWidget>("ConsistencyTable")->rowCount() > 5);
+    QVERIFY(Child<QTableWidget>("ConsistencyTable")->item(0, 2)->text() != QStringLiteral("-"));
     // The journal beside the record gives part 1's answer times; the journal itself is not listed.
-    QVERIFY2(m_window->PatternsLabel->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
-             qPrintable(m_window->PatternsLabel->text()));
+    QVERIFY2(Child<QLabel>("PatternsLabel")->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
+             qPrintable(Child<QLabel>("PatternsLabel")->text()));
     QCOMPARE(VisibleRows(), 3);
 
     // The command line's text says what the window shows, in the same words and figures.
     const TLoadedRecord record = LoadRecordFile(m_complete);
     QVERIFY(record.Ok() && record.Journal);
     const QString summary = QString::fromStdString(TextSummary(*record.Examination, &*record.Journal));
-    for (int r = 0; r < m_window->ConsistencyTable->rowCount(); ++r) {
+    const QTableWidget *consistency = Child<QTableWidget>("ConsistencyTable");
+    for (int r = 0; r < consistency->rowCount(); ++r) {
         for (int c = 0; c < 3; ++c)
-            QVERIFY2(summary.contains(m_window->ConsistencyTable->item(r, c)->text()),
-                     qPrintable(m_window->ConsistencyTable->item(r, c)->text()));
+            QVERIFY2(summary.contains(consistency->item(r, c)->text()), qPrintable(consistency->item(r, c)->text()));
     }
-    for (const QString &line : m_window->PatternsLabel->text().split(QLatin1Char('\n')))
+    for (const QString &line : Child<QLabel>("PatternsLabel")->text().split(QLatin1Char('\n')))
         QVERIFY2(summary.contains(line), qPrintable(line));
     for (int c = 0; c + 1 < scores->columnCount(); ++c)
         QVERIFY(summary.contains(scores->horizontalHeaderItem(c)->text()));
 
     // Painted, the chart is more than its background.
-    m_window->DetailTabs->setCurrentIndex(1);
-    const QImage picture = m_window->BarsChart->grab().toImage();
+    Child<QTabWidget>("DetailTabs")->setCurrentIndex(1);
+    const QImage picture = Child<TChartView>("chartBars")->grab().toImage();
     int coloured = 0;
     for (int y = 0; y < picture.height(); y += 2) {
         for (int x = 0; x < picture.width(); x += 2) {
@@ -206,13 +215,13 @@ void TestReportWindow::selectingShowsTheProfile()
 
 void TestReportWindow::filterAndSortByTheExaminersHand()
 {
-    TypeText(m_window->FilterEdit, QStringLiteral("иванов"));
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("иванов"));
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colCode), QStringLiteral("A-1"));
-    m_window->FilterEdit->clear();
-    TypeText(m_window->FilterEdit, QStringLiteral("неполн"));
+    Child<QLineEdit>("FilterEdit")->clear();
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("неполн"));
     QCOMPARE(VisibleRows(), 1);
-    m_window->FilterEdit->clear();
+    Child<QLineEdit>("FilterEdit")->clear();
     QCOMPARE(VisibleRows(), 3);
 
     // Newest first to begin with, by the registration's moment.
@@ -253,7 +262,7 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));
 
     // The semicolon choice, and a chosen set: only the rows selected.
-    m_window->SemicolonAction->setChecked(true);
+    Child<QAction>("SemicolonAction")->setChecked(true);
     View()->selectAll();
     View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("A-1")), 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -315,7 +324,7 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     QVERIFY(RowOfCode(QStringLiteral("N-9")) >= 0);
     // The examiner's choice stays where it was.
     QCOMPARE(View()->currentIndex().siblingAtColumn(TExaminationList::colCode).data().toString(), QStringLiteral("C-3"));
-    QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("C-3")));
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("C-3")));
 
     // A folder that is not there yet lists nothing, and fills as the first examination is saved.
     const QString later = m_dir->filePath(QStringLiteral("later/results"));
