@@ -22,8 +22,9 @@ std::string Spaces(std::size_t count)
     return std::string(count, ' ');
 }
 
-// Columns two spaces apart, each as wide as its widest cell: numbers to the
-// right, the first column and any column of words to the left.
+// Columns two spaces apart, each as wide as its widest cell: the first
+// column to the left, the others to the right when they hold numbers only
+// and to the left when any of them holds words.
 void Table(std::string &out, const TProfileTable &table, std::size_t columns)
 {
     std::vector<std::vector<std::string>> cells;
@@ -36,20 +37,19 @@ void Table(std::string &out, const TProfileTable &table, std::size_t columns)
         cells.push_back(std::move(texts));
     }
     std::vector<std::size_t> widths(columns, 0);
-    std::vector<bool> left(columns, false);
-    left[0] = true;
+    bool words = false;
     for (std::size_t r = 0; r < cells.size(); ++r) {
         for (std::size_t c = 0; c < cells[r].size(); ++c) {
             widths[c] = std::max(widths[c], Width(cells[r][c]));
             const bool head = r == 0 && !table.Columns.empty();
-            left[c] = left[c] || (!head && cells[r][c].find(' ') != std::string::npos);
+            words = words || (c > 0 && !head && cells[r][c].find(' ') != std::string::npos);
         }
     }
     for (const std::vector<std::string> &row : cells) {
         std::string line;
         for (std::size_t c = 0; c < row.size(); ++c) {
             const std::string pad = Spaces(widths[c] - Width(row[c]));
-            line += "  " + (left[c] ? row[c] + pad : pad + row[c]);
+            line += "  " + (c == 0 || words ? row[c] + pad : pad + row[c]);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
