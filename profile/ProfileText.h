@@ -88,6 +88,9 @@ struct TProfileText
     std::vector<TProfileTable> Matrices; // per part taken: a head of column numbers, rows led by their number
 };
 
+// What stands where part 2's matrix or chart would be, when it was not taken.
+inline constexpr std::string_view PartTwoNotTakenText = "Часть 2 не пройдена";
+
 TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile);
 // What the score columns mean: the same for every profile.
 TPhrase ScoreNote();

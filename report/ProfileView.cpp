@@ -67,7 +67,7 @@ QLabel *PlainLabel(QWidget *parent, const char *name)
 void FillMatrix(QTableWidget *table, const TProfileTable *matrix)
 {
     if (!matrix) {
-        Fill(table, {QStringLiteral("Часть 2 не пройдена")}, {});
+        Fill(table, {Q(PartTwoNotTakenText)}, {});
         return;
     }
     Fill(table, Heads(*matrix), Cells(*matrix));
