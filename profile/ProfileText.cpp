@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,34 +33,19 @@ TPhrase OneFigure(TFigure figure)
 }
 
 // The digits of a non-negative finite number with `decimals` places and a
-// point, rounded half away from zero. Forty further places of the exact
-// binary value decide the rounding: no double below 10^15 lies that close
-// to a half without being one.
+// point, rounded half away from zero. to_chars rounds the exact binary value
+// correctly, halves to even; a half is exactly m * 10^d = k + 1/2, that is
+// m * 2^(d+1) an odd whole number, and is taken up by a nudge to the next
+// double above it.
 std::string RoundedDigits(double magnitude, int decimals)
 {
+    const double doubled = std::ldexp(magnitude, decimals + 1);
+    if (doubled < 0x1p52 && doubled == std::floor(doubled) && std::fmod(doubled, 2) == 1)
+        magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
     std::array<char, 400> buffer{};
-    const bool exactTail = magnitude < 1e15;
-    const int places = exactTail ? decimals + 40 : decimals;
     const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, places);
-    std::string text(buffer.data(), result.ptr);
-    if (!exactTail)
-        return text;
-    const std::size_t point = text.find('.');
-    const char next = text[point + 1 + static_cast<std::size_t>(decimals)];
-    text.resize(decimals > 0 ? point + 1 + static_cast<std::size_t>(decimals) : point);
-    if (next < '5')
-        return text;
-    for (std::size_t i = text.size(); i-- > 0;) {
-        if (text[i] == '.')
-            continue;
-        if (text[i] != '9') {
-            ++text[i];
-            return text;
-        }
-        text[i] = '0';
-    }
-    return '1' + text;
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
 }
 
 std::string PlainText(double value, int decimals, const TNumberFormat &format)
