@@ -3,10 +3,12 @@
 #include "survey/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
