@@ -1,6 +1,6 @@
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
