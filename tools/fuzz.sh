@@ -45,8 +45,9 @@ for pair in RecordReaderFuzz:record JournalReaderFuzz:journal; do
     done_line=$(grep -E '^#[0-9]+' "$log" | tail -n 1)
     cov=$(printf '%s\n' "$done_line" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
     ft=$(printf '%s\n' "$done_line" | sed -n 's/.* ft: \([0-9]*\).*/\1/p')
+    edges=$(sed -n 's/^INFO: Loaded 1 modules *(\([0-9]*\) inline.*/\1/p' "$log" | head -n 1)
     corp=$(printf '%s\n' "$done_line" | sed -n 's/.* corp: \([0-9]*\/[0-9a-zA-Z]*\).*/\1/p')
-    echo "fuzz: $target: ${runs:-?} runs in $took s, corpus ${corp:-?} (inputs/size), coverage ${cov:-?} edges, ${ft:-?} features: $result (log: $log)"
+    echo "fuzz: $target: ${runs:-?} runs in $took s, corpus ${corp:-?} (inputs/size), coverage ${cov:-?} of ${edges:-?} edges, ${ft:-?} features: $result (log: $log)"
 done
 [ "$failed" = 0 ] || {
     echo "fuzz: a target failed; rerun its input with build-fuzz/tests/fuzz/TARGET build-fuzz/artifacts/FILE" >&2
