@@ -194,9 +194,26 @@ inline std::vector<std::vector<std::string>> CheckCsv(const std::string &csv, ch
     return rows;
 }
 
-// The profile, every export and the text summary of an examination the
-// reader accepted, in both CSV dialects.
-inline void CheckExports(const TExamination &exam, const TJournalFile *journal)
+// The three CSV exports of an examination the reader accepted, in both
+// dialects. (They take no journal.)
+inline void CheckCsvExports(const TExamination &exam)
+{
+    const std::vector<TExamination> exams{exam};
+    const std::size_t parts = exam.Complete() ? 2 : 1;
+    for (const TCsvOptions options : {TCsvOptions{',', '.'}, TCsvOptions{';', ','}}) {
+        const auto scores = CheckCsv(ScoresCsv(exams, options), options.Separator, 2);
+        Check(scores[1][0] == Guarded(exam.FileName) && scores[1][3] == Guarded(exam.SubjectCode)
+                  && scores[1][4] == Guarded(exam.SubjectName),
+              "the scores CSV gives back the file name, code and name");
+        const auto pairs = CheckCsv(PairsCsv(exams, options), options.Separator, 1 + parts);
+        Check(pairs[0].size() == 4 + ProfilePairs, "the pairs CSV has a column per pair");
+        CheckCsv(SummaryCsv(exams, options), options.Separator, 1 + 2 * ProfileFactors);
+    }
+}
+
+// The profile and the text summary of an examination the reader accepted,
+// with its journal or none.
+inline void CheckProfileAndSummary(const TExamination &exam, const TJournalFile *journal)
 {
     Check(MatrixComplete(exam.PartOne.Matrix), "an accepted record's part 1 matrix is complete");
     Check(!exam.PartTwo || MatrixComplete(exam.PartTwo->Matrix), "an accepted record's part 2 matrix is complete");
@@ -209,18 +226,6 @@ inline void CheckExports(const TExamination &exam, const TJournalFile *journal)
         CheckPart(*profile.PartTwo);
     if (profile.Comparison && profile.Comparison->Spearman)
         Check(std::fabs(*profile.Comparison->Spearman) <= 1 + 1e-12, "Spearman's rho is -1..1");
-
-    const std::vector<TExamination> exams{exam};
-    const std::size_t parts = exam.Complete() ? 2 : 1;
-    for (const TCsvOptions options : {TCsvOptions{',', '.'}, TCsvOptions{';', ','}}) {
-        const auto scores = CheckCsv(ScoresCsv(exams, options), options.Separator, 2);
-        Check(scores[1][0] == Guarded(exam.FileName) && scores[1][3] == Guarded(exam.SubjectCode)
-                  && scores[1][4] == Guarded(exam.SubjectName),
-              "the scores CSV gives back the file name, code and name");
-        const auto pairs = CheckCsv(PairsCsv(exams, options), options.Separator, 1 + parts);
-        Check(pairs[0].size() == 4 + ProfilePairs, "the pairs CSV has a column per pair");
-        CheckCsv(SummaryCsv(exams, options), options.Separator, 1 + 2 * ProfileFactors);
-    }
 
     const std::string text = journal ? TextSummary(exam, journal) : TextSummary(exam, profile);
     Check(IsUtf8(text), "the text summary is UTF-8");

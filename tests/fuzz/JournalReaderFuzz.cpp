@@ -1,8 +1,8 @@
 // Any bytes as an answer journal: the journal reader either refuses them with
 // a reason on one line, or gives answers within the journal's columns'
 // ranges; those answers then go with a fixed complete examination through the
-// profile's answer times, every CSV export and the text summary
-// (FuzzChecks.h).
+// profile's answer times and the text summary (FuzzChecks.h). The CSV
+// exports take no journal: they are checked once, for that examination.
 #include "tests/fuzz/FuzzChecks.h"
 #include "tests/support/ReportFixtures.h"
 
@@ -20,6 +20,7 @@ const TExamination &Examination()
         const std::string bytes = ReportFixtures::DrivenRecord("К-17", "Иванова А.Б.", graded, graded);
         const TRecordReadResult read = ReadRecord("2026-12-22_093015_K-17.txt", bytes);
         FuzzChecks::Check(read.Ok(), "the fixed examination is read");
+        FuzzChecks::CheckCsvExports(*read.Examination);
         return *read.Examination;
     }();
     return exam;
@@ -57,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FuzzChecks::Check(!(times->FastestMs > times->MedianMs), "the fastest answer is no slower than the median");
         }
     }
-    FuzzChecks::CheckExports(Examination(), &journal);
+    FuzzChecks::CheckProfileAndSummary(Examination(), &journal);
     return 0;
 }

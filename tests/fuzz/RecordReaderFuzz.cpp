@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FuzzChecks::CheckRefusal(result.Refusal);
         return 0;
     }
-    FuzzChecks::CheckExports(*result.Examination, nullptr);
+    FuzzChecks::CheckProfileAndSummary(*result.Examination, nullptr);
+    FuzzChecks::CheckCsvExports(*result.Examination);
     return 0;
 }
