@@ -89,8 +89,10 @@ bool TTaskbarGuard::Spawn()
         m_fd = m_backFd = -1;
         return false;
     }
-    // A guard that stops reading must never stall the window.
+    // A guard that stops reading must never stall the window, nor a wake-up
+    // with nothing to read on the way back.
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    fcntl(m_backFd, F_SETFL, fcntl(m_backFd, F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -251,7 +253,7 @@ TTaskbarGuard::~TTaskbarGuard()
             break;
         char byte = 0;
         const ssize_t count = read(m_backFd, &byte, 1);
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (count <= 0) {
             ended = true;

@@ -719,7 +719,7 @@ TEST_F(RealProgram, GuardKilledFirstIsReplacedBeforeTheProgramIsKilled)
     ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
     ASSERT_EQ(kill(guard, SIGKILL), 0);
     int replacement = -1;
-    ASSERT_TRUE(WaitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             replacement = GuardOf(Pid());
             return replacement > 0 && replacement != guard;
@@ -736,7 +736,9 @@ TEST_F(RealProgram, GuardKilledFirstIsReplacedBeforeTheProgramIsKilled)
     ASSERT_TRUE(m_program->Wait(10000));
     EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000)) << "the dock stayed hidden";
     EXPECT_TRUE(WaitUntil([&] { return DockMark().empty(); }, 5000)) << "mark left: " << DockMark();
-    EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(replacement); }, 5000)) << "the new guard did not end";
+    if (replacement > 0 && replacement != guard) {
+        EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(replacement); }, 5000)) << "the new guard did not end";
+    }
 }
 
 // Both killed at once, as a kill by name does: nothing is left to show the
@@ -773,7 +775,7 @@ TEST_F(RealProgram, DockHiddenByALiveRunIsLeftToIt)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
     const int first = Pid();
-    ASSERT_TRUE(WaitUntil([&] { return DockMarkedBy(first); }, 5000)) << "mark: " << DockMark();
+    EXPECT_TRUE(WaitUntil([&] { return DockMarkedBy(first); }, 5000)) << "mark: " << DockMark();
 
     ++m_runs;
     TChild second;
