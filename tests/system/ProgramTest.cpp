@@ -741,6 +741,34 @@ TEST_F(RealProgram, GuardKilledFirstIsReplacedBeforeTheProgramIsKilled)
     }
 }
 
+// Guards that keep ending are not replaced for ever: after the fourth, the
+// program shows the docks at once rather than leave them to nobody, and
+// says so.
+TEST_F(RealProgram, GuardsThatKeepEndingLeaveTheDocksShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    std::vector<int> killed;
+    for (int round = 0; round < 4; ++round) {
+        int guard = -1;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                guard = GuardOf(Pid());
+                return guard > 0 && std::find(killed.begin(), killed.end(), guard) == killed.end();
+            },
+            10000))
+            << "no guard in round " << round + 1 << ": " << Log();
+        EXPECT_EQ(m_dock->MapState(), MapStateUnmapped) << "round " << round + 1;
+        ASSERT_EQ(kill(guard, SIGKILL), 0);
+        killed.push_back(guard);
+    }
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 10000)) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("no taskbar guard") != std::string::npos; }, 5000)) << Log();
+    EXPECT_EQ(DockMark(), "");
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+}
+
 // Both killed at once, as a kill by name does: nothing is left to show the
 // dock, which stays hidden with the dead run's mark; the next run shows it
 // again as it starts (and then hides it as its own), and its close leaves it
