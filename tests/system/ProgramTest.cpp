@@ -856,7 +856,8 @@ TEST_F(RealProgram, PressOnAScaleButtonCountsWhereverItIsReleased)
         << lines.size() << " answers";
     ASSERT_EQ(lines.size(), std::size(releases));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        // Part, pair, left and right factor, score: the score of position p is 10 - p.
+        // The columns: the part, the pair, the left and right factor, the score
+        // (position p scores 10 - p).
         std::istringstream fields(lines[i]);
         int part = 0, pair = 0, left = 0, right = 0, score = 0;
         fields >> part >> pair >> left >> right >> score;
