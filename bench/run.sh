@@ -30,12 +30,10 @@ else
 fi
 answers=132
 
-for tool in /usr/bin/time awk; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "bench: $tool is missing (Debian package: time)" >&2
-        exit 1
-    fi
-done
+if ! command -v /usr/bin/time >/dev/null 2>&1; then
+    echo "bench: /usr/bin/time is missing (Debian package: time)" >&2
+    exit 1
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvel-bench.XXXXXX")
 xvfb_pid=
@@ -51,7 +49,7 @@ trap 'exit 130' INT TERM
 
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
-    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report; } >"$work/build.log" 2>&1; then
+    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report bench_stats; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -71,22 +69,17 @@ export LANG=C.UTF-8 LC_ALL=
 export XDG_RUNTIME_DIR="$work/runtime"
 unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME 2>/dev/null || true
 
-median() {
-    sort -n | awk '{ v[NR] = $1 } END {
-        if (NR == 0) { print "nan"; exit }
-        if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# The statistics, the ratios and the units of the table are bench_stats's.
+stats() { "$bin/bench_stats" "$@"; }
+
+# The median of column $2 of file $1 over its lines (runs or rounds).
+median_of() { stats column "$1" "$2"; }
 
 # $1 / $2 to two places.
-ratio() {
-    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "n/a" }'
-}
+ratio() { stats divide "$1" "$2" 2 x; }
 
 # Whether $1 <op> $2 holds: yes/no.
-check() {
-    awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
-        ok = (op == "<=") ? (a <= b) : (a < b); print ok ? "yes" : "NO" }'
-}
+check() { stats check "$1" "$2" "$3"; }
 
 # --- start-up -----------------------------------------------------------------
 # bench_launch times each run from exec to the first frame and from the first
@@ -120,11 +113,11 @@ startup() { # $1 = label; environment already set
             done
             run=$((run + 1))
         done
-        echo "$(awk '{ print $1 }' "$work/startup-program.runs" | median)" \
-            "$(awk '{ print $1 }' "$work/startup-empty.runs" | median)" \
-            "$(awk '{ print $1 }' "$work/startup-faces.runs" | median)" \
-            "$(awk '{ print $2 }' "$work/startup-program.runs" | median)" \
-            "$(awk '{ print $2 }' "$work/startup-empty.runs" | median)" >>"$work/startup-$label.rounds"
+        echo "$(median_of "$work/startup-program.runs" 1)" \
+            "$(median_of "$work/startup-empty.runs" 1)" \
+            "$(median_of "$work/startup-faces.runs" 1)" \
+            "$(median_of "$work/startup-program.runs" 2)" \
+            "$(median_of "$work/startup-empty.runs" 2)" >>"$work/startup-$label.rounds"
         round=$((round + 1))
     done
 }
@@ -132,9 +125,7 @@ startup() { # $1 = label; environment already set
 # Column $2 of the rounds file $1 (1 program, 2 empty, 3 seven faces, 4 the
 # program's teardown, 5 the empty window's; nanoseconds), or the ratio of two
 # columns ("1/2"), as the median over the rounds.
-startup_figure() {
-    awk -v what="$2" '{ split(what, c, "/"); print (c[2] == "") ? $c[1] : $c[1] / $c[2] }' "$1" | median
-}
+startup_figure() { median_of "$1" "$2"; }
 
 echo "bench: start-up, offscreen ($startup_rounds rounds of $startup_runs runs each)..." >&2
 startup offscreen
@@ -199,9 +190,7 @@ done
 
 # The median over the runs of one statistic ("median_ns", "p99_ns") of one step.
 latency() { # $1 file, $2 step, $3 statistic -> milliseconds
-    awk -v step="$2" -v key="$3" '$1 == step { for (f = 2; f <= NF; ++f) {
-        split($f, kv, "="); if (kv[1] == key) print kv[2] } }' "$1" | median |
-        awk '{ printf "%.3f", $1 / 1e6 }'
+    stats latency "$1" "$2" "$3"
 }
 
 # One Google Benchmark program, its CSV in $work/NAME.csv; stops the script
@@ -219,39 +208,25 @@ google_benchmark() { # $1 program, $2 name, $3 repetitions, $4 minimum time
 echo "bench: engine ($engine_reps repetitions)..." >&2
 google_benchmark bench_engine engine "$engine_reps" "$engine_min_time"
 # The median aggregate when there are repetitions, else the one run; in microseconds.
-engine_us=$(awk -F, -v reps="$engine_reps" '
-    { gsub(/"/, "") }
-    $1 == "name" { for (f = 1; f <= NF; ++f) col[$f] = f; next }
-    (reps > 1 && $1 == "WholeSurvey_median") || (reps <= 1 && $1 == "WholeSurvey") {
-        t = $col["real_time"]; u = $col["time_unit"]
-        if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1e6
-        printf "%.2f", t }' "$work/engine.csv")
+engine_us=$(stats benchmark "$work/engine.csv" WholeSurvey us 2)
 
 # --- the examiner's engine over record files --------------------------------------------
 echo "bench: examiner's engine over 10,000 record files ($report_reps repetitions)..." >&2
 google_benchmark bench_report report "$report_reps" "$report_min_time"
 # Milliseconds of one benchmark ("ReadOnly/10000"): the median aggregate when
 # there are repetitions, else the one run.
-report_ms() {
-    awk -F, -v reps="$report_reps" -v name="$1" '
-        { gsub(/"/, "") }
-        $1 == "name" { for (f = 1; f <= NF; ++f) col[$f] = f; next }
-        (reps > 1 && $1 == name "_median") || (reps <= 1 && $1 == name) {
-            t = $col["real_time"]; u = $col["time_unit"]
-            if (u == "ns") t /= 1e6; else if (u == "us") t /= 1000; else if (u == "s") t *= 1000
-            printf "%.1f", t }' "$work/report.csv"
-}
+report_ms() { stats benchmark "$work/report.csv" "$1" ms 1; }
 report_all=$(report_ms ReadScoreExport/10000)
 report_read=$(report_ms ReadOnly/10000)
 report_small=$(report_ms ReadScoreExport/1250)
 # Microseconds per file at 10,000 and at 1,250 files.
-per_file_large=$(awk -v t="$report_all" 'BEGIN { printf "%.1f", t * 1000 / 10000 }')
-per_file_small=$(awk -v t="$report_small" 'BEGIN { printf "%.1f", t * 1000 / 1250 }')
-linear=$(awk -v a="$per_file_large" -v b="$per_file_small" 'BEGIN { print a / b }')
+per_file_large=$(stats divide "$report_all" 10 1)     # ms * 1000 / 10000
+per_file_small=$(stats divide "$report_small" 1.25 1) # ms * 1000 / 1250
+linear=$(stats divide "$per_file_large" "$per_file_small")
 
 # --- the table ----------------------------------------------------------------------
-ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ms() { stats divide "$1" 1e6 1; }
+mib() { stats divide "$1" 1024 1; }
 
 row() { # figure, program, floor, ratio, target, met
     printf '| %-44s | %11s | %11s | %6s | %-9s | %-3s |\n' "$1" "$2" "$3" "$4" "$5" "$6"
@@ -274,9 +249,9 @@ for label in offscreen xvfb; do
     row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.10x" \
         "$(check "$r" "<=" 1.10)"
 done
-me=$(median <"$work/mem-exam")
-mf=$(median <"$work/mem-faces")
-r=$(awk -v a="$me" -v b="$mf" 'BEGIN { print a / b }')
+me=$(median_of "$work/mem-exam" 1)
+mf=$(median_of "$work/mem-faces" 1)
+r=$(stats divide "$me" "$mf")
 row "Peak memory, whole examination" "$(mib "$me") MiB" "$(mib "$mf") MiB" "$(ratio "$me" "$mf")" "<= 1.10x" \
     "$(check "$r" "<=" 1.10)"
 floor_med=$(latency "$work/lat-floor" floor_click median_ns)
@@ -327,7 +302,7 @@ for label in offscreen xvfb; do
     et=$(startup_figure "$work/startup-$label.rounds" 5)
     detail "Teardown after the first frame, $label" "$(ms "$pt") ms" "$(ms "$et") ms" "$(ratio "$pt" "$et")"
 done
-me_empty=$(median <"$work/mem-empty")
+me_empty=$(median_of "$work/mem-empty" 1)
 detail "Peak memory vs the empty window" "$(mib "$me") MiB" "$(mib "$me_empty") MiB" "$(ratio "$me" "$me_empty")"
 pair() { # file step: "median / p99 ms"
     echo "$(latency "$1" "$2" median_ns) / $(latency "$1" "$2" p99_ns) ms"

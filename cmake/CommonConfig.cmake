@@ -13,9 +13,26 @@ else()
     endif()
 endif()
 
+# <windows.h> without its min and max macros, which would hide std::min and
+# std::max, in every file that includes it.
+if(WIN32)
+    target_compile_definitions(torvel_common INTERFACE NOMINMAX)
+endif()
+
 if(TORVEL_SANITIZE AND NOT MSVC)
     target_compile_options(torvel_common INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The fuzz build: every object instrumented for libFuzzer's coverage and
+# checked by both sanitizers; the fuzz targets link libFuzzer itself.
+if(TORVEL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TORVEL_FUZZ needs clang (libFuzzer): configure with the fuzz preset")
+    endif()
+    target_compile_options(torvel_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
 endif()
 

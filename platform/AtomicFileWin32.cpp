@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <string>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -144,6 +142,22 @@ QString OsText(TOsError error)
     if (system.endsWith(QLatin1Char('.')))
         system.chop(1); // a sentence of its own in the system's text, a part of ours here
     return russian ? QString::fromUtf8(russian) + QStringLiteral(" (") + system + QLatin1Char(')') : system;
+}
+
+TOsError FromRuntimeError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EACCES:
+        return ERROR_ACCESS_DENIED;
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    default:
+        return 0;
+    }
 }
 
 bool RefusedByFolder(TOsError error)

@@ -46,10 +46,17 @@ QString RecoverableState(const TLoadedRecord &record);
 // records, and the answer journals without their record (a journal whose
 // record's temporary reads as a record goes with that temporary instead).
 // Other journals, other temporaries and anything else are passed over. A
-// path that does not exist is listed as refused. Sorted by the registration's
-// moment from the file name, then by path.
+// path that does not exist is listed as refused, and so is every entry of a
+// folder that looks like a record or may hide records but cannot be read: a
+// FIFO, a link that leads nowhere or round in a loop, a folder without
+// permission, a name that is not UTF-8, a path longer than the system opens.
+// Sorted by the registration's moment from the file name, then by path.
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths);
 
 // The files that LoadRecords would read, in its order; and the paths that
-// do not exist.
-QStringList FindRecordFiles(const QStringList &paths, QStringList *missing = nullptr);
+// do not exist. Besides the records and what a dead run left, a folder's
+// list holds what it cannot read and must name: FIFOs and links named as
+// records, folders it may not enter, paths longer than the system opens. Entries whose names are not
+// UTF-8 (folders, or named as records) come back refused in `unnamed`.
+QStringList FindRecordFiles(const QStringList &paths, QStringList *missing = nullptr,
+                            std::vector<TLoadedRecord> *unnamed = nullptr);

@@ -2,9 +2,9 @@
 # Configures and builds one preset ("default" unless given).
 set -eu
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 preset=${1:-default}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(jobs_at_most 4)
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs" 2>&1 | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built|Automatic)' || true
 cmake --build --preset "$preset" -j "$jobs" >/dev/null 2>&1 || {

@@ -2,6 +2,8 @@
 # Installs the Debian packages and locales that building, running and testing need.
 # Idempotent: quiet and quick when everything is already present.
 set -eu
+# shellcheck source=tools/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 PACKAGES="g++ cmake make pkg-config git \
 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libx11-dev \
@@ -9,17 +11,13 @@ libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
 qt6-svg-dev poppler-utils \
 fonts-liberation2 fonts-dejavu-core libfontconfig-dev locales \
-cppcheck clang-tidy hyperfine time \
+cppcheck clang-tidy clang libclang-rt-dev hyperfine time \
 desktop-file-utils appstream dpkg-dev file lintian"
 
 LOCALES="ru_RU.UTF-8 en_US.UTF-8 bg_BG.UTF-8 ta_IN.UTF-8"
 
-missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-        missing="$missing $p"
-    fi
-done
+# shellcheck disable=SC2086
+missing=$(missing_packages $PACKAGES)
 
 have_locale() {
     # locale -a prints e.g. ru_RU.utf8 for ru_RU.UTF-8
@@ -41,10 +39,8 @@ fi
 
 if [ -n "$missing" ]; then
     echo "install-deps: installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    apt_install $missing
 fi
 
 if [ -n "$missing_locales" ]; then

@@ -18,6 +18,7 @@
 # fetched through a private apt list.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 root=$(pwd)
 out="$root/build-windows"
 deps="$out/deps"
@@ -34,18 +35,17 @@ qt_prefix="$deps/qt"
 gtest_prefix="$deps/googletest"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 host_qt=/usr
-jobs=${TORVEL_WINDOWS_JOBS:-$(nproc 2>/dev/null || echo 2)}
-[ "$jobs" -gt 8 ] && jobs=8
+jobs=$(jobs_at_most 8 "${TORVEL_WINDOWS_JOBS:-}")
 
 say() { echo "windows: $*"; }
 
 stage_start=0
 stage() {
-    stage_start=$(date +%s)
+    stage_start=$(now_seconds)
     say "$1"
 }
 stage_done() {
-    say "$1 took $(( $(date +%s) - stage_start )) s"
+    say "$1 took $(seconds_since "$stage_start") s"
 }
 
 # --- packages ---------------------------------------------------------------
@@ -54,11 +54,8 @@ cmake ninja-build dpkg-dev xz-utils googletest qt6-base-dev qt6-base-dev-tools \
 xvfb xauth openbox fonts-liberation2 fonts-dejavu-core qt6-translations-l10n cppcheck clang-tidy"
 
 install_packages() {
-    missing=""
-    for p in $PACKAGES; do
-        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' ||
-            missing="$missing $p"
-    done
+    # shellcheck disable=SC2086
+    missing=$(missing_packages $PACKAGES)
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" != 0 ]; then
         say "missing packages:$missing" >&2
@@ -66,10 +63,8 @@ install_packages() {
         exit 1
     fi
     stage "installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
     # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    apt_install $missing
     stage_done "the packages"
 }
 

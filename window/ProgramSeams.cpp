@@ -2,8 +2,6 @@
 
 #include "window/TORVEL12FmUnit.h"
 
-int ResultsRecordReleases = 0;
-
 namespace {
 
 TPlatform g_platform;
@@ -30,5 +28,4 @@ void ResetProgramState()
     ScaleButtons.fill(nullptr);
     Survey = TSurveyState{};
     ResultsRecord.reset();
-    ResultsRecordReleases = 0;
 }

@@ -22,12 +22,10 @@ struct TPlatform
     std::function<TFormatSettings()> ReadSettings;
     TRecordStore *Store = nullptr; // where records are kept; null keeps none
     TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
+    std::function<void()> RecordReleased = {}; // told each time the results record is released
 };
 void UsePlatform(const TPlatform &platform);
 const TPlatform &CurrentPlatform();
-
-// How often the results record was released (at most once a window).
-extern int ResultsRecordReleases;
 
 // Puts every piece of program-wide state back to how the program starts
 // (for tests that build several windows in one process).

@@ -5,7 +5,7 @@
 #include "survey/RememberingClock.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 void TForm1::BtnEnterClick(QObject *)
 {
@@ -24,7 +24,7 @@ void TForm1::BtnEnterClick(QObject *)
 
 void TForm1::ArmRegistration()
 {
-    CurrentPlatform().Os->LoadKeyboardLayoutA("00000419", Os::KlfActivate);
+    CurrentPlatform().Os->LoadKeyboardLayoutA(RussianLayout, Os::KlfActivate);
     Armed = true;
     EditPassword->SetPasswordChar(QChar());
     EditPassword->clear();
@@ -58,7 +58,7 @@ void TForm1::CompleteRegistration()
     }
     SetScreenMode(smSurvey);
     PaPassword->SendToBack();
-    MoveMouseTo(512, 580);
+    MoveMouseTo(ScalePointerPlace);
     TrySetFocus(gbQuestions);
     PrepareScreenChanges();
 }

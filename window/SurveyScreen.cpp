@@ -6,22 +6,12 @@
 #include "platform/Ticks.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QPainter>
 #include <QTextDocument>
 
 namespace {
-
-long long g_pairShownAt = 0; // ticks at which the pair on screen was shown
-
-// The instruction's look before the thank-you screen changed it.
-struct TInstructionLook
-{
-    QFont Font;
-    QPalette Palette;
-    bool Kept = false;
-} g_instructionLook;
 
 long long Now()
 {
@@ -87,6 +77,8 @@ void TForm1::CreateScaleButtons()
         button->SetGroupIndex(9);
         button->SetDown(false);
         button->SetAllowAllUp(false);
+        // A subject who moves on while releasing has still answered.
+        button->ClickWhereverReleased = true;
         button->setGeometry(14 + 110 * (p - 1), 80, 100, 33);
         button->setFont(PixelFont(QStringLiteral("Times New Roman"), 16, true));
         connect(button, &QAbstractButton::clicked, this, [this, button] { sbScale_OldClick(button); });
@@ -106,7 +98,7 @@ void TForm1::ShowCurrentPair()
     ShowFactorText(meFactor2, Survey.ColumnFactor);
     sbShotInstr->SetPanelText(0, QString::fromStdString(Survey.PairStatusText()));
     sbShotInstr->SetPanelText(1, Q(SurveyText::ScalePrompt));
-    g_pairShownAt = Now();
+    m_pairShownAt = Now();
 }
 
 void TForm1::ReleaseScaleButtons()
@@ -206,14 +198,14 @@ void TForm1::ShowEndScreen()
         SaveRecord();
     }
     SetScreenMode(smFinished);
-    MoveMouseTo(0, 0);
+    MoveMouseTo(CornerPointerPlace);
     gbQuestions->hide();
     bbContinue->hide();
     gbFactor1->hide();
     gbFactor2->hide();
     sbShotInstr->hide();
     gbInstr->SetCaption(QString());
-    g_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
+    m_instructionLook = {mInstruction->font(), mInstruction->palette(), true};
     // The instruction goes; the five lines of the end, in their font and
     // centred, come in their place (made at registration).
     mInstruction->ShowDocument(PreparedEndText());
@@ -231,14 +223,14 @@ void TForm1::JournalAnswer()
     if (!store)
         return;
     store->JournalAnswer({Survey.Part, Survey.PairOrdinal(), Survey.RowFactor, Survey.ColumnFactor,
-                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - g_pairShownAt});
+                          Survey.Answers(Survey.RowFactor, Survey.ColumnFactor), Now() - m_pairShownAt});
 }
 
 void TForm1::PrepareNextExamination()
 {
-    if (g_instructionLook.Kept) {
-        mInstruction->setFont(g_instructionLook.Font);
-        mInstruction->setPalette(g_instructionLook.Palette);
+    if (m_instructionLook.Kept) {
+        mInstruction->setFont(m_instructionLook.Font);
+        mInstruction->setPalette(m_instructionLook.Palette);
     }
     mInstruction->SetAlignment(Qt::AlignLeft);
     mInstruction->SetLines(LinesOf(PartOneInstruction));

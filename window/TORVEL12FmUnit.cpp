@@ -5,14 +5,18 @@
 #include "window/About.h"
 #include "window/Pictures.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/UnsavedRecord.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 
 TForm1 *Form1 = nullptr;
 bool Armed = false;
@@ -26,7 +30,11 @@ TFormatSettings FormatSettings;
 
 namespace {
 
-const QColor Maroon(128, 0, 0);
+// The window's client area as the form is laid out.
+constexpr int DesignClientWidth = 1014;
+constexpr int DesignClientHeight = 739;
+// InsertMenuA's position past the last item: the item is appended.
+constexpr Os::UINT MenuEnd = 0xFFFF;
 
 void SetTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
 {
@@ -37,10 +45,108 @@ void SetTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colo
     widget->setPalette(palette);
 }
 
-void Place(QWidget *widget, int left, int top, int width, int height)
+// A group box's caption, a button's or an edit box's text.
+void SetCaption(QWidget *control, const QString &caption)
 {
-    widget->setGeometry(left, top, width, height);
+    if (auto *box = qobject_cast<TGroupBox *>(control))
+        box->SetCaption(caption);
+    else if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(caption);
 }
+
+// One control of the form: its name, parent, place (left, top, width,
+// height), font, text colour, initial caption, and whether it is hidden at
+// start.
+struct TFontRow
+{
+    const char *Family = nullptr;
+    int Pixels = 0;
+    bool Bold = false;
+};
+
+struct TColourRow
+{
+    QPalette::ColorRole Role = QPalette::NoRole; // none: the system's colour
+    int Red = 0;
+    int Green = 0;
+    int Blue = 0;
+};
+
+struct TControlRow
+{
+    const char *Name;
+    QWidget *(*Make)(TForm1 &form, QWidget *parent);
+    QWidget *(*Parent)(TForm1 &form);
+    QRect Place;
+    TFontRow Font;
+    TColourRow Colour;
+    std::string_view Caption;
+    bool Hidden = false;
+};
+
+// Makes the control of a member of the form, of the member's type.
+template <auto Member>
+QWidget *Made(TForm1 &form, QWidget *parent)
+{
+    using TControl = std::remove_pointer_t<std::remove_reference_t<decltype(form.*Member)>>;
+    auto *control = new TControl(parent);
+    form.*Member = control;
+    return control;
+}
+
+// A control of the form, as a parent.
+template <auto Member>
+QWidget *In(TForm1 &form)
+{
+    return form.*Member;
+}
+
+constexpr TFontRow Sans16{"MS Sans Serif", 16};
+constexpr TFontRow Sans16Bold{"MS Sans Serif", 16, true};
+constexpr TFontRow Arial19{"Arial", 19};
+constexpr TFontRow Courier21{"Courier New", 21};
+constexpr TFontRow Times17{"Times New Roman", 17};
+constexpr TFontRow Times21Bold{"Times New Roman", 21, true};
+
+constexpr TColourRow MaroonCaption{QPalette::WindowText, 128, 0, 0};
+constexpr TColourRow BlackCaption{QPalette::WindowText, 0, 0, 0};
+constexpr TColourRow BlackText{QPalette::Text, 0, 0, 0};
+constexpr TColourRow MaroonText{QPalette::Text, 128, 0, 0};
+constexpr TColourRow BlackButtonText{QPalette::ButtonText, 0, 0, 0};
+constexpr TColourRow WhiteBackground{QPalette::Base, 255, 255, 255};
+constexpr TColourRow SystemColour{};
+
+constexpr QRect AlongBottomEdge{}; // the status bar's: its panel's bottom edge, full width
+constexpr std::string_view NoCaption{};
+constexpr bool Hidden = true;
+
+// The controls of the form as its description gives them, in the order they
+// are made (a later sibling lies on top). A new control starts with a member
+// in TForm1 and a row here.
+namespace Text = SurveyText;
+const TControlRow ControlRows[] = {
+    // The registration panel.
+    {"GroupBoxUser", Made<&TForm1::GroupBoxUser>, In<&TForm1::PaPassword>, {303, 208, 338, 73}, Sans16, MaroonCaption, Text::LoginCaption, Hidden},
+    {"EditUser", Made<&TForm1::EditUser>, In<&TForm1::GroupBoxUser>, {16, 28, 305, 28}, Sans16, BlackText, NoCaption},
+    {"GroupBoxPasswrd", Made<&TForm1::GroupBoxPasswrd>, In<&TForm1::PaPassword>, {303, 296, 338, 73}, Sans16, MaroonCaption, Text::PasswordCaption, Hidden},
+    {"EditPassword", Made<&TForm1::EditPassword>, In<&TForm1::GroupBoxPasswrd>, {16, 28, 305, 28}, Sans16, BlackText, NoCaption},
+    {"BtnEnter", Made<&TForm1::BtnEnter>, In<&TForm1::PaPassword>, {272, 408, 145, 33}, Sans16, SystemColour, Text::EnterButtonCaption, Hidden},
+    {"BtnExit", Made<&TForm1::BtnExit>, In<&TForm1::PaPassword>, {528, 408, 145, 33}, Sans16, SystemColour, Text::ExitButtonCaption, Hidden},
+    // The survey panel.
+    {"gbInstr", Made<&TForm1::gbInstr>, In<&TForm1::paTest>, {8, 8, 1008, 297}, Arial19, MaroonCaption, Text::PartOneInstructionCaption},
+    {"mInstruction", Made<&TForm1::mInstruction>, In<&TForm1::gbInstr>, {8, 24, 990, 265}, Courier21, WhiteBackground, NoCaption},
+    {"bbContinue", Made<&TForm1::bbContinue>, In<&TForm1::paTest>, {400, 682, 222, 32}, Sans16Bold, BlackButtonText, Text::ContinueButtonCaption},
+    {"sbShotInstr", Made<&TForm1::sbShotInstr>, In<&TForm1::paTest>, AlongBottomEdge, Times17, SystemColour, NoCaption},
+    {"gbQuestions", Made<&TForm1::gbQuestions>, In<&TForm1::paTest>, {8, 536, 1008, 137}, Arial19, BlackCaption, Text::PartOneQuestionCaption},
+    {"ceFactor2", Made<&TForm1::ceFactor2>, In<&TForm1::gbQuestions>, {605, 28, 377, 40}, Times21Bold, MaroonText, Text::StartRightFactor},
+    {"ceFactor1", Made<&TForm1::ceFactor1>, In<&TForm1::gbQuestions>, {24, 28, 377, 40}, Times21Bold, MaroonText, Text::StartLeftFactor},
+    {"gbFactor1", Made<&TForm1::gbFactor1>, In<&TForm1::paTest>, {8, 332, 458, 181}, Arial19, MaroonCaption, Text::StartLeftFactor},
+    {"meFactor1", Made<&TForm1::meFactor1>, In<&TForm1::gbFactor1>, {8, 24, 441, 147}, Courier21, SystemColour, NoCaption},
+    {"gbFactor2", Made<&TForm1::gbFactor2>, In<&TForm1::paTest>, {557, 332, 458, 181}, Arial19, MaroonCaption, Text::StartRightFactor},
+    {"meFactor2", Made<&TForm1::meFactor2>, In<&TForm1::gbFactor2>, {8, 24, 441, 147}, Courier21, SystemColour, NoCaption},
+};
 
 } // namespace
 
@@ -100,7 +206,7 @@ void TForm1::CreatePanels()
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    resize(1014, 739);
+    resize(DesignClientWidth, DesignClientHeight);
     setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
     QPalette formPalette = palette();
     formPalette.setColor(QPalette::Window, formPalette.color(QPalette::Button));
@@ -117,74 +223,29 @@ void TForm1::CreatePanels()
 
 void TForm1::CreateControls()
 {
-    const QFont dialogFont16 = PixelFont(QStringLiteral("MS Sans Serif"), 16);
-    const QFont arial19 = PixelFont(QStringLiteral("Arial"), 19);
-    const QFont courier21 = PixelFont(QStringLiteral("Courier New"), 21);
-    const QFont times21Bold = PixelFont(QStringLiteral("Times New Roman"), 21, true);
+    for (const TControlRow &row : ControlRows) {
+        QWidget *control = row.Make(*this, row.Parent(*this));
+        control->setObjectName(QLatin1String(row.Name));
+        if (!row.Place.isNull())
+            control->setGeometry(row.Place);
+        control->setFont(PixelFont(QLatin1String(row.Font.Family), row.Font.Pixels, row.Font.Bold));
+        if (row.Colour.Role != QPalette::NoRole)
+            SetTextColour(control, row.Colour.Role, QColor(row.Colour.Red, row.Colour.Green, row.Colour.Blue));
+        if (!row.Caption.empty())
+            SetCaption(control, Q(row.Caption));
+        if (row.Hidden)
+            control->hide();
+    }
 
-    // Registration panel.
-    GroupBoxUser = new TGroupBox(PaPassword);
-    GroupBoxUser->setObjectName(QStringLiteral("GroupBoxUser"));
-    Place(GroupBoxUser, 303, 208, 338, 73);
-    GroupBoxUser->setFont(dialogFont16);
-    SetTextColour(GroupBoxUser, QPalette::WindowText, Maroon);
-    GroupBoxUser->SetCaption(Q(SurveyText::LoginCaption));
-    GroupBoxUser->hide();
-
-    EditUser = new TEdit(GroupBoxUser);
-    EditUser->setObjectName(QStringLiteral("EditUser"));
-    Place(EditUser, 16, 28, 305, 28);
-    EditUser->setFont(dialogFont16);
-    SetTextColour(EditUser, QPalette::Text, Qt::black);
-    EditUser->setMaxLength(std::numeric_limits<int>::max());
-
-    GroupBoxPasswrd = new TGroupBox(PaPassword);
-    GroupBoxPasswrd->setObjectName(QStringLiteral("GroupBoxPasswrd"));
-    Place(GroupBoxPasswrd, 303, 296, 338, 73);
-    GroupBoxPasswrd->setFont(dialogFont16);
-    SetTextColour(GroupBoxPasswrd, QPalette::WindowText, Maroon);
-    GroupBoxPasswrd->SetCaption(Q(SurveyText::PasswordCaption));
-    GroupBoxPasswrd->hide();
-
-    EditPassword = new TEdit(GroupBoxPasswrd);
-    EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    Place(EditPassword, 16, 28, 305, 28);
-    EditPassword->setFont(dialogFont16);
-    SetTextColour(EditPassword, QPalette::Text, Qt::black);
-    EditPassword->setMaxLength(std::numeric_limits<int>::max());
+    // What the table's columns do not say.
+    for (TEdit *edit : {EditUser, EditPassword})
+        edit->setMaxLength(std::numeric_limits<int>::max());
     EditPassword->SetPasswordChar(QLatin1Char('*'));
-
-    BtnEnter = new TBitBtn(PaPassword);
-    BtnEnter->setObjectName(QStringLiteral("BtnEnter"));
-    Place(BtnEnter, 272, 408, 145, 33);
-    BtnEnter->setFont(dialogFont16);
-    BtnEnter->setText(Q(SurveyText::EnterButtonCaption));
     BtnEnter->SetGlyph(EnterGlyph());
     BtnEnter->Spacing = 12;
-    BtnEnter->hide();
-
-    BtnExit = new TBitBtn(PaPassword);
-    BtnExit->setObjectName(QStringLiteral("BtnExit"));
-    Place(BtnExit, 528, 408, 145, 33);
-    BtnExit->setFont(dialogFont16);
-    BtnExit->setText(Q(SurveyText::ExitButtonCaption));
     BtnExit->SetGlyph(ExitGlyph());
     BtnExit->Spacing = 8;
-    BtnExit->hide();
 
-    // Survey panel.
-    gbInstr = new TGroupBox(paTest);
-    gbInstr->setObjectName(QStringLiteral("gbInstr"));
-    Place(gbInstr, 8, 8, 1008, 297);
-    gbInstr->setFont(arial19);
-    SetTextColour(gbInstr, QPalette::WindowText, Maroon);
-    gbInstr->SetCaption(Q(SurveyText::PartOneInstructionCaption));
-
-    mInstruction = new TMemo(gbInstr);
-    mInstruction->setObjectName(QStringLiteral("mInstruction"));
-    Place(mInstruction, 8, 24, 990, 265);
-    mInstruction->setFont(courier21);
-    SetTextColour(mInstruction, QPalette::Base, Qt::white);
     mInstruction->setReadOnly(true);
     mInstruction->SetVerticalScrollBar(true);
     mInstruction->SetWantTabs(true);
@@ -193,62 +254,15 @@ void TForm1::CreateControls()
     for (int line = 1; line <= PartOneInstruction.Count(); ++line)
         partOne << Q(PartOneInstruction[line]);
     mInstruction->SetLines(partOne);
-
-    bbContinue = new TBitBtn(paTest);
-    bbContinue->setObjectName(QStringLiteral("bbContinue"));
-    Place(bbContinue, 400, 682, 222, 32);
-    bbContinue->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 16, true));
-    SetTextColour(bbContinue, QPalette::ButtonText, Qt::black);
-    bbContinue->setText(Q(SurveyText::ContinueButtonCaption));
     bbContinue->setEnabled(false);
-
-    sbShotInstr = new TStatusBar(paTest);
-    sbShotInstr->setObjectName(QStringLiteral("sbShotInstr"));
-    sbShotInstr->setFont(PixelFont(QStringLiteral("Times New Roman"), 17));
     sbShotInstr->SetPanels({{175, Q(SurveyText::StartPairStatus)}, {50, Q(SurveyText::StartStatusPrompt)}});
 
-    gbQuestions = new TGroupBox(paTest);
-    gbQuestions->setObjectName(QStringLiteral("gbQuestions"));
-    Place(gbQuestions, 8, 536, 1008, 137);
-    gbQuestions->setFont(arial19);
-    SetTextColour(gbQuestions, QPalette::WindowText, Qt::black);
-    gbQuestions->SetCaption(Q(SurveyText::PartOneQuestionCaption));
-
-    ceFactor2 = new TComboEdit(gbQuestions);
-    ceFactor2->setObjectName(QStringLiteral("ceFactor2"));
-    Place(ceFactor2, 605, 28, 377, 40);
-    ceFactor1 = new TComboEdit(gbQuestions);
-    ceFactor1->setObjectName(QStringLiteral("ceFactor1"));
-    Place(ceFactor1, 24, 28, 377, 40);
     for (TComboEdit *nameBox : {ceFactor2, ceFactor1}) {
-        nameBox->setFont(times21Bold);
-        SetTextColour(nameBox, QPalette::Text, Maroon);
         nameBox->setAlignment(Qt::AlignCenter);
         nameBox->ButtonWidth = 0;
     }
-    ceFactor2->setText(Q(SurveyText::StartRightFactor));
-    ceFactor1->setText(Q(SurveyText::StartLeftFactor));
-
-    gbFactor1 = new TGroupBox(paTest);
-    gbFactor1->setObjectName(QStringLiteral("gbFactor1"));
-    Place(gbFactor1, 8, 332, 458, 181);
-    gbFactor1->SetCaption(Q(SurveyText::StartLeftFactor));
-    meFactor1 = new TMemo(gbFactor1);
-    meFactor1->setObjectName(QStringLiteral("meFactor1"));
-
-    gbFactor2 = new TGroupBox(paTest);
-    gbFactor2->setObjectName(QStringLiteral("gbFactor2"));
-    Place(gbFactor2, 557, 332, 458, 181);
-    gbFactor2->SetCaption(Q(SurveyText::StartRightFactor));
-    meFactor2 = new TMemo(gbFactor2);
-    meFactor2->setObjectName(QStringLiteral("meFactor2"));
-
     const QString sample = Q(SampleFactorDescription());
-    for (auto [box, memo] : {std::pair{gbFactor1, meFactor1}, std::pair{gbFactor2, meFactor2}}) {
-        box->setFont(arial19);
-        SetTextColour(box, QPalette::WindowText, Maroon);
-        Place(memo, 8, 24, 441, 147);
-        memo->setFont(courier21);
+    for (TMemo *memo : {meFactor1, meFactor2}) {
         memo->SetWordWrap(true);
         memo->setPlainText(sample);
     }
@@ -272,12 +286,12 @@ void TForm1::CreateControls()
 void TForm1::FormCreate(QObject *)
 {
     TOsServices &os = *CurrentPlatform().Os;
-    os.LoadKeyboardLayoutA("00000409", Os::KlfActivate);
+    os.LoadKeyboardLayoutA(UsEnglishLayout, Os::KlfActivate);
     Armed = false;
     PaPassword->BringToFront();
     const Os::HMENU systemMenu = os.GetSystemMenu(Handle(), 0);
-    os.InsertMenuA(systemMenu, 0xFFFF, Os::MfSeparator, cmAbout, "");
-    os.InsertMenuA(systemMenu, 0xFFFF, Os::MfByPosition, cmAbout, SurveyText::AboutMenuItem.data());
+    os.InsertMenuA(systemMenu, MenuEnd, Os::MfSeparator, cmAbout, "");
+    os.InsertMenuA(systemMenu, MenuEnd, Os::MfByPosition, cmAbout, SurveyText::AboutMenuItem.data());
     os.ShowWindow(os.FindWindowA("Shell_TrayWnd", nullptr), Os::SwHide);
     ResultsRecord = std::make_unique<TResultsRecord>();
 }
@@ -305,12 +319,13 @@ void TForm1::FormClose(QObject *)
     // The record goes only once it is on disk or the examiner lets it go.
     if (TRecordStore *store = CurrentPlatform().Store) {
         store->SyncJournal();
-        if (store->HasUnsavedRecord() && ResultsRecord)
-            KeepUnsavedRecord(*store, *ResultsRecord, this);
+        if (store->HasUnsavedExamination() && ResultsRecord)
+            KeepUnsavedRecord(*store, *ResultsRecord, this, umClosing);
     }
     if (ResultsRecord) {
         ResultsRecord.reset();
-        ++ResultsRecordReleases;
+        if (CurrentPlatform().RecordReleased)
+            CurrentPlatform().RecordReleased();
     }
 }
 
@@ -335,16 +350,30 @@ void TForm1::SettingsChanged()
         FormatSettings = CurrentPlatform().ReadSettings();
 }
 
+bool TForm1::KeepEarlierExamination()
+{
+    TRecordStore *store = CurrentPlatform().Store;
+    if (!store)
+        return true;
+    store->SyncJournal();
+    if (!store->HasUnsavedExamination() || !ResultsRecord)
+        return true;
+    KeepUnsavedRecord(*store, *ResultsRecord, this, umNextExamination);
+    if (IsClosed())
+        return false;
+    activateWindow(); // the keys go to the registration again, not to where the box was
+    return true;
+}
+
 void TForm1::AboutBoxConfirmed()
 {
-    if (ScreenMode() == smFinished) {
-        // The next subject, once the finished record is on disk; until then
-        // the record stays on screen and the close offers to save it.
-        const TRecordStore *store = CurrentPlatform().Store;
-        if (store && store->HasUnsavedRecord())
-            return;
+    // OK may begin a new examination (after the thank-you screen, or in the
+    // middle of one): what the earlier one has only in memory, its record or
+    // journal lines, is saved or let go first.
+    if (!KeepEarlierExamination())
+        return; // the window closed meanwhile
+    if (ScreenMode() == smFinished)
         PrepareNextExamination();
-    }
     GroupBoxUser->show();
     GroupBoxPasswrd->show();
     BtnExit->show();

@@ -7,10 +7,13 @@
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QTextDocument>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,21 @@ class TTicks;
 enum TScreenMode : int { smStart = 0, smRegistration = 1, smSurvey = 2, smFinished = 4 };
 
 inline constexpr Os::UINT cmAbout = 1025;
+
+// The keyboard layouts the window activates: US English at start, Russian
+// for registration.
+inline constexpr const char *UsEnglishLayout = "00000409";
+inline constexpr const char *RussianLayout = "00000419";
+
+// Where the pointer is put, in pixels of the primary screen: onto the scale
+// when part 1 begins, into the corner at the end.
+struct TPointerPlace
+{
+    std::uint16_t X = 0;
+    std::uint16_t Y = 0;
+};
+inline constexpr TPointerPlace ScalePointerPlace{512, 580};
+inline constexpr TPointerPlace CornerPointerPlace{0, 0};
 
 // The system-command message as the window receives it.
 struct TWMSysCommand
@@ -49,8 +67,8 @@ public:
     TPanel *PaPassword = nullptr;
     TGroupBox *GroupBoxUser = nullptr;
     TEdit *EditUser = nullptr;
-    TGroupBox *GroupBoxPasswrd = nullptr;
-    TEdit *EditPassword = nullptr;
+    TGroupBox *GroupBoxPasswrd = nullptr; // the frame of the subject's name box (the form's name)
+    TEdit *EditPassword = nullptr;        // the subject's surname and initials (the form's name)
     TPanel *paTest = nullptr;
     TGroupBox *gbInstr = nullptr;
     TMemo *mInstruction = nullptr;
@@ -82,6 +100,7 @@ public:
 
     void FormSysCommand(TWMSysCommand &message);
     void MoveMouseTo(std::uint16_t x, std::uint16_t y);
+    void MoveMouseTo(TPointerPlace place) { MoveMouseTo(place.X, place.Y); }
 
     // Survey screen steps.
     void CreateScaleButtons();
@@ -93,7 +112,8 @@ public:
 
     // The About box was confirmed: the first time, the entry boxes are
     // uncovered and registration begins; after the end screen, registration
-    // of the next subject.
+    // of the next subject. An earlier examination's unsaved record or journal
+    // lines are offered first.
     void AboutBoxConfirmed();
 
     // TSystemEventSink
@@ -118,6 +138,9 @@ private:
     void ShowEndScreen();
     void SaveRecord();
     void JournalAnswer();
+    // Before a new examination begins: whatever of the earlier one is only in
+    // memory is offered to the examiner. False when the window closed meanwhile.
+    bool KeepEarlierExamination();
 
     Os::HWND m_handle = 0;
     bool m_controlsCreated = false;
@@ -125,6 +148,15 @@ private:
     // the end screen's text (children of mInstruction).
     QPointer<QTextDocument> m_partTwoInstruction;
     QPointer<QTextDocument> m_endText;
+    // Ticks at which the pair on screen was shown, for the journal's answer time.
+    long long m_pairShownAt = 0;
+    // The instruction's look before the thank-you screen changed it.
+    struct TInstructionLook
+    {
+        QFont Font;
+        QPalette Palette;
+        bool Kept = false;
+    } m_instructionLook;
 };
 
 // Program-wide state beside the main window.

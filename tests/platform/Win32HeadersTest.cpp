@@ -1,9 +1,6 @@
 // <windows.h> first, then our own declarations of the same services: they
 // must not collide, and our constants must carry the values of the Windows
 // constants they are named after.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include "platform/os/OsServices.h"

@@ -12,11 +12,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+int ResultsRecordReleases = 0;
+
 TProgramRun::TProgramRun(TRecordStore *store, bool shown)
 {
     InstallQuietOffscreenMessages();
     ResetProgramState();
-    UsePlatform({&Os, &Clock, [] { return TFormatSettings{}; }, store, &Clock});
+    ResultsRecordReleases = 0;
+    UsePlatform({&Os, &Clock, [] { return TFormatSettings{}; }, store, &Clock, [] { ++ResultsRecordReleases; }});
     FormatSettings = TFormatSettings{};
     Form1 = Form = new TForm1;
     AboutBox = About = new TAboutBox(Form);

@@ -4,7 +4,7 @@
 #include "tests/support/DrivenClock.h"
 #include "window/About.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <QPointer>
@@ -39,6 +39,10 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_handled;
 };
+
+// How often the results record of the latest program run was released (at
+// most once a window), counted through the platform's RecordReleased.
+extern int ResultsRecordReleases;
 
 // One program run: the recording OS layer, the driven clock, the main window
 // and the About box, built as the program's entry builds them.

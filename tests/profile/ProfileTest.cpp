@@ -1,4 +1,4 @@
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 
 #include "records/RecordReader.h"
 
@@ -469,4 +469,93 @@ TEST(ProfileComparison, IncompleteExaminationHasPartOneOnly)
     EXPECT_TRUE(profile.PartOne.Flags.TooFast);
     ASSERT_TRUE(profile.PartOne.Times.has_value());
     EXPECT_EQ(profile.PartOne.Times->UnderOneSecond, 1);
+}
+
+// A subject who pressed at random, 12 s a part, with the ties random presses
+// bring (one answer in nine is 5) and the d such answers give on average:
+// Kendall's forced-choice test reads that d against 55 and calls it
+// consistent; with the ties kept, p is near the middle.
+TEST(ProfileTriads, RandomTwelveSecondSubjectDoesNotLookConsistent)
+{
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> button(1, 9);
+    TAnswerMatrix answers;
+    for (;;) {
+        answers = Matrix([&](int, int) { return button(random); });
+        const TTriads t = CountTriads(answers);
+        if (t.StrictCycles == std::lround(t.Chance.ExpectedCycles)
+            && ChiSquareUpperTail(t.ChiSquare, t.DegreesOfFreedom) < 0.01)
+            break;
+    }
+    TExamination exam;
+    exam.PartOne = {"0:00:12", answers, 12};
+    exam.PartTwo = exam.PartOne;
+    const TProfile profile = BuildProfile(exam);
+    for (const TPartProfile *part : {&profile.PartOne, &*profile.PartTwo}) {
+        EXPECT_TRUE(part->Flags.TooFast);
+        EXPECT_GT(part->Triads.PValue, 0.3);
+        EXPECT_LT(part->Triads.Chance.ExpectedCycles, 50);
+    }
+}
+
+// Disagreements are listed only where an answer differs from the weights,
+// equal ones in pair order, and equals are counted at the cut.
+TEST(ProfilePriorities, DisagreementsOnlyWhereTheyDifferAndEqualsCounted)
+{
+    struct TCase
+    {
+        const char *What;
+        TAnswerMatrix Matrix;
+        int Count;
+        int Equal;
+        int Unshown;
+        std::vector<std::pair<int, int>> Shown;
+    };
+    const std::array<double, 3> level{9, 3, 1};
+    const auto block = [](int f) { return (f - 1) / 4; };
+    const TAnswerMatrix consistent = Matrix([&](int i, int j) {
+        const double r = level[static_cast<std::size_t>(block(i))] / level[static_cast<std::size_t>(block(j))];
+        return r == 1 ? 5 : (r == 3 ? 6 : 9);
+    });
+    // 1 > 2 > 3 > 1 among ties: the three pairs of the cycle are alike.
+    const TAnswerMatrix three = Matrix([](int i, int j) {
+        return (i == 1 && j == 2) || (i == 2 && j == 3) ? 6 : (i == 1 && j == 3 ? 4 : 5);
+    });
+    // 1 > 2 > 3 > 4 > 1, (1,3) and (2,4) tied: four alike, three places.
+    const TAnswerMatrix four = Matrix([](int i, int j) {
+        if ((i == 1 && j == 2) || (i == 2 && j == 3) || (i == 3 && j == 4))
+            return 6;
+        return i == 1 && j == 4 ? 4 : 5;
+    });
+    const TAnswerMatrix reversed = Matrix([](int i, int j) { return i == 1 && j == 3 ? 2 : 6; });
+    const std::vector<TCase> cases{
+        {"consistent", consistent, 0, 0, 0, {}},
+        {"every answer 5", Uniform(5), 0, 0, 0, {}},
+        {"a cycle of three", three, 3, 3, 0, {{1, 2}, {1, 3}, {2, 3}}},
+        {"a cycle of four", four, 3, 4, 1, {{1, 2}, {1, 4}, {2, 3}}},
+        {"one reversed pair", reversed, 3, 1, 0, {{1, 3}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const TPriorities p = ComputePriorities(c.Matrix);
+        EXPECT_EQ(p.WorstPairCount, c.Count);
+        EXPECT_EQ(p.WorstPairsEqual, c.Equal);
+        EXPECT_EQ(p.WorstPairsEqualUnshown, c.Unshown);
+        for (std::size_t k = 0; k < c.Shown.size(); ++k) {
+            EXPECT_EQ(p.WorstPairs[k].Row, c.Shown[k].first) << k;
+            EXPECT_EQ(p.WorstPairs[k].Column, c.Shown[k].second) << k;
+        }
+        for (int k = 0; k < p.WorstPairCount; ++k)
+            EXPECT_GT(p.WorstPairs[static_cast<std::size_t>(k)].LogError, DisagreementTolerance);
+        // Independently: the pairs whose |ln(answer ratio / weight ratio)| is
+        // above the tolerance, at most three of them shown.
+        int differing = 0;
+        for (int i = 1; i <= N; ++i) {
+            for (int j = i + 1; j <= N; ++j) {
+                const double error = std::fabs(std::log(RatioOfScore(c.Matrix(i, j)) / (p.Weights[i - 1] / p.Weights[j - 1])));
+                differing += error > DisagreementTolerance ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(p.WorstPairCount, std::min(differing, 3));
+    }
 }

@@ -1,4 +1,4 @@
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 
 #include "records/RecordReader.h"
 
@@ -186,7 +186,8 @@ TTriads CountTriads(const TAnswerMatrix &matrix)
     triads.DegreesOfFreedom = n * (n - 1) * (n - 2) / ((n - 4) * (n - 4));
     // P(d <= observed) is read at d + 1/2 of the continuous approximation.
     triads.ChiSquare = 8.0 / (n - 4) * (triples / 4 - triads.StrictCycles - 0.5) + triads.DegreesOfFreedom;
-    triads.PValue = ChiSquareUpperTail(triads.ChiSquare, triads.DegreesOfFreedom);
+    triads.Chance = TestCycles(matrix, triads.StrictCycles);
+    triads.PValue = triads.Chance.PValue;
     return triads;
 }
 
@@ -219,10 +220,31 @@ TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
             pairs.push_back(pair);
         }
     }
-    // Largest error first; equal errors keep the order of the pairs.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const TDisagreement &x, const TDisagreement &y) { return x.LogError > y.LogError; });
-    std::copy_n(pairs.begin(), priorities.WorstPairs.size(), priorities.WorstPairs.begin());
+    // Largest error first, each time the first in pair order of those within
+    // the tolerance of the largest left: rounding must not pick among equals.
+    for (TDisagreement &worst : priorities.WorstPairs) {
+        auto largest = std::max_element(pairs.begin(), pairs.end(), [](const TDisagreement &x, const TDisagreement &y) {
+            return x.LogError < y.LogError;
+        });
+        const double cut = largest->LogError - DisagreementTolerance;
+        const auto first = std::find_if(pairs.begin(), pairs.end(), [cut](const TDisagreement &x) { return x.LogError >= cut; });
+        worst = *first;
+        pairs.erase(first);
+    }
+    for (const TDisagreement &worst : priorities.WorstPairs)
+        priorities.WorstPairCount += worst.LogError > DisagreementTolerance ? 1 : 0;
+    if (priorities.WorstPairCount > 0) {
+        const double last = priorities.WorstPairs[static_cast<std::size_t>(priorities.WorstPairCount - 1)].LogError;
+        const auto same = [last](const TDisagreement &x) { return std::fabs(x.LogError - last) <= DisagreementTolerance; };
+        for (int k = 0; k < priorities.WorstPairCount; ++k)
+            priorities.WorstPairsEqual += same(priorities.WorstPairs[static_cast<std::size_t>(k)]) ? 1 : 0;
+        // Pairs not shown: the rest of the array and those never taken.
+        priorities.WorstPairsEqualUnshown =
+            static_cast<int>(std::count_if(pairs.begin(), pairs.end(), same))
+            + static_cast<int>(std::count_if(priorities.WorstPairs.begin() + priorities.WorstPairCount,
+                                             priorities.WorstPairs.end(), same));
+        priorities.WorstPairsEqual += priorities.WorstPairsEqualUnshown;
+    }
     return priorities;
 }
 

@@ -1,11 +1,12 @@
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -162,26 +163,26 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     csv += row.Take();
 
     for (const TExamination &exam : examinations) {
-        const TProfile profile = BuildProfile(exam);
+        // A part 1 without all its answers has no figures (and no part 2 beside it).
+        const std::optional<TProfile> profile = exam.PartOneWhole() ? std::optional(BuildProfile(exam)) : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
         row.Text(exam.EndTimeText).Int(exam.Complete() ? 1 : 0);
-        // A part 1 without all its answers has no figures.
-        if (exam.PartOneWhole())
-            PartCells(row, profile.PartOne);
+        if (profile)
+            PartCells(row, profile->PartOne);
         else
             EmptyCells(row, PartColumns);
-        if (profile.PartTwo)
-            PartCells(row, *profile.PartTwo);
+        if (profile && profile->PartTwo)
+            PartCells(row, *profile->PartTwo);
         else
             EmptyCells(row, PartColumns);
-        if (profile.Comparison && profile.Comparison->Spearman)
-            row.Real(*profile.Comparison->Spearman, 4);
+        if (profile && profile->Comparison && profile->Comparison->Spearman)
+            row.Real(*profile->Comparison->Spearman, 4);
         else
             row.Empty();
-        if (profile.Comparison)
-            row.Real(profile.Comparison->ShareToMove, 4);
+        if (profile && profile->Comparison)
+            row.Real(profile->Comparison->ShareToMove, 4);
         else
             row.Empty();
         row.Int(exam.Rebuilt ? 1 : 0);
@@ -195,7 +196,15 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     std::string csv(Bom);
     TCsvRow row(options);
     row.Text("file").Text("code").Text("name").Text("part");
-    ForEachPairByColumn([&](int i, int j) { row.Text("p" + std::to_string(i) + "_" + std::to_string(j)); });
+    // The column name is appended in place: g++ 12 at -O3 takes "p" + std::to_string(i) (an insert at the
+    // front of a temporary) for an overlapping copy and warns (-Wrestrict) falsely.
+    ForEachPairByColumn([&](int i, int j) {
+        std::string name = "p";
+        name += std::to_string(i);
+        name += '_';
+        name += std::to_string(j);
+        row.Text(name);
+    });
     row.Text("rebuilt_from_journal");
     csv += row.Take();
 
@@ -226,7 +235,7 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     std::array<std::vector<TPerFactor<double>>, 2> shares;
     for (const TExamination &exam : examinations) {
         // A part rebuilt from a journal that lacks some of its answers has no share to average.
-        if (!exam.Rebuilt || exam.Rebuilt->PartOneAnswers == ProfilePairs)
+        if (exam.PartOneWhole())
             shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
         if (exam.PartTwo)
             shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "survey/SurveyState.h"
+#include "profile/TriadChance.h"
 
 #include <array>
 #include <optional>
@@ -40,17 +41,24 @@ struct TTriads
     int StrictCycles = 0;   // d: triples i > j > k > i, all three pairs strict
     int TiedUnordered = 0;  // triples with a tie whose three relations fit no order
     double Zeta = 1;        // coefficient of consistence 1 - d / 70
-    // Chance test: chi-square approximation of the distribution of d for
-    // n = 12 factors, chi2 = 8/(n-4) * (C(n,3)/4 - d - 1/2) + df with
-    // df = n(n-1)(n-2)/(n-4)^2 = 20.625 (the 1/2 corrects for continuity
-    // toward small d). PValue is its upper tail: the chance that random
-    // answers give d this small or smaller.
+    // The chance test of d with the subject's own ties kept (TriadChance.h):
+    // T, the expected d T / 4, how p was found and how precisely.
+    TCycleChance Chance;
+    // Chance.PValue: the chance that random answers with the same pairs tied
+    // give d this small or smaller. 1 and no test when Chance.Method is
+    // cmNone (every triple has a tie): say so rather than show it.
+    double PValue = 1;
+    // Kendall's chi-square approximation for forced choice (no ties), kept
+    // for reference: chi2 = 8/(n-4) * (C(n,3)/4 - d - 1/2) + df with
+    // df = n(n-1)(n-2)/(n-4)^2 = 20.625, n = 12. It assumes every pair
+    // strict; with ties it reads d against the wrong expectation. Not p.
     double ChiSquare = 0;
     double DegreesOfFreedom = 0;
-    double PValue = 0;
 };
 inline constexpr int MaxCircularTriads = 70; // (n^3 - 4n) / 24 for n = 12
-inline constexpr int ChanceCircularTriads = 55; // C(12,3) / 4
+// C(12,3) / 4: the expected d when no pair is tied. With ties it is
+// TTriads::Chance.ExpectedCycles.
+inline constexpr int ChanceCircularTriads = 55;
 TTriads CountTriads(const TAnswerMatrix &matrix);
 
 // Upper tail of the chi-square distribution, P(X >= x), any df > 0.
@@ -78,6 +86,10 @@ struct TDisagreement
     double LogError = 0;    // |ln(Ratio / WeightRatio)|
 };
 
+// Two deviations closer than this are the same: the weights come from an
+// iteration, and a consistent matrix leaves LogError near 1e-13, not 0.
+inline constexpr double DisagreementTolerance = 1e-9;
+
 struct TPriorities
 {
     TPerFactor<double> Weights{}; // principal eigenvector, sum 1
@@ -85,7 +97,23 @@ struct TPriorities
     double ConsistencyIndex = 0;  // (lambda_max - 12) / 11
     double RandomIndex = 0;       // the index used
     double ConsistencyRatio = 0;  // CI / RI
-    std::array<TDisagreement, 3> WorstPairs{}; // largest LogError first
+    // The pairs in order of LogError, largest first; among deviations equal
+    // within DisagreementTolerance the pair that comes first in pair order
+    // ((1,2), (1,3), ..., (11,12)) comes first.
+    std::array<TDisagreement, 3> WorstPairs{};
+    // How many of WorstPairs to show, 0..3: those whose LogError is above
+    // DisagreementTolerance. 0 for a consistent matrix (CI = 0), where no
+    // answer differs from its weights; the entries from here on are not to
+    // be shown.
+    int WorstPairCount = 0;
+    // The pairs, shown or not, whose LogError equals (within the tolerance)
+    // that of the last one shown, WorstPairs[WorstPairCount - 1]: 1 when it
+    // stands alone, 0 when none is shown. Above 1, several pairs differ
+    // equally and pair order picked the ones shown.
+    int WorstPairsEqual = 0;
+    // Of those, the ones not shown: as far from the weights as the last one
+    // shown, but left out of the list.
+    int WorstPairsEqualUnshown = 0;
 };
 TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex = NineButtonRandomIndex12);
 
