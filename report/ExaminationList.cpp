@@ -27,7 +27,10 @@ QString StateText(const TLoadedRecord &record)
             reason.remove(0, prefix.size());
         return QStringLiteral("отклонён: ") + reason;
     }
-    return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
+    const TExamination &e = *record.Examination;
+    const QString state = e.Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
+    // A record an older Windows program wrote says so: «полное, Windows-1251».
+    return e.Encoding == reUtf8 ? state : state + QStringLiteral(", ") + QString::fromUtf8(RecordEncodingName(e.Encoding));
 }
 
 QString DisplayText(const TLoadedRecord &record, int column)
