@@ -3,6 +3,7 @@
 #include "platform/RecordStore.h"
 #include "platform/QtTranslations.h"
 #include "platform/SessionNotes.h"
+#include "platform/StandardStreams.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
 #include "report/ReportWindow.h"
@@ -34,6 +35,7 @@ bool HaveDisplay()
 
 int main(int argc, char *argv[])
 {
+    HoldClosedStandardStreams(); // before Qt opens anything
     QuietSessionNotes();
     QCoreApplication::setApplicationName(QStringLiteral("torvel12-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVEL_VERSION));

@@ -31,12 +31,26 @@ public:
     // Flushes, then has the OS write the file to disk.
     void Sync();
     // Syncs and closes; a new file is created for the next lines. What could
-    // not be written is dropped.
+    // not be written is dropped: whoever owns the journal offers it first.
     void Close();
     bool HasQueued() const { return !m_queued.isEmpty(); }
+    // The answer lines not yet wholly handed to the OS.
+    int QueuedAnswers() const;
+    // Whether any answer was appended since the journal was last closed.
+    bool HasAnswers() const { return !m_answers.isEmpty(); }
+    // What the file holds when every line is in: the header and every answer
+    // line appended since the journal was last closed.
+    QByteArray Contents() const;
+    // Lets what waits go (the examiner kept it elsewhere or gave it up).
+    void DropQueued();
+    // The system's error number of the last refused write or create; 0 when none.
+    int LastError() const { return m_lastError; }
 
 private:
     int m_fd = -1;
     QString m_path;
     QByteArray m_queued;
+    QByteArray m_answers;        // every answer line since the last close
+    qsizetype m_headerQueued = 0; // how much of the header line is still queued
+    int m_lastError = 0;
 };

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace AtomicFile {
 
 namespace {
@@ -111,6 +113,12 @@ bool OverwriteFile(const QString &folder, const QString &path, const QByteArray 
         return false;
     }
     return true;
+}
+
+QString JournalReason(const QString &file, int runtimeError)
+{
+    const TOsError code = FromRuntimeError(runtimeError);
+    return WriteReason(file, code != 0 ? OsText(code) : QString::fromLocal8Bit(std::strerror(runtimeError)));
 }
 
 } // namespace AtomicFile

@@ -37,6 +37,10 @@ bool WriteNewFile(const QString &folder, const QByteArray &bytes, const TNameCho
 // Replaces the file `path` in `folder` by the bytes in one step.
 bool OverwriteFile(const QString &folder, const QString &path, const QByteArray &bytes, QString &reason);
 
+// Why the journal's file could not take its lines, from the C runtime's
+// error number that its calls left: the examiner's words, then the system's.
+QString JournalReason(const QString &file, int runtimeError);
+
 } // namespace AtomicFile
 
 // The answer journal's file: appended to, line by line, through a C runtime

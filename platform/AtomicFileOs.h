@@ -40,6 +40,11 @@ TOsError MoveOver(const QString &tempPath, const QString &target);
 
 void RemoveFile(const QString &path);
 
+// The system's error code for an error number the C runtime's file calls
+// left (the journal's descriptor); 0 when the system has no code of its own
+// for it.
+TOsError FromRuntimeError(int error);
+
 // Makes the renaming itself durable.
 TOsError SyncFolder(const QString &folder);
 

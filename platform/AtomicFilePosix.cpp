@@ -85,6 +85,11 @@ int WriteAll(int fd, const QByteArray &bytes)
 } // namespace
 
 // The common reasons in the examiner's language, then the system's own text.
+TOsError FromRuntimeError(int error)
+{
+    return static_cast<TOsError>(error);
+}
+
 QString OsText(TOsError code)
 {
     const int error = static_cast<int>(code);

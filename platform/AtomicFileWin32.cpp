@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -141,6 +142,22 @@ QString OsText(TOsError error)
     if (system.endsWith(QLatin1Char('.')))
         system.chop(1); // a sentence of its own in the system's text, a part of ours here
     return russian ? QString::fromUtf8(russian) + QStringLiteral(" (") + system + QLatin1Char(')') : system;
+}
+
+TOsError FromRuntimeError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EACCES:
+        return ERROR_ACCESS_DENIED;
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    default:
+        return 0;
+    }
 }
 
 bool RefusedByFolder(TOsError error)

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -106,7 +107,8 @@ bool TRecordStore::OpenJournal()
 {
     if (m_current.Stem.isEmpty())
         return false;
-    QString reason;
+    QString &reason = m_journalOpenError;
+    reason.clear();
     if (!AtomicFile::EnsureFolder(m_folder, reason))
         return false;
     for (int counter = m_current.Counter; counter <= MaxNameCounter; ++counter) {
@@ -119,14 +121,60 @@ bool TRecordStore::OpenJournal()
             m_current.Counter = counter;
             return true;
         case TAnswerJournal::TCreated::NameTaken:
-            if (!m_current.File.isEmpty())
-                return false; // the record's own journal name is taken by a file of somebody else's
+            if (!m_current.File.isEmpty()) {
+                // the record's own journal name is taken by a file of somebody else's
+                reason = AtomicFile::JournalReason(journal, m_journal.LastError());
+                return false;
+            }
             continue;
         case TAnswerJournal::TCreated::Failed:
+            reason = AtomicFile::JournalReason(journal, m_journal.LastError());
             return false;
         }
     }
+    reason = AtomicFile::JournalReason(
+        m_folder + QLatin1Char('/') + JournalNameFor(NameWithCounter(m_current.Stem, MaxNameCounter)), EEXIST);
     return false;
+}
+
+bool TRecordStore::OpenJournalIfWaiting()
+{
+    return m_journal.IsOpen() || !m_journal.HasQueued() || OpenJournal();
+}
+
+bool TRecordStore::SyncJournal()
+{
+    OpenJournalIfWaiting();
+    m_journal.Sync();
+    return !m_journal.HasQueued();
+}
+
+QString TRecordStore::JournalError() const
+{
+    if (!m_journal.HasQueued())
+        return {};
+    if (!m_journal.IsOpen())
+        return m_journalOpenError;
+    return AtomicFile::JournalReason(m_journal.Path(), m_journal.LastError());
+}
+
+QString TRecordStore::JournalFileName() const
+{
+    return m_journal.IsOpen() ? QFileInfo(m_journal.Path()).fileName()
+                              : JournalNameFor(NameWithCounter(m_current.Stem, m_current.Counter));
+}
+
+bool TRecordStore::SaveJournalCopy(const QString &path, QString &reason) const
+{
+    return !m_journal.HasAnswers()
+           || AtomicFile::OverwriteFile(QFileInfo(path).absolutePath(), path, m_journal.Contents(), reason);
+}
+
+void TRecordStore::ForgetUnsaved()
+{
+    m_error.clear();
+    m_failed = TExamination{};
+    m_journal.DropQueued();
 }
 
 // Letters and digits of any script stay, after composing each letter with its
@@ -176,8 +224,7 @@ bool TRecordStore::Save(const TResultsRecord &record)
         const TDate today{now.date().year(), now.date().month(), now.date().day()};
         BeginExamination(today, now.time().msecsSinceStartOfDay() / double(MsPerDay), QString());
     }
-    if (!m_journal.IsOpen() && m_journal.HasQueued())
-        OpenJournal();
+    OpenJournalIfWaiting();
     m_journal.Sync();
     const std::string text = RecordText(record);
     QString reason;

@@ -26,7 +26,8 @@ public:
     // Starts a new examination: the next saves go to a new file named after
     // the registration's date and time and the subject code in a safe form,
     // and the next answers to a new journal. The previous journal is synced
-    // and closed.
+    // and closed; answers it could not take are dropped, so whoever begins a
+    // new examination offers them first (HasUnsavedExamination).
     void BeginExamination(const TDate &date, double timeOfDay, const QString &subjectCode);
     // Writes the record, every entry followed by CR LF, in UTF-8, and syncs
     // the journal. Returns false and keeps the reason when it could not be written.
@@ -52,9 +53,33 @@ public:
     // reached the OS when this returns, unless the folder cannot be written
     // (then it is kept and written with the next answer that can be).
     void JournalAnswer(const TJournalAnswer &answer);
-    // Syncs the journal to disk (with each save, and when the window closes).
-    void SyncJournal() { m_journal.Sync(); }
+    // Syncs the journal to disk (with each save, and when the window closes),
+    // creating it first when its lines have waited for the folder; true when
+    // no answer waits in memory any more.
+    bool SyncJournal();
     QString JournalFile() const { return m_journal.Path(); } // empty before the first answer
+    // The answers of the examination that the journal's file could not take
+    // yet, and why (empty when none waits).
+    int WaitingJournalAnswers() const { return m_journal.QueuedAnswers(); }
+    QString JournalError() const;
+    // The examination's whole journal as its file holds it once every line is in.
+    QByteArray JournalContents() const { return m_journal.Contents(); }
+    // The name the examination's journal has, or will have.
+    QString JournalFileName() const;
+    // Writes the examination's whole journal (what is on disk and what waits)
+    // to a file the examiner chose, atomically; false and the reason when it
+    // could not be written. Nothing to write when no answer was journalled.
+    bool SaveJournalCopy(const QString &path, QString &reason) const;
+
+    // Whether anything of the examination is only in memory: the latest
+    // state of the record, or answers the journal could not take.
+    bool HasUnsavedExamination() const { return HasUnsavedRecord() || WaitingJournalAnswers() > 0; }
+    // The file holding an earlier state of the unsaved record (part 1, when
+    // part 2's save failed); empty when none is on disk.
+    QString UnsavedRecordEarlierFile() const { return HasUnsavedRecord() ? m_failed.File : QString(); }
+    // The examiner has kept the unsaved state elsewhere or let it go: the
+    // alarm is cleared and the waiting journal lines are dropped.
+    void ForgetUnsaved();
 
     // The subject code reduced to letters, digits, '-' and '_', bounded in length.
     static QString SafeCodePart(const QString &subjectCode);
@@ -74,6 +99,7 @@ private:
     };
 
     bool OpenJournal();
+    bool OpenJournalIfWaiting();
 
     QString m_folder;
     TExamination m_current;
@@ -81,4 +107,5 @@ private:
     QString m_error;
     bool m_lastSaveOk = false;
     TAnswerJournal m_journal;
+    QString m_journalOpenError; // why the journal could not be created; empty once it is
 };

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The longest time an answer can take and still be read as one: a year. The
+// questionnaire's clock gives milliseconds since the pair was shown, and a
+// pair left on screen overnight or over a holiday is still a real answer; a
+// figure beyond a year (or infinite) is no time the program wrote.
+constexpr double MaxAnswerMilliseconds = 365.0 * 24 * 60 * 60 * 1000;
+
 enum TJournalColumn { jcPart, jcPair, jcLeft, jcRight, jcScore, jcMilliseconds, jcCount };
 
 std::string_view Trimmed(std::string_view text)
@@ -191,6 +197,9 @@ TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view
         if (!ParseAnswer(Cells(line, separator), columns, answer))
             return Refuse(fileName, lineNumber,
                           "строка журнала ответов не читается: «" + PrintableText(line) + "»");
+        if (!(answer.Milliseconds <= MaxAnswerMilliseconds)) // NaN and infinities too
+            return Refuse(fileName, lineNumber,
+                          "время ответа больше года (31536000000 мс) или не число: «" + PrintableText(line) + "»");
         journal.Answers.push_back(answer);
     }
     TJournalReadResult result;

@@ -120,7 +120,8 @@ struct TJournalReadResult
 // Parses an answer journal: a header line naming the columns, then one line
 // per answer. Columns are found by their names in the header, separated by
 // tab, ';' or ','. A last line without its line break (cut short by a crash)
-// is passed over; any other line that does not parse refuses the journal.
+// is passed over; any other line that does not parse refuses the journal, as
+// does a time that is not a number of milliseconds from 0 to a day.
 // Without a header line the six columns are taken in the order of
 // TJournalEntry. `fileSize` as for ReadRecord.
 TJournalReadResult ReadAnswerJournal(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);

@@ -1,22 +1,21 @@
 #include "report/RecordFolder.h"
 
+#include "platform/FolderNames.h"
+#include "platform/QtText.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 std::string Utf8(const QString &text)
 {
     return text.toStdString();
-}
-
-QString FromUtf8(const std::string &text)
-{
-    return QString::fromStdString(text);
 }
 
 QString Shown(const QString &path)
@@ -28,7 +27,7 @@ QString Shown(const QString &path)
 QString FileRefusal(const QString &path, const char *reason)
 {
     TReadRefusal refusal{Utf8(Shown(path)), 0, reason};
-    return FromUtf8(refusal.Message());
+    return Q(refusal.Message());
 }
 
 // Reads at most `limit` bytes; the true size comes back in `size`.
@@ -48,10 +47,97 @@ bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &si
     return true;
 }
 
+// The longest path the system opens, in bytes; deeper entries of a folder
+// cannot be read by name, and are refused rather than passed over.
+#if defined(PATH_MAX) && !defined(_WIN32)
+constexpr qsizetype PathLimit = PATH_MAX - 1;
+#else
+constexpr qsizetype PathLimit = 0; // none the reader need mind
+#endif
+
+// Where a chain of links ends: in a loop (true) or at a name where nothing is.
+bool LinksRoundInALoop(const QString &path, QString &end)
+{
+    QStringList seen;
+    QFileInfo link(path);
+    // As many links in a row as the system follows before it gives up.
+    for (int step = 0; step < 40 && link.isSymLink(); ++step) {
+        seen << link.absoluteFilePath();
+        link.setFile(link.symLinkTarget());
+        if (seen.contains(link.absoluteFilePath()))
+            return true;
+    }
+    end = link.absoluteFilePath();
+    return link.isSymLink();
+}
+
+// Why `path` is no regular file that can be read by its name, in the
+// examiner's words; empty when it is one.
+QString NotAFileReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists()) {
+        QString end;
+        if (LinksRoundInALoop(path, end))
+            return QStringLiteral("ссылка замкнута в кольцо: ссылки ведут по кругу, файла за ними нет");
+        return QStringLiteral("ссылка никуда не ведёт: нет файла «%1»").arg(Shown(end));
+    }
+    if (!info.exists()) {
+        if (path.contains(QChar::ReplacementCharacter))
+            return QStringLiteral("имя файла или папки не в кодировке UTF-8, по нему файл не открыть; переименуйте его");
+        if (PathLimit > 0 && QFile::encodeName(path).size() > PathLimit)
+            return QStringLiteral("путь длиннее %1 байт, по нему файл не открыть; перенесите папку ближе к корню")
+                .arg(PathLimit);
+        return QStringLiteral("нет такого файла или папки");
+    }
+    if (info.isDir()) {
+        if (!info.isReadable() || !info.isExecutable())
+            return QStringLiteral("папка не читается: нет прав на чтение, записи в ней не видны");
+        return QStringLiteral("это папка, а не файл");
+    }
+    if (!info.isFile())
+        return QStringLiteral("это не обычный файл (канал, устройство или сокет)");
+    return {};
+}
+
+// A record-looking entry of a folder that the reader must name: a folder it
+// cannot enter (no permission, a name or a path the system cannot open) or
+// anything named as a record. Readable folders are entered by the walk.
+bool FolderEntryToList(const QDirIterator &it)
+{
+    const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
+    if (info.isDir()) // a link to a folder is not entered, as before
+        return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
+    if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
+        return true;
+    return ClassifyFolderFile(Utf8(it.fileName())) == fkRecord;
+}
+
+// The entries of `folder` that no Qt string can name, when they are folders
+// or named as records: refused, so that they are not passed over unsaid.
+void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
+{
+    for (const TUnnamedEntry &entry : EntriesNotInUtf8(folder)) {
+        if (!entry.Folder && ClassifyFolderFile(entry.Name.toStdString()) != fkRecord)
+            continue;
+        const TReadRefusal refusal{Utf8(Shown(folder + QLatin1Char('/'))) + entry.Name.toStdString(), 0,
+                                   entry.Folder ? "имя папки не в кодировке UTF-8, записи в ней не видны; "
+                                                  "переименуйте её"
+                                                : "имя файла не в кодировке UTF-8, по нему файл не открыть; "
+                                                  "переименуйте его"};
+        const std::string message = refusal.Message();
+        TLoadedRecord record;
+        // The path as the message shows it, its bytes escaped: no file is opened by it.
+        record.Path = Q(message.substr(0, message.size() - refusal.Reason.size() - 2));
+        record.Refusal = Q(message);
+        refused.push_back(std::move(record));
+    }
+}
+
 QString SortKey(const QString &path)
 {
     const std::optional<TRecordStamp> stamp = StampFromFileName(Utf8(QFileInfo(path).fileName()));
-    return (stamp ? FromUtf8(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
+    return (stamp ? Q(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
 }
 
 void SortByMoment(QStringList &paths)
@@ -75,8 +161,9 @@ TLoadedRecord LoadRecordFile(const QString &path)
     QByteArray bytes;
     qint64 size = 0;
     QString error;
-    if (!QFileInfo(path).isFile()) {
-        loaded.Refusal = FileRefusal(path, QFileInfo::exists(path) ? "это не файл" : "нет такого файла или папки");
+    const QString notAFile = NotAFileReason(path);
+    if (!notAFile.isEmpty()) {
+        loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
         return loaded;
     }
     if (!ReadPrefix(path, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
@@ -86,13 +173,13 @@ TLoadedRecord LoadRecordFile(const QString &path)
     TRecordReadResult read = ReadRecord(Utf8(Shown(path)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                         static_cast<std::size_t>(size));
     if (!read.Ok()) {
-        loaded.Refusal = FromUtf8(read.Refusal.Message());
+        loaded.Refusal = Q(read.Refusal.Message());
         return loaded;
     }
     loaded.Examination = std::move(read.Examination);
 
     const QFileInfo info(path);
-    const QString journalPath = info.dir().filePath(FromUtf8(JournalFileNameFor(Utf8(info.fileName()))));
+    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(Utf8(info.fileName()))));
     if (QFileInfo(journalPath).isFile()) {
         if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
             loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
@@ -103,24 +190,32 @@ TLoadedRecord LoadRecordFile(const QString &path)
             if (journal.Ok())
                 loaded.Journal = std::move(journal.Journal);
             else
-                loaded.JournalRefusal = FromUtf8(journal.Refusal.Message());
+                loaded.JournalRefusal = Q(journal.Refusal.Message());
         }
     }
     return loaded;
 }
 
-QStringList FindRecordFiles(const QStringList &paths, QStringList *missing)
+QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
 {
     QStringList found;
+    std::vector<TLoadedRecord> refused;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
             QStringList inFolder;
-            QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            if (!info.isReadable() || !info.isExecutable())
+                inFolder << path; // refused with the reason, not read as empty
+            RefuseUnnamed(path, refused);
+            // System entries too (FIFOs, links that lead nowhere), so that none is passed over unsaid.
+            QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString file = it.next();
-                if (ClassifyFolderFile(Utf8(it.fileName())) == fkRecord)
+                if (FolderEntryToList(it))
                     inFolder << file;
+                else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+                    RefuseUnnamed(file, refused);
             }
             found << inFolder;
         } else if (info.exists()) {
@@ -131,18 +226,23 @@ QStringList FindRecordFiles(const QStringList &paths, QStringList *missing)
     }
     found.removeDuplicates();
     SortByMoment(found);
+    if (unnamed)
+        *unnamed = std::move(refused);
     return found;
 }
 
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
 {
     QStringList missing;
-    const QStringList files = FindRecordFiles(paths, &missing);
+    std::vector<TLoadedRecord> unnamed;
+    const QStringList files = FindRecordFiles(paths, &missing, &unnamed);
     std::vector<TLoadedRecord> records;
-    records.reserve(static_cast<std::size_t>(files.size() + missing.size()));
+    records.reserve(static_cast<std::size_t>(files.size() + missing.size()) + unnamed.size());
     for (const QString &path : missing)
         records.push_back(LoadRecordFile(path));
     for (const QString &file : files)
         records.push_back(LoadRecordFile(file));
+    for (TLoadedRecord &record : unnamed)
+        records.push_back(std::move(record));
     return records;
 }

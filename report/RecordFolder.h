@@ -27,10 +27,17 @@ TLoadedRecord LoadRecordFile(const QString &path);
 // Every record under the paths: a file is read as it is; a folder is searched
 // with its subfolders, and of its files only the records are read (answer
 // journals, temporary files and anything else are passed over). A path that
-// does not exist is listed as refused. Sorted by the registration's moment
+// does not exist is listed as refused, and so is every entry of a folder that
+// looks like a record or may hide records but cannot be read: a FIFO, a link
+// that leads nowhere or round in a loop, a folder without permission, a name
+// that is not UTF-8, a path longer than the system opens. Sorted by the registration's moment
 // from the file name, then by path.
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths);
 
 // The files that LoadRecords would read, in its order; and the paths that
-// do not exist.
-QStringList FindRecordFiles(const QStringList &paths, QStringList *missing = nullptr);
+// do not exist. Besides the records, a folder's list holds what it cannot
+// read and must name: FIFOs and links named as records, folders it may not
+// enter, paths longer than the system opens. Entries whose names are not
+// UTF-8 (folders, or named as records) come back refused in `unnamed`.
+QStringList FindRecordFiles(const QStringList &paths, QStringList *missing = nullptr,
+                            std::vector<TLoadedRecord> *unnamed = nullptr);

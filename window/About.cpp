@@ -2,7 +2,7 @@
 
 #include "survey/SurveyTexts.h"
 #include "window/Pictures.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #include "platform/Ticks.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QPainter>
 #include <QTextDocument>

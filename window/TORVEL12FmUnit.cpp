@@ -5,7 +5,7 @@
 #include "window/About.h"
 #include "window/Pictures.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/UnsavedRecord.h"
 
 #include <QAbstractButton>
@@ -319,8 +319,8 @@ void TForm1::FormClose(QObject *)
     // The record goes only once it is on disk or the examiner lets it go.
     if (TRecordStore *store = CurrentPlatform().Store) {
         store->SyncJournal();
-        if (store->HasUnsavedRecord() && ResultsRecord)
-            KeepUnsavedRecord(*store, *ResultsRecord, this);
+        if (store->HasUnsavedExamination() && ResultsRecord)
+            KeepUnsavedRecord(*store, *ResultsRecord, this, umClosing);
     }
     if (ResultsRecord) {
         ResultsRecord.reset();
@@ -350,16 +350,30 @@ void TForm1::SettingsChanged()
         FormatSettings = CurrentPlatform().ReadSettings();
 }
 
+bool TForm1::KeepEarlierExamination()
+{
+    TRecordStore *store = CurrentPlatform().Store;
+    if (!store)
+        return true;
+    store->SyncJournal();
+    if (!store->HasUnsavedExamination() || !ResultsRecord)
+        return true;
+    KeepUnsavedRecord(*store, *ResultsRecord, this, umNextExamination);
+    if (IsClosed())
+        return false;
+    activateWindow(); // the keys go to the registration again, not to where the box was
+    return true;
+}
+
 void TForm1::AboutBoxConfirmed()
 {
-    if (ScreenMode() == smFinished) {
-        // The next subject, once the finished record is on disk; until then
-        // the record stays on screen and the close offers to save it.
-        const TRecordStore *store = CurrentPlatform().Store;
-        if (store && store->HasUnsavedRecord())
-            return;
+    // OK may begin a new examination (after the thank-you screen, or in the
+    // middle of one): what the earlier one has only in memory, its record or
+    // journal lines, is saved or let go first.
+    if (!KeepEarlierExamination())
+        return; // the window closed meanwhile
+    if (ScreenMode() == smFinished)
         PrepareNextExamination();
-    }
     GroupBoxUser->show();
     GroupBoxPasswrd->show();
     BtnExit->show();

@@ -112,7 +112,8 @@ public:
 
     // The About box was confirmed: the first time, the entry boxes are
     // uncovered and registration begins; after the end screen, registration
-    // of the next subject.
+    // of the next subject. An earlier examination's unsaved record or journal
+    // lines are offered first.
     void AboutBoxConfirmed();
 
     // TSystemEventSink
@@ -137,6 +138,9 @@ private:
     void ShowEndScreen();
     void SaveRecord();
     void JournalAnswer();
+    // Before a new examination begins: whatever of the earlier one is only in
+    // memory is offered to the examiner. False when the window closed meanwhile.
+    bool KeepEarlierExamination();
 
     Os::HWND m_handle = 0;
     bool m_controlsCreated = false;

@@ -595,6 +595,9 @@ TEST_F(RecordStoreTest, FullDiskKeepsJournalLinesUntilThereIsRoomAndReportsOnlyT
     EXPECT_TRUE(store.HasUnsavedRecord());
     EXPECT_TRUE(store.LastError().contains("на диске нет места (No space left on device)"))
         << store.LastError().toStdString();
+    EXPECT_EQ(store.WaitingJournalAnswers(), 2);
+    EXPECT_TRUE(store.JournalError().contains("на диске нет места (No space left on device)"))
+        << store.JournalError().toStdString();
 
     // Room again: the kept lines go out in order, then the new one; the
     // later save clears the alarm.
@@ -605,6 +608,58 @@ TEST_F(RecordStoreTest, FullDiskKeepsJournalLinesUntilThereIsRoomAndReportsOnlyT
     EXPECT_FALSE(store.HasUnsavedRecord());
     EXPECT_EQ(Names(disk + "/records"), (QStringList{"2024-03-05_093007_A.journal.txt", "2024-03-05_093007_A.txt"}));
 #endif
+}
+
+TEST_F(RecordStoreTest, JournalLinesWaitingForTheFolderAreCountedCopiedWholeAndWrittenOnceItCanBe)
+{
+    // The folder's path is taken by a file: no journal can be created.
+    const QString blocker = m_tmp.path() + "/blocker";
+    Write(blocker, "not a folder");
+    TRecordStore store(blocker);
+    store.BeginExamination(Day, At(9, 30, 7), "A");
+    const TJournalAnswer a{1, 1, 1, 2, 9, 2500}, b{1, 2, 1, 3, 1, 800}, c{1, 3, 1, 4, 4, 1200};
+    store.JournalAnswer(a);
+    store.JournalAnswer(b);
+    EXPECT_EQ(store.WaitingJournalAnswers(), 2);
+    EXPECT_TRUE(store.HasUnsavedExamination());
+    EXPECT_FALSE(store.HasUnsavedRecord());
+    EXPECT_TRUE(store.JournalError().contains(NotAFolderReason)) << store.JournalError().toStdString();
+    EXPECT_EQ(store.JournalFileName(), QString("2024-03-05_093007_A.journal.txt"));
+    EXPECT_FALSE(store.SyncJournal());
+
+    // A copy anywhere holds the whole journal.
+    const QString copy = m_tmp.path() + "/answers.txt";
+    QString reason;
+    ASSERT_TRUE(store.SaveJournalCopy(copy, reason)) << reason.toStdString();
+    EXPECT_EQ(Contents(copy), JournalOf({a, b}));
+
+    // Room again: the lines that waited come first, behind the header.
+    ASSERT_TRUE(QFile::remove(blocker));
+    store.JournalAnswer(c);
+    EXPECT_EQ(Contents(store.JournalFile()), JournalOf({a, b, c}));
+    EXPECT_EQ(store.WaitingJournalAnswers(), 0);
+    EXPECT_TRUE(store.JournalError().isEmpty());
+    EXPECT_FALSE(store.HasUnsavedExamination());
+}
+
+TEST_F(RecordStoreTest, ForgettingTheUnsavedLetsTheRecordAndTheWaitingLinesGo)
+{
+    const QString blocker = m_tmp.path() + "/blocker";
+    Write(blocker, "not a folder");
+    TRecordStore store(blocker);
+    store.BeginExamination(Day, At(9, 30, 7), "A");
+    store.JournalAnswer({1, 1, 1, 2, 9, 2500});
+    TResultsRecord record;
+    AddAll(record, PartOneEntries("A"));
+    ASSERT_FALSE(store.Save(record));
+    EXPECT_TRUE(store.UnsavedRecordEarlierFile().isEmpty()); // nothing of it on disk
+    store.ForgetUnsaved();
+    EXPECT_FALSE(store.HasUnsavedExamination());
+    EXPECT_EQ(store.WaitingJournalAnswers(), 0);
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(store.SyncJournal());
+    store.BeginExamination(Day, At(9, 50, 0), "B");
+    EXPECT_EQ(Names(blocker), QStringList()) << "nothing of the examination let go is written later";
 }
 
 TEST_F(RecordStoreTest, SaveAgainWritesTheFailedExaminationsFileAndCopiesGoAnywhere)

@@ -1,10 +1,13 @@
 #include "records/RecordReader.h"
 
+#include "survey/TextScan.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,52 @@ TEST(RecordReader, RefusalMessageNamesFileAndLineOnOneLine)
     EXPECT_EQ(whole.Message(), "a.txt: файл пуст");
 }
 
+// Every byte of a control character comes out as \xNN, whatever its encoding:
+// the expected texts are spelled out byte by byte, not built by the code.
+TEST(PrintableText, EscapesEveryControlAndNothingElse)
+{
+    struct TCase
+    {
+        std::string Text;
+        std::string Shown;
+    };
+    const std::vector<TCase> cases{
+        {"a\tb\x7F", "a\\x09b\\x7F"},
+        {"\xC2\x85next \xC2\x9B" "2J \xC2\x80", "\\xC2\\x85next \\xC2\\x9B" "2J \\xC2\\x80"},      // C1: NEL, CSI, U+0080
+        {"\xE2\x80\xAEtxt.exe", "\\xE2\\x80\\xAEtxt.exe"},                                            // RLO
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9"}, // isolates
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},                    // LRM, RLM, ALM
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\xE2\\x80\\xA8" "b\\xE2\\x80\\xA9"},                      // line, paragraph separators
+        {"\x9B\xFF\xC0\xAF\xED\xA0\x80", "\\x9B\\xFF\\xC0\\xAF\\xED\\xA0\\x80"},  // no UTF-8: lone, overlong, surrogate
+        {"\xE2\x80", "\\xE2\\x80"},                                                                  // cut short
+        // Printable text stays as it is, neighbours of the controls included.
+        {"Иванов И.И. \xC2\xA0\xC2\xA9 \xE2\x80\x8D\xE2\x80\x94\xE2\x80\xAF \xF0\x9F\x98\x80",
+         "Иванов И.И. \xC2\xA0\xC2\xA9 \xE2\x80\x8D\xE2\x80\x94\xE2\x80\xAF \xF0\x9F\x98\x80"},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(PrintableText(c.Text), c.Shown) << c.Shown;
+}
+
+// Checked against the C library's own formatting of the same double.
+TEST(FixedText, WritesEveryDigitOfAnyFiniteDouble)
+{
+    for (const double value : {1e70, -1.7976931348623157e308, 86400000.0 / 1000, 0.125, -0.001}) {
+        for (const int decimals : {0, 2, 4}) {
+            std::vector<char> expected(400);
+            std::snprintf(expected.data(), expected.size(), "%.*f", decimals, value);
+            std::string reference(expected.data());
+            if (reference.find_first_not_of("-0.") == std::string::npos && reference.front() == '-')
+                reference.erase(0, 1);
+            const std::string text = FixedText(value, decimals);
+            EXPECT_EQ(text, reference) << value << " " << decimals;
+            EXPECT_EQ(text.find('\0'), std::string::npos);
+        }
+    }
+    EXPECT_EQ(FixedText(std::numeric_limits<double>::infinity(), 2), "");
+    EXPECT_EQ(FixedText(std::numeric_limits<double>::quiet_NaN(), 2), "");
+}
+
 TEST(RecordReader, StampComesFromTheFileNameOnly)
 {
     struct TCase
@@ -303,6 +352,16 @@ TEST(AnswerJournal, PassesOverALineCutShortAndRefusesABadOne)
         ASSERT_FALSE(bad.Ok()) << line;
         EXPECT_EQ(bad.Refusal.Line, 3) << line;
     }
+    // Times: a year at most, finite; the line is named.
+    for (const std::string time : {"inf", "INFINITY", "nan", "1e70", "31536000000.5", "1e309"}) {
+        const TJournalReadResult bad = ReadAnswerJournal("j", header + "1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t" + time + "\r\n");
+        ASSERT_FALSE(bad.Ok()) << time;
+        EXPECT_EQ(bad.Refusal.Line, 3) << time;
+    }
+    const TJournalReadResult year = ReadAnswerJournal("j", header + "1\t1\t1\t2\t9\t31536000000\r\n1\t2\t1\t3\t5\t0\r\n");
+    ASSERT_TRUE(year.Ok()) << year.Refusal.Message();
+    EXPECT_DOUBLE_EQ(year.Journal->Answers[0].Milliseconds, 31536000000);
+
     const TJournalReadResult unknown = ReadAnswerJournal("j", "a\tb\tc\r\n1\t2\t3\r\n");
     ASSERT_FALSE(unknown.Ok());
     EXPECT_EQ(unknown.Refusal.Line, 1);

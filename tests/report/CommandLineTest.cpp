@@ -2,6 +2,8 @@
 // written by the real store, the PDF rendered, and the exit statuses.
 #include "tests/report/RecordMaker.h"
 
+#include "report/Exports.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
 #include <map>
 
 namespace {
@@ -22,15 +31,22 @@ struct TRun
     QString Err;
 };
 
-TRun RunTool(const QStringList &arguments)
+// The tool run with its standard output in `standardOutput` when one is given;
+// `prefix` is a command that runs it (another user, a shell that closes a stream).
+TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, const QStringList &prefix = {})
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TORVEL_REPORT_PROGRAM), arguments);
+    if (prefix.isEmpty())
+        process.start(QStringLiteral(TORVEL_REPORT_PROGRAM), arguments);
+    else
+        process.start(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral(TORVEL_REPORT_PROGRAM)} + arguments);
     if (!process.waitForFinished(60000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -268,6 +284,19 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
 }
 
+// Every export of the table that the command line offers writes its file.
+TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
+{
+    for (const TExport &what : Exports()) {
+        if (!what.Option)
+            continue;
+        const QString out = Out(QLatin1String(what.Name));
+        const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
+        EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
+        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+    }
+}
+
 TEST_F(CommandLine, RefusedFileGivesNoPdf)
 {
     const QString pdf = Out(QStringLiteral("broken.pdf"));
@@ -328,6 +357,265 @@ TEST_F(CommandLine, HelpVersionAndNoDisplay)
     const TRun window = RunTool({Folder});
     EXPECT_EQ(window.Status, 2);
     EXPECT_FALSE(window.Err.isEmpty());
+}
+
+// What is at a path, without following a link: its kind and its bytes (a
+// link's target), so that a test can tell that nothing there was replaced.
+QString Lstat(const QString &path)
+{
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0)
+        return QStringLiteral("nothing");
+    switch (st.st_mode & S_IFMT) {
+    case S_IFIFO:
+        return QStringLiteral("fifo");
+    case S_IFCHR:
+        return QStringLiteral("character device");
+    case S_IFDIR:
+        return QStringLiteral("folder");
+    case S_IFLNK:
+        return QStringLiteral("link to ") + QFileInfo(path).symLinkTarget();
+    default:
+        return QStringLiteral("file ") + QString::fromLatin1(ReadAll(path).toHex());
+    }
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Assumes: only regular files that do not read as a record are written; a
+// target's kind and bytes before and after the run tell whether it was.
+TEST_F(CommandLine, AnOutputThatIsNoRegularFileOrReadsAsARecordIsRefused)
+{
+    struct TTarget
+    {
+        QString Path;
+        QString Before;
+    };
+    std::vector<TTarget> targets;
+    const auto add = [&](const QString &path) { targets.push_back({path, Lstat(path)}); };
+
+    const QString fifo = Out(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    add(fifo);
+    // A device node of our own (the null device's numbers): only root may make one, and not in every container.
+    const QString device = Out(QStringLiteral("null.csv"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        add(device);
+    else
+        std::cout << "[  SKIPPED ] the device node: this user may not make one\n";
+    const QString copy = Out(QStringLiteral("copy.csv")); // a record under an export's name: read as one
+    WriteFile(copy, ReadAll(Equal));
+    add(copy);
+    const QString record = Out(QStringLiteral("2026-12-01_080000_Z-9.txt")); // a record that is not an input
+    WriteFile(record, ReadAll(Interrupted));
+    add(record);
+    const QString notes = Out(QStringLiteral("notes.txt")); // named as a record, though none
+    WriteFile(notes, "plain notes\n");
+    add(notes);
+    const QString journal = Out(QStringLiteral("2026-12-01_080000_Z-9.journal.txt"));
+    WriteFile(journal, "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n");
+    add(journal);
+    const QString temporary = Out(QStringLiteral(".2026-12-01_080000_Z-9.txt.tmp-77-1"));
+    WriteFile(temporary, ReadAll(Interrupted));
+    add(temporary);
+    const QString linked = Out(QStringLiteral("linked.csv")); // a link to a record
+    ASSERT_TRUE(QFile::link(record, linked));
+    add(linked);
+    const QString dangling = Out(QStringLiteral("dangling.csv"));
+    ASSERT_TRUE(QFile::link(Out(QStringLiteral("nowhere.csv")), dangling));
+    add(dangling);
+    const QString loop = Out(QStringLiteral("loop.csv"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    add(loop);
+    const QString folder = Out(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    add(folder);
+
+    for (const TTarget &target : targets) {
+        SCOPED_TRACE(target.Path.toStdString());
+        const TRun run = RunTool({QStringLiteral("--scores-csv"), target.Path, Equal});
+        EXPECT_EQ(run.Status, 2) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("torvel12-report: Не записано: «") + target.Path + QStringLiteral("» - ")))
+            << run.Err.toStdString();
+        EXPECT_EQ(Lstat(target.Path), target.Before);
+    }
+    EXPECT_EQ(Lstat(Out(QStringLiteral("nowhere.csv"))), QStringLiteral("nothing"));
+
+    // What may be written: an earlier export replaced, a new file under any name.
+    const QString earlier = Out(QStringLiteral("scores.csv"));
+    WriteFile(earlier, "an earlier export\n");
+    const QString fresh = Out(QStringLiteral("2026-12-02_080000_N-1.txt"));
+    for (const QString &out : {earlier, fresh}) {
+        const TRun run = RunTool({QStringLiteral("--scores-csv"), out, Equal});
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(ParseCsv(ReadAll(out), QLatin1Char(',')).size(), 2u) << out.toStdString();
+    }
+}
+
+TEST_F(CommandLine, TextIntoAFullOrClosedStandardOutputFails)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString StandardOutput;
+        QStringList Prefix;
+    };
+    const std::vector<TCase> cases{
+        {"a full disk", QStringLiteral("/dev/full"), {}},
+        {"a closed stream", {}, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-")}},
+    };
+    for (const TCase &c : cases) {
+        for (const QStringList &arguments : {QStringList{QStringLiteral("--text"), Equal, LeftWins},
+                                             QStringList{QStringLiteral("--help")}}) {
+            SCOPED_TRACE(c.Name + (" " + arguments.first()).toStdString());
+            const TRun run = RunTool(arguments, c.StandardOutput, c.Prefix);
+            EXPECT_EQ(run.Status, 1);
+            EXPECT_TRUE(run.Err.contains(QStringLiteral("Не удалось записать в стандартный вывод ("))) << run.Err.toStdString();
+        }
+    }
+}
+
+TEST_F(CommandLine, TextTellsWhyTheAnswerTimesAreNotShown)
+{
+    const QString record = TRecordMaker{m_out.path()}.Write(QStringLiteral("J-1"), QStringLiteral("Журнал"),
+                                                             [](int, int, int) { return 5; });
+    const QString journal = record.chopped(4) + QStringLiteral(".journal.txt");
+    WriteFile(journal, "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n1\t1\t1\t2\t5\tinf\r\n");
+    const TRun run = RunTool({QStringLiteral("--text"), record});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Время ответов не показано: ")));
+    EXPECT_TRUE(run.Err.contains(QFileInfo(journal).fileName() + QStringLiteral(": строка 2: время ответа")))
+        << run.Err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(run.Out).contains(QStringLiteral("Код: J-1")));
+}
+
+// The expected escapes are the names' UTF-8 bytes spelled out by hand.
+TEST_F(CommandLine, TextShowsControlsThatTurnTheLineAroundEscaped)
+{
+    const QString name = QStringLiteral("Иванов") + QChar(0x202E) + QChar(0x0085) + QChar(0x2066) + QChar(0x200F)
+                         + QStringLiteral("gpj.exe");
+    const QString record = TRecordMaker{m_out.path()}.Write(QStringLiteral("X-1"), name, [](int, int, int) { return 5; });
+    ASSERT_TRUE(ReadAll(record).contains(name.toUtf8()));
+    const TRun run = RunTool({QStringLiteral("--text"), record});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    for (const char *raw : {"\xE2\x80\xAE", "\xC2\x85", "\xE2\x81\xA6", "\xE2\x80\x8F"})
+        EXPECT_FALSE(run.Out.contains(raw)) << QByteArray(raw).toHex().toStdString();
+    EXPECT_TRUE(run.Out.contains("Фамилия И.О.: Иванов\\xE2\\x80\\xAE\\xC2\\x85\\xE2\\x81\\xA6\\xE2\\x80\\x8Fgpj.exe\n"))
+        << run.Out.toStdString();
+}
+
+// Assumes: a folder's entries that look like records or hide them are each
+// refused by name with the reason; only the one sound record is read. The
+// unreadable subfolder needs a user that permissions stop: as root the tool
+// runs as nobody (setpriv), or that case is skipped.
+TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
+{
+    const QString hostile = m_out.filePath(QStringLiteral("hostile"));
+    TRecordMaker maker{hostile};
+    maker.Day = 5;
+    const QString good = maker.Write(QStringLiteral("G-1"), QStringLiteral("Годный"), [](int, int, int) { return 5; });
+    const QByteArray bytes = ReadAll(good);
+    const auto path = [&](const char *name) { return hostile + QLatin1Char('/') + QString::fromUtf8(name); };
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("2026-12-06_100000_P-1.txt")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop.txt"), path("loop.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("ring-b.txt"), path("ring-a.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("ring-a.txt"), path("ring-b.txt")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("gone.txt"), path("dangling.txt")));
+    // A record whose name is not UTF-8: made from bytes, as Qt cannot name it.
+    {
+        const QByteArray name = QFile::encodeName(hostile) + "/2026-12-07_100000_\xFF\xFE.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    // A record below a path longer than the system opens, made step by step from each folder.
+    {
+        int fd = ::open(QFile::encodeName(hostile).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(fd, 0);
+        const QByteArray step(200, 'd');
+        qsizetype length = QFile::encodeName(hostile).size();
+        while (length <= 4096 + 400) {
+            ASSERT_EQ(::mkdirat(fd, step.constData(), 0755), 0);
+            const int next = ::openat(fd, step.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            ASSERT_GE(next, 0);
+            fd = next;
+            length += 1 + step.size();
+        }
+        const int file = ::openat(fd, "2026-12-08_100000_D-1.txt", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+        ::close(file);
+        ::close(fd);
+    }
+    // A subfolder no one but root may read, with a record in it.
+    const QString locked = path("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::copy(good, locked + QStringLiteral("/2026-12-09_100000_L-1.txt")));
+
+    // Everything readable by all but the locked folder, so that nobody may read the rest.
+    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), m_out.path()});
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    QStringList prefix;
+    if (IsRoot() && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        prefix = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                  QStringLiteral("--clear-groups")};
+        // Nobody must reach the temporary folder and the tool; where not, root reads it all.
+        if (QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-r"), good}) != 0
+            || QProcess::execute(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral("test"), QStringLiteral("-x"),
+                                                                              QStringLiteral(TORVEL_REPORT_PROGRAM)})
+                   != 0)
+            prefix.clear();
+    }
+    const bool unprivileged = !IsRoot() || !prefix.isEmpty();
+
+    const TRun run = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), hostile}, {}, prefix);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), hostile}); // deeper than QDir removes
+    EXPECT_EQ(run.Status, 1) << run.Err.toStdString();
+
+    struct TRefusal
+    {
+        QString Name;
+        QString Reason;
+    };
+    std::vector<TRefusal> refusals{
+        {QStringLiteral("/2026-12-06_100000_P-1.txt: "), QStringLiteral("это не обычный файл (канал")},
+        {QStringLiteral("/loop.txt: "), QStringLiteral("ссылка замкнута в кольцо")},
+        {QStringLiteral("/ring-a.txt: "), QStringLiteral("ссылка замкнута в кольцо")},
+        {QStringLiteral("/ring-b.txt: "), QStringLiteral("ссылка замкнута в кольцо")},
+        {QStringLiteral("/dangling.txt: "), QStringLiteral("ссылка никуда не ведёт: нет файла «") + path("gone.txt")},
+        {QStringLiteral("/2026-12-07_100000_\\xFF\\xFE.txt: "), QStringLiteral("имя файла не в кодировке UTF-8")},
+        {QStringLiteral("/") + QString(200, QLatin1Char('d')) + QStringLiteral(": "), QStringLiteral("путь длиннее 4095 байт")},
+    };
+    if (unprivileged)
+        refusals.push_back({QStringLiteral("/locked: "), QStringLiteral("папка не читается")});
+    else
+        std::cout << "[  SKIPPED ] the unreadable folder: root reads it, and cannot run the tool as nobody\n";
+    const QStringList lines = run.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), static_cast<qsizetype>(refusals.size())) << run.Err.toStdString();
+    for (const TRefusal &refusal : refusals) {
+        const auto named = std::find_if(lines.begin(), lines.end(), [&](const QString &line) {
+            return line.contains(refusal.Name) && line.contains(refusal.Reason);
+        });
+        EXPECT_NE(named, lines.end()) << refusal.Name.left(60).toStdString() << " " << refusal.Reason.toStdString();
+    }
+    const std::vector<QStringList> table = ParseCsv(run.Out, QLatin1Char(','));
+    ASSERT_EQ(table.size(), unprivileged ? 2u : 3u);
+    EXPECT_TRUE(table[1].contains(QStringLiteral("G-1")));
 }
 
 } // namespace

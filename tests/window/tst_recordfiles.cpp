@@ -67,6 +67,40 @@ QString MessageText(QWidget *dialog)
     return box ? box->text() : QString();
 }
 
+// The journal of the first `answers` answers as AnswerPairs gives them, built
+// from the questionnaire's pair order (row by row, the left factor the lower
+// number), the position k % 9 + 1 (score 10 minus it) and 3 s per answer.
+QByteArray ExpectedJournal(int answers)
+{
+    QByteArray bytes = "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n";
+    int k = 0;
+    for (int part = 1; part <= 2; ++part) {
+        int pair = 0;
+        for (int row = 1; row <= 11; ++row) {
+            for (int column = row + 1; column <= 12; ++column, ++k, ++pair) {
+                if (k == answers)
+                    return bytes;
+                bytes += QStringLiteral("%1\t%2\t%3\t%4\t%5\t3000\r\n")
+                             .arg(part)
+                             .arg(pair + 1)
+                             .arg(row)
+                             .arg(column)
+                             .arg(10 - (k % 9 + 1))
+                             .toUtf8();
+            }
+        }
+    }
+    return bytes;
+}
+
+// The folder's path taken by a file: neither the record nor the journal can
+// be written (as with a disk full from the first answer) until it goes.
+void BlockFolder(const QString &folder)
+{
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+}
+
 } // namespace
 
 class TestRecordFiles : public QObject
@@ -87,6 +121,12 @@ private slots:
     void readOnlyHomeNamesTheFolderThatCouldNotBeMade();
     void journalHoldsEveryConfirmedAnswerBeforeTheNextPair();
     void nextSubjectAfterTheThankYouScreen();
+    void nextExaminationWaitsForWhatTheEarlierHasOnlyInMemory_data();
+    void nextExaminationWaitsForWhatTheEarlierHasOnlyInMemory();
+    void closeOffersTheJournalLinesTheDiskRefused();
+    void discardQuestionNamesWhatIsLost_data();
+    void discardQuestionNamesWhatIsLost();
+    void closeWhileAskedBeforeTheNextExaminationTakesOver();
 
 private:
     void AnswerPairs(int count);
@@ -414,6 +454,229 @@ void TestRecordFiles::nextSubjectAfterTheThankYouScreen()
     QCOMPARE(ReadAll(m_store->Folder() + "/" + files[0]), finished);
     QCOMPARE(ReadAll(m_store->CurrentFile()), RecordBytes());
     QVERIFY(RecordBytes().contains("\r\nB\r\nВторой\r\n"));
+}
+
+void TestRecordFiles::nextExaminationWaitsForWhatTheEarlierHasOnlyInMemory_data()
+{
+    // moment: where About -> OK comes; choice: what the examiner does in the box.
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("thank-you screen, record refused, retry") << "finished" << "retry";
+    QTest::newRow("part 2 running, nothing writable, retry") << "part 2" << "retry";
+    QTest::newRow("part 2 running, nothing writable, save as") << "part 2" << "save as";
+}
+
+void TestRecordFiles::nextExaminationWaitsForWhatTheEarlierHasOnlyInMemory()
+{
+    QFETCH(QString, moment);
+    QFETCH(QString, choice);
+    const bool finished = moment == QLatin1String("finished");
+    const QString folder = m_dir->filePath(QStringLiteral("records"));
+    auto *store = new TFullDiskStore(folder);
+    Start(store);
+    if (finished)
+        store->Full = true; // the record refused, the journal written
+    else
+        BlockFolder(folder); // nothing written from the first answer on: the journal's lines wait in memory
+    TForm1 *f = m_run->Form;
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    const int answers = finished ? 132 : 70;
+    AnswerPairs(answers);
+    const QByteArray record = RecordBytes();
+    QCOMPARE(ResultsRecord->Count(), finished ? 35 : 18);
+    const QString copy = m_dir->filePath(QStringLiteral("copy.txt"));
+
+    auto makeRoom = [&] {
+        store->Full = false;
+        if (!finished)
+            QVERIFY(QFile::remove(folder));
+    };
+    QString message;
+    QList<TDialogScript::TStep> steps{[&](QWidget *box) {
+        message = MessageText(box);
+        if (choice == QLatin1String("retry"))
+            makeRoom();
+        TDialogScript::ClickButton(box, choice == QLatin1String("retry") ? UnsavedRecordButton::Retry
+                                                                         : UnsavedRecordButton::SaveAs);
+    }};
+    if (choice == QLatin1String("save as"))
+        steps << [&](QWidget *files) { TDialogScript::TypeFileName(files, copy); };
+    TDialogScript dialogs(steps);
+    m_run->ChooseAbout();
+    m_run->ConfirmAbout();
+    QCOMPARE(dialogs.Seen.value(0), QStringLiteral("UnsavedRecordBox"));
+    QVERIFY(dialogs.Done());
+    QVERIFY(dialogs.Unexpected.isEmpty());
+    QVERIFY2(message.contains(QStringLiteral("Новое обследование начнётся после этого.")), qPrintable(message));
+    if (!finished)
+        QVERIFY2(message.contains(QStringLiteral("В журнал ответов не записано ответов: 70.")), qPrintable(message));
+
+    // Then what OK does when nothing waits: the registration screen after the
+    // thank-you screen, the examination begun again in the middle of one.
+    if (finished) {
+        QCOMPARE(f->ScreenMode(), int(smRegistration));
+        QVERIFY(f->EditUser->text().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), f->EditUser); // the window active again once the box is gone
+    } else {
+        QCOMPARE(f->ScreenMode(), int(smSurvey));
+        QCOMPARE(m_run->StatusTexts()[0], QStringLiteral("Часть 1. Пара 1 из 66"));
+    }
+
+    // Everything the first examination had is on disk: its record and every
+    // confirmed answer in its journal.
+    const QString recordPath = choice == QLatin1String("retry")
+                                   ? folder + QStringLiteral("/2026-12-22_120000_A.txt")
+                                   : copy;
+    QCOMPARE(ReadAll(recordPath), record);
+    QCOMPARE(ReadAll(QString(recordPath).replace(QStringLiteral(".txt"), QStringLiteral(".journal.txt"))),
+             ExpectedJournal(answers));
+
+    // The next examination keeps its own files; nothing is asked at close.
+    if (choice != QLatin1String("retry"))
+        makeRoom();
+    if (finished) {
+        m_run->TypeText(f->EditUser, QStringLiteral("B"));
+        m_run->TypeText(f->EditPassword, QStringLiteral("Второй"));
+        m_run->PressKey(Qt::Key_Return);
+    }
+    AnswerPairs(66);
+    QVERIFY(!store->HasUnsavedRecord());
+    TDialogScript atClose({});
+    f->close();
+    QCOMPARE(atClose.Seen, QStringList());
+    QCOMPARE(ReadAll(recordPath), record);
+}
+
+void TestRecordFiles::closeOffersTheJournalLinesTheDiskRefused()
+{
+    // Part 1 is under way, nothing written from the first answer on: no
+    // record yet, the journal's lines in memory only.
+    const QString folder = m_dir->filePath(QStringLiteral("records"));
+    BlockFolder(folder);
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(10);
+    const QString copy = m_dir->filePath(QStringLiteral("answers.txt"));
+    QString message;
+    QString detail;
+    TDialogScript dialogs({[&](QWidget *box) {
+                               message = MessageText(box);
+                               detail = qobject_cast<QMessageBox *>(box)->detailedText();
+                               TDialogScript::ClickButton(box, UnsavedRecordButton::SaveAs);
+                           },
+                           [&](QWidget *files) { TDialogScript::TypeFileName(files, copy); }});
+    m_run->Form->close();
+    QCOMPARE(dialogs.Seen, QStringList({"UnsavedRecordBox", "SaveAsDialog"}));
+    QVERIFY(m_run->Form->IsClosed());
+    QVERIFY2(message.contains(QStringLiteral("Не записано ответов: 10.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("путь к папке занят файлом")), qPrintable(message));
+    QCOMPARE(detail, QString::fromUtf8(ExpectedJournal(10)).replace("\r\n", "\n"));
+    QCOMPARE(ReadAll(copy), ExpectedJournal(10)); // the journal, whole, where the examiner chose
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("answers*")}, QDir::Files), QStringList({"answers.txt"}));
+}
+
+void TestRecordFiles::discardQuestionNamesWhatIsLost_data()
+{
+    // refused: what the disk refused (record / everything); answers: how many
+    // were confirmed; moment: closing, or About -> OK; expected: the question.
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<QString>("expected");
+    const QString close = QStringLiteral("Закрыть программу без сохранения?");
+    QTest::newRow("part 1 on disk, part 2 refused")
+        << "part 2" << 132 << "close"
+        << QStringLiteral("Будут потеряны:\n— результаты части 2 (часть 1 сохранена в файле «%FILE%»).\n\n") + close;
+    QTest::newRow("nothing on disk, part 2 running")
+        << "everything" << 70 << "close"
+        << QStringLiteral("Будут потеряны:\n— результаты части 1 (на диске их нет);\n"
+                          "— 70 ответов, не записанных в журнал ответов.\n\n")
+               + close;
+    QTest::newRow("no record yet, one answer")
+        << "everything" << 1 << "close"
+        << QStringLiteral("Будут потеряны:\n— 1 ответ, не записанный в журнал ответов.\n\n") + close;
+    QTest::newRow("no record yet, 22 answers")
+        << "everything" << 22 << "close"
+        << QStringLiteral("Будут потеряны:\n— 22 ответа, не записанных в журнал ответов.\n\n") + close;
+    QTest::newRow("both parts refused, the next subject")
+        << "record" << 132 << "about"
+        << QStringLiteral("Будут потеряны:\n— результаты обеих частей (на диске их нет).\n\n"
+                          "Начать новое обследование без сохранения?");
+}
+
+void TestRecordFiles::discardQuestionNamesWhatIsLost()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, answers);
+    QFETCH(QString, moment);
+    QFETCH(QString, expected);
+    const QString folder = m_dir->filePath(QStringLiteral("records"));
+    auto *store = new TFullDiskStore(folder);
+    Start(store);
+    if (refused == QLatin1String("everything"))
+        BlockFolder(folder);
+    store->Full = refused == QLatin1String("record");
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(std::min(answers, 66));
+    if (refused == QLatin1String("part 2"))
+        store->Full = true;
+    AnswerPairs(answers - std::min(answers, 66));
+    expected.replace(QStringLiteral("%FILE%"), QDir::toNativeSeparators(folder + QStringLiteral("/2026-12-22_120000_A.txt")));
+
+    QString question;
+    TDialogScript dialogs({[](QWidget *box) { TDialogScript::ClickButton(box, UnsavedRecordButton::Discard); },
+                           [&](QWidget *box) {
+                               question = MessageText(box);
+                               TDialogScript::ClickButton(box, UnsavedRecordButton::ConfirmDiscard);
+                           }});
+    if (moment == QLatin1String("close")) {
+        m_run->Form->close();
+    } else {
+        m_run->ChooseAbout();
+        m_run->ConfirmAbout();
+        QCOMPARE(m_run->Form->ScreenMode(), int(smRegistration)); // let go: the next subject registers
+    }
+    QCOMPARE(dialogs.Seen, QStringList({"UnsavedRecordBox", "ConfirmDiscardBox"}));
+    QCOMPARE(question, expected);
+    if (moment != QLatin1String("close")) {
+        // What the examiner let go is not asked about again.
+        TDialogScript atClose({});
+        m_run->Form->close();
+        QCOMPARE(atClose.Seen, QStringList());
+    }
+}
+
+void TestRecordFiles::closeWhileAskedBeforeTheNextExaminationTakesOver()
+{
+    // A termination signal closes the window while the examiner is asked
+    // about the finished record before the next subject: the question at
+    // close replaces the open one, and no registration follows.
+    auto *store = new TFullDiskStore(m_dir->filePath(QStringLiteral("records")));
+    store->Full = true;
+    Start(store);
+    m_run->Register(QStringLiteral("A"), QStringLiteral("Первый"));
+    AnswerPairs(132);
+    QPointer<QWidget> first;
+    QStringList closingButtons;
+    TDialogScript dialogs({[&](QWidget *box) {
+                               first = box;
+                               // From the event loop, as the signal's notifier delivers it.
+                               QTimer::singleShot(0, m_run->Form, [&] { m_run->Form->close(); });
+                           },
+                           [&](QWidget *box) {
+                               QVERIFY(first && !first->isVisible());
+                               closingButtons = TDialogScript::ButtonTexts(box);
+                               TDialogScript::ClickButton(box, UnsavedRecordButton::Discard);
+                           },
+                           [](QWidget *box) { TDialogScript::ClickButton(box, UnsavedRecordButton::ConfirmDiscard); }});
+    m_run->ChooseAbout();
+    m_run->ConfirmAbout();
+    QCOMPARE(dialogs.Seen, QStringList({"UnsavedRecordBox", "UnsavedRecordBox", "ConfirmDiscardBox"}));
+    QVERIFY(dialogs.Unexpected.isEmpty());
+    QVERIFY2(closingButtons.contains(QStringLiteral("Закрыть без сохранения")), qPrintable(closingButtons.join(" | ")));
+    QVERIFY(m_run->Form->IsClosed());
+    QCOMPARE(ResultsRecordReleases, 1);
+    QCOMPARE(m_run->Form->ScreenMode(), int(smFinished));
+    QVERIFY(!m_run->Form->EditUser->isVisible());
 }
 
 TORVEL_TEST_MAIN(TestRecordFiles)
