@@ -362,11 +362,6 @@ TRecordReadResult ReadText(std::string_view fileName, std::string_view text, TRe
 
 } // namespace
 
-std::string_view RecordEncodingName(TRecordEncoding encoding)
-{
-    return encoding == reWindows1251 ? "Windows-1251" : "UTF-8";
-}
-
 std::string TReadRefusal::Message() const
 {
     std::string message = PrintableText(FileName) + ": ";

@@ -25,9 +25,6 @@ enum TRecordEncoding {
     reWindows1251,
 };
 
-// "UTF-8", "Windows-1251".
-std::string_view RecordEncodingName(TRecordEncoding encoding);
-
 // One part of an examination as the record holds it.
 struct TRecordedPart
 {

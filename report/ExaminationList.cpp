@@ -27,10 +27,7 @@ QString StateText(const TLoadedRecord &record)
             reason.remove(0, prefix.size());
         return QStringLiteral("отклонён: ") + reason;
     }
-    const TExamination &e = *record.Examination;
-    const QString state = e.Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
-    // A record an older Windows program wrote says so: «полное, Windows-1251».
-    return e.Encoding == reUtf8 ? state : state + QStringLiteral(", ") + QString::fromUtf8(RecordEncodingName(e.Encoding));
+    return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 
 QString DisplayText(const TLoadedRecord &record, int column)
@@ -46,7 +43,8 @@ QString DisplayText(const TLoadedRecord &record, int column)
     case TExaminationList::colName:
         return e ? Q(StoredText(e->SubjectName)) : QString();
     case TExaminationList::colState:
-        return StateText(record);
+        // A record an older Windows program wrote says so: «полное, Windows-1251».
+        return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
     case TExaminationList::colFile:
         return QFileInfo(record.Path).fileName();
     default:

@@ -249,8 +249,6 @@ TEST(Windows1251, RecordOfAnOlderProgramReadsAsTheSameExamination)
         EXPECT_EQ(read.Examination->SubjectName, c.Name);
         ExpectSameExamination(*read.Examination, *original.Examination);
     }
-    EXPECT_EQ(RecordEncodingName(reWindows1251), "Windows-1251");
-    EXPECT_EQ(RecordEncodingName(reUtf8), "UTF-8");
 }
 
 struct TRefused
