@@ -194,7 +194,7 @@ TEST(Windows1251, TableAgreesWithTheSystemsConverterByteForByte)
             EXPECT_EQ(Windows1251Character(0x98), 0u);
             EXPECT_FALSE(ours.has_value());
 #if !defined(_WIN32)
-            // Windows maps it to a control character of its own; iconv keeps the code page's gap.
+            // iconv keeps the code page's gap; what Windows makes of the byte is its own affair.
             EXPECT_FALSE(SystemFromWindows1251(one).has_value());
 #endif
             continue;
