@@ -95,7 +95,8 @@ std::vector<TLabelledText> HeaderOf(const TExamination &examination)
         {"Часть 1, длительность", StoredText(examination.PartOne.DurationText)},
         {"Часть 2, длительность", DurationText(examination.PartTwo)},
         {"Время окончания", examination.Complete() ? StoredText(examination.EndTimeText) : Missing},
-        {"Обследование", CompletenessText(examination)},
+        {"Обследование", CompletenessText(examination)
+                     + (examination.Encoding == reUtf8 ? "" : ", файл в кодировке Windows-1251")},
     };
 }
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -59,6 +60,7 @@ private slots:
     void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
     void leftoversOfADeadRunAreListedAsRecoverable();
+    void listsARecordOfAnOlderProgramByItsCodePage();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -457,6 +459,26 @@ void TestReportWindow::leftoversOfADeadRunAreListedAsRecoverable()
     QVERIFY(m_told.front().contains(QStringLiteral("графики не построены")));
     QVERIFY(!QFile::exists(m_nextSavePath));
     QVERIFY(!Child<TChartView>("chartBars")->HasData());
+}
+
+void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
+{
+    // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
+    QStringEncoder toWindows1251("windows-1251");
+    QVERIFY(toWindows1251.isValid());
+    const QByteArray bytes = toWindows1251.encode(QString::fromUtf8(ReadAll(m_complete)));
+    QVERIFY(!toWindows1251.hasError());
+    const QString older = m_dir->filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(older));
+    QFile file(older + QLatin1Char('/') + QFileInfo(m_complete).fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    m_window->OpenFolder(older);
+    QCOMPARE(VisibleRows(), 1);
+    QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
+    QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
 }
 
 QTEST_MAIN(TestReportWindow)
