@@ -427,8 +427,9 @@ TEST(ShareDeliveryKill, AKilledDeliveryLeavesNoPartFileUnderARecordsNameAndTheNe
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (round == 0)
+        if (round == 0) {
             EXPECT_TRUE(WIFSIGNALED(status)) << "two files of three hundred in, the delivery was over";
+        }
         const std::map<QString, QByteArray> localFiles = Files(local);
         for (const auto &[name, bytes] : Files(station)) {
             ASSERT_TRUE(localFiles.count(name)) << name.toStdString();
