@@ -136,7 +136,7 @@ void MarkDelivered(TDeliveredFiles &delivered, const QString &path)
 } // namespace
 
 TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, const QString &workstation,
-                              TDeliveredFiles &delivered)
+                              TDeliveredFiles &delivered, bool onlyCompare)
 {
     TDeliveryState state;
     state.Checked = true;
@@ -171,7 +171,7 @@ TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, 
                 wait();
                 continue;
             }
-            if (!AtomicFile::EnsureFolder(folder, state.Error)) {
+            if (onlyCompare ? !QFileInfo(folder).isDir() : !AtomicFile::EnsureFolder(folder, state.Error)) {
                 stopped = true;
                 wait();
                 continue;
@@ -217,6 +217,10 @@ TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, 
                 const QByteArray *Bytes;
                 TShareFile There;
             };
+            if (onlyCompare) {
+                done = (record.isEmpty() || recordThere == sfSame) && (journal.isEmpty() || journalThere == sfSame);
+                break;
+            }
             const TPart recordPart{name, &record, recordThere};
             const TPart journalPart{JournalNameOf(name), &journal, journalThere};
             const TPart first = record.isEmpty() ? journalPart : recordPart;
@@ -236,7 +240,7 @@ TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, 
             done = true;
         }
         if (!done) {
-            stopped = true;
+            stopped = !onlyCompare;
             wait();
             continue;
         }
@@ -275,6 +279,42 @@ QString DeliveryLine(const TDeliveryState &state)
     if (state.Waiting.isEmpty())
         return QStringLiteral("Общая папка результатов: всё доставлено");
     return QStringLiteral("Не доставлено в общую папку: ") + FileCountText(state.Waiting.size());
+}
+
+QString SettingsProblemsText(const TWorkstationSettings &settings, const QString &settingsPath)
+{
+    QString text;
+    for (const QString &problem : settings.Problems)
+        text += QStringLiteral("Настройки рабочего места (%1): %2; результаты хранятся только на этом компьютере.\n")
+                    .arg(QDir::toNativeSeparators(settingsPath), problem);
+    return text;
+}
+
+QString StatusText(const TWorkstationSettings &settings, const QString &settingsPath, const TDeliveryState &state,
+                   bool answered)
+{
+    if (!settings.Problems.isEmpty())
+        return SettingsProblemsText(settings, settingsPath);
+    if (settings.Share.isEmpty())
+        return QStringLiteral("Общая папка результатов не задана: результаты хранятся только на этом компьютере.\n");
+    QString text = QStringLiteral("Общая папка результатов: %1\n")
+                       .arg(QDir::toNativeSeparators(settings.WorkstationFolder()));
+    if (!answered)
+        return text + QStringLiteral("Общая папка не ответила: что ждёт доставки, не известно.\n");
+    if (state.Waiting.isEmpty())
+        return text + QStringLiteral("Всё доставлено в общую папку.\n");
+    text += QStringLiteral("Не доставлено в общую папку: %1\n").arg(FileCountText(state.Waiting.size()));
+    for (const QString &name : state.Waiting)
+        text += QStringLiteral("  ") + name + QLatin1Char('\n');
+    if (!state.Error.isEmpty())
+        text += QStringLiteral("Причина: ") + state.Error + QLatin1Char('\n');
+    return text;
+}
+
+TShareDelivery::TAttempt TShareDelivery::CompareOnly()
+{
+    return [](const QString &localFolder, const QString &share, const QString &workstation,
+              TDeliveredFiles &delivered) { return DeliverWaiting(localFolder, share, workstation, delivered, true); };
 }
 
 // What the delivering thread and its owner share; kept alive by whichever
@@ -324,7 +364,10 @@ TShareDelivery::TShareDelivery(const QString &localFolder, const QString &share,
                                int boundMs, TAttempt attempt)
     : m_shared(std::make_shared<TShared>())
 {
-    m_shared->Attempt = attempt ? std::move(attempt) : TAttempt(&DeliverWaiting);
+    if (!attempt)
+        attempt = [](const QString &localFolder, const QString &share, const QString &workstation,
+                     TDeliveredFiles &delivered) { return DeliverWaiting(localFolder, share, workstation, delivered); };
+    m_shared->Attempt = std::move(attempt);
     m_shared->LocalFolder = localFolder;
     m_shared->Share = share;
     m_shared->Workstation = workstation;

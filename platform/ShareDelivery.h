@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkstationSettings.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -37,14 +39,21 @@ struct TDeliveryState
 using TDeliveredFiles = std::map<QString, std::pair<qint64, QDateTime>>;
 
 // One attempt, on the calling thread: delivers every waiting file, oldest
-// examination first, and stops at the first that the share refuses.
+// examination first, and stops at the first that the share refuses. With
+// `onlyCompare` nothing is written: only what waits is found.
 TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, const QString &workstation,
-                              TDeliveredFiles &delivered);
+                              TDeliveredFiles &delivered, bool onlyCompare = false);
 
 // The examiner's line for the state: what waits, or that all is delivered.
 QString DeliveryLine(const TDeliveryState &state);
 // "1 файл", "3 файла", "5 файлов", ...
 QString FileCountText(qsizetype count);
+// The settings' problems as the program reports them at start, one line each.
+QString SettingsProblemsText(const TWorkstationSettings &settings, const QString &settingsPath);
+// What `torvel12 --status` prints: the share, what waits, and why. `answered`:
+// the comparison ended within its bound.
+QString StatusText(const TWorkstationSettings &settings, const QString &settingsPath, const TDeliveryState &state,
+                   bool answered);
 
 // Runs the attempts on a thread of its own, so that a share that is slow or
 // hangs never holds up the examination: Request only wakes the thread. One
@@ -58,6 +67,8 @@ public:
 
     TShareDelivery(const QString &localFolder, const QString &share, const QString &workstation,
                    int boundMs = 10000, TAttempt attempt = {});
+    // An attempt that only compares (for the status), on the same thread.
+    static TAttempt CompareOnly();
     // Leaves an attempt that is still running to itself (the share hangs):
     // the program's end never waits for it.
     ~TShareDelivery();
