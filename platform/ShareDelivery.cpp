@@ -144,7 +144,9 @@ TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, 
     const QString folder = share + QLatin1Char('/') + workstation;
     bool stopped = false;
     bool folderReady = false;
-    for (const auto &[stem, files] : examinations) {
+    for (const auto &examination : examinations) {
+        const QString &stem = examination.first;
+        const TLocalExamination &files = examination.second;
         const QString recordPath = files.Record.isEmpty() ? QString() : localFolder + QLatin1Char('/') + files.Record;
         const QString journalPath =
             files.Journal.isEmpty() ? QString() : localFolder + QLatin1Char('/') + files.Journal;

@@ -370,6 +370,7 @@ TEST(ShareDeliveryMany, HundredsOfWorkstationsWithTheSameCodesAtTheSameSecondLos
     }
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
+    threads.reserve(Count);
     std::vector<TDeliveryState> states(Count);
     for (int i = 0; i < Count; ++i) {
         threads.emplace_back([&, i] {
