@@ -17,6 +17,19 @@ QString TextOf(const QVariant &value)
     return value.toString();
 }
 
+// The names Windows keeps for its devices, whatever the case: a folder of
+// that name cannot be made on a Windows share.
+bool IsDeviceName(const QString &name)
+{
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                     QStringLiteral("NUL")};
+    const QString upper = name.toUpper();
+    if (devices.contains(upper))
+        return true;
+    return upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT")))
+           && upper.at(3) >= QLatin1Char('1') && upper.at(3) <= QLatin1Char('9');
+}
+
 } // namespace
 
 QString TWorkstationSettings::WorkstationFolder() const
@@ -64,11 +77,15 @@ TWorkstationSettings CheckWorkstationSettings(const QString &share, const QStrin
     const bool named = !workstation.trimmed().isEmpty();
     const QString name = named ? workstation.trimmed() : hostName;
     settings.Workstation = WorkstationFolderName(name);
-    if (settings.Workstation.isEmpty())
+    if (IsDeviceName(settings.Workstation)) {
+        settings.Problems << QStringLiteral("имя рабочего места «%1» занято системой Windows").arg(name);
+        settings.Workstation.clear();
+    } else if (settings.Workstation.isEmpty()) {
         settings.Problems << (named ? QStringLiteral("имя рабочего места «%1» не содержит ни букв, ни цифр").arg(name)
                                     : QStringLiteral("имя компьютера «%1» не годится для имени рабочего места: "
                                                      "задайте его в настройках")
                                           .arg(name));
+    }
     return settings;
 }
 

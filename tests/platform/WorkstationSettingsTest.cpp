@@ -50,6 +50,7 @@ TEST(WorkstationSettings, AShareAndANameAreReadAndTheNameNeverLeadsOutOfTheShare
     const std::vector<std::pair<QString, QString>> names{
         {"R101", "R101"},        {" Зал-2 место 7 ", "Зал-2_место_7"}, {"../../etc", "etc"},
         {"C:\\Windows", "C_Windows"}, {"a/b", "a_b"},                 {"pc.example.org", "pc_example_org"},
+        {"COM10", "COM10"},
     };
     for (const auto &[name, folder] : names) {
         const TWorkstationSettings checked = CheckWorkstationSettings(share, name, "host");
@@ -79,6 +80,8 @@ TEST(WorkstationSettings, EachBadSettingIsNamedInRussianAndKeepsTheRecordsLocal)
         {share, "..", "h", "имя рабочего места «..» не содержит ни букв, ни цифр"},
         {share, "/__/", "h", "не содержит ни букв, ни цифр"},
         {share, "", "", "имя компьютера «» не годится"},
+        {share, "con", "h", "имя рабочего места «con» занято системой Windows"},
+        {share, "LPT1", "h", "занято системой Windows"},
     };
     for (const TCase &c : cases) {
         const TWorkstationSettings checked = CheckWorkstationSettings(c.Share, c.Workstation, c.Host);
