@@ -13,7 +13,7 @@
 #include "survey/SurveyTexts.h"
 #include "window/About.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // the three CSV exports, beside reading the same bytes and nothing else.
 #include "survey/Clock.h"
 #include "survey/FormatSettings.h"
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "records/RecordText.h"
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyState.h"
 

@@ -25,6 +25,17 @@ if(TORVEL_SANITIZE AND NOT MSVC)
     target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every object instrumented for libFuzzer's coverage and
+# checked by both sanitizers; the fuzz targets link libFuzzer itself.
+if(TORVEL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TORVEL_FUZZ needs clang (libFuzzer): configure with the fuzz preset")
+    endif()
+    target_compile_options(torvel_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(torvel_common INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Headers are included by their path from the project's root
 # ("survey/SurveyState.h", "platform/RecordStore.h"), so that each include line
 # names its layer: the root is the only include folder.

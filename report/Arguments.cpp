@@ -1,5 +1,7 @@
 #include "report/Arguments.h"
 
+#include "report/Exports.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -11,25 +13,17 @@ struct TCommandName
     TReportCommand Command;
 };
 
+// Besides the exports.
 constexpr TCommandName Commands[] = {
     {"--text", TReportCommand::Text},
-    {"--scores-csv", TReportCommand::ScoresCsv},
-    {"--pairs-csv", TReportCommand::PairsCsv},
-    {"--summary-csv", TReportCommand::SummaryCsv},
-    {"--pdf", TReportCommand::Pdf},
     {"--help", TReportCommand::Help},
     {"--version", TReportCommand::Version},
 };
 
-bool IsCsv(TReportCommand command)
+// The group exports are the CSV files.
+bool IsCsv(const TReportOptions &options)
 {
-    return command == TReportCommand::ScoresCsv || command == TReportCommand::PairsCsv
-           || command == TReportCommand::SummaryCsv;
-}
-
-bool TakesOut(TReportCommand command)
-{
-    return IsCsv(command) || command == TReportCommand::Pdf;
+    return options.Export && !options.Export->OneExamination;
 }
 
 TParsedArguments Fail(const QString &error)
@@ -74,23 +68,25 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         }
         const auto *known = std::find_if(std::begin(Commands), std::end(Commands),
                                          [&](const TCommandName &c) { return argument == QLatin1String(c.Name); });
-        if (known == std::end(Commands))
+        const TExport *exported = ExportOfOption(argument);
+        if (known == std::end(Commands) && !exported)
             return Fail(QStringLiteral("неизвестный параметр «%1»").arg(argument));
         if (commandGiven)
             return Fail(QStringLiteral("можно задать только одно действие, а «%1» уже второе").arg(argument));
-        options.Command = known->Command;
+        options.Command = exported ? TReportCommand::Export : known->Command;
+        options.Export = exported;
         commandGiven = true;
     }
 
     const TReportCommand command = options.Command;
-    if (separatorGiven && !IsCsv(command))
+    if (separatorGiven && !IsCsv(options))
         return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
     if (command == TReportCommand::Help || command == TReportCommand::Version) {
         if (!operands.isEmpty())
             return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
         return {options, {}};
     }
-    if (TakesOut(command)) {
+    if (command == TReportCommand::Export) {
         if (operands.isEmpty())
             return Fail(QStringLiteral("не указан файл для записи (OUT)"));
         options.Out = operands.takeFirst();
@@ -100,7 +96,7 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
             return Fail(QStringLiteral("окно открывается на одной папке или одном файле"));
     } else if (operands.isEmpty()) {
         return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
-    } else if (command == TReportCommand::Pdf && operands.size() > 1) {
+    } else if (options.Export && options.Export->OneExamination && operands.size() > 1) {
         return Fail(QStringLiteral("отчёт PDF составляется по одному файлу обследования"));
     }
     if (operands.contains(QLatin1String("-")))

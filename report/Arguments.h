@@ -6,12 +6,16 @@
 
 #include <optional>
 
-// What the examiner's tool was asked to do on its command line.
-enum class TReportCommand { Window, Text, ScoresCsv, PairsCsv, SummaryCsv, Pdf, Help, Version };
+struct TExport;
+
+// What the examiner's tool was asked to do on its command line: an export is
+// one of the table's (report/Exports.h).
+enum class TReportCommand { Window, Text, Export, Help, Version };
 
 struct TReportOptions
 {
     TReportCommand Command = TReportCommand::Window;
+    const TExport *Export = nullptr; // the export, for TReportCommand::Export
     QString Out;        // the exports' and the PDF's output: a file name or "-"
     QStringList Paths;  // record files or folders; for the window at most one
     QChar Separator = QLatin1Char(',');

@@ -1,5 +1,7 @@
 #include "report/Charts.h"
 
+#include "platform/QtText.h"
+#include "profile/ProfileText.h"
 #include "report/OutputFile.h"
 #include "survey/SurveyTexts.h"
 
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
@@ -25,7 +26,7 @@ const QColor GridColour(0xdd, 0xdd, 0xdd);
 
 QString Percent(double value, int decimals)
 {
-    return QLocale(QLocale::Russian).toString(value, 'f', decimals);
+    return Q(FigureText({value, decimals, fsPlain, {}}));
 }
 
 QString EqualShareText()
@@ -192,7 +193,7 @@ void PaintGrid(QPainter &painter, const QRectF &area, const TShareChartData &dat
                      Qt::AlignLeft | Qt::AlignTop, EqualShareText());
 
     if (!data.Presence) {
-        const QString text = QStringLiteral("Часть 2 не пройдена");
+        const QString text = Q(PartTwoNotTakenText);
         QRectF box = painter.boundingRect(plot, Qt::AlignCenter, text);
         box.adjust(-0.5 * unit, -0.3 * unit, 0.5 * unit, 0.3 * unit);
         painter.fillRect(box, Qt::white);
@@ -257,7 +258,7 @@ double PaintFactorKey(QPainter *painter, const QRectF &area, double unit)
     const double numberWidth = metrics.horizontalAdvance(QStringLiteral("12 ")) + 0.5 * unit;
     double y = area.top();
     for (int f = 1; f <= 12; ++f) {
-        const QString text = QString::fromUtf8(FactorTexts[f].data(), static_cast<qsizetype>(FactorTexts[f].size()));
+        const QString text = Q(FactorTexts[f]);
         const QRectF textBox(area.left() + numberWidth, y, area.width() - numberWidth, 1e6);
         const QRectF used = metrics.boundingRect(textBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
         if (painter) {

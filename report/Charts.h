@@ -1,6 +1,6 @@
 #pragma once
 
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "report/CommandLine.h"
 
-#include "report/CsvExport.h"
+#include "profile/Profile.h"
+#include "profile/ProfileText.h"
+#include "report/Exports.h"
 #include "report/OutputFile.h"
+#include "report/ProfileTexts.h"
 #include "report/RecordFolder.h"
-#include "report/ReportPdf.h"
-#include "survey/Profile.h"
-#include "survey/ReportExports.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,50 +31,39 @@ QString StandardOutputError()
     return QStringLiteral("Не удалось записать в стандартный вывод (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Reads the records and tells each refusal; `refused` comes back true when any was.
-std::vector<TExamination> ReadAll(const std::vector<TLoadedRecord> &records, bool &refused)
+// Tells each refused record, and each journal beside a record that could not
+// be read, on standard error; true when a record was refused.
+bool TellRefusals(const std::vector<TLoadedRecord> &records)
 {
-    std::vector<TExamination> examinations;
+    bool refused = false;
     for (const TLoadedRecord &record : records) {
         if (!record.Ok()) {
             PrintReportError(record.Refusal);
             refused = true;
-            continue;
+        } else if (!record.JournalRefusal.isEmpty()) {
+            PrintReportError(NoAnswerTimesText(record.JournalRefusal));
         }
-        if (!record.JournalRefusal.isEmpty())
-            PrintReportError(QStringLiteral("время ответов не показано: ") + record.JournalRefusal);
-        examinations.push_back(*record.Examination);
     }
-    return examinations;
+    return refused;
 }
 
-int Output(const QString &out, const QByteArray &bytes, bool refused)
+const TJournalFile *JournalOf(const TLoadedRecord &record)
 {
-    QString error;
-    if (!WriteOutput(out, bytes, error)) {
-        PrintReportError(error);
-        return ExitRefused;
-    }
-    return refused ? ExitRefused : ExitOk;
+    return record.Journal ? &*record.Journal : nullptr;
 }
 
 int RunText(const std::vector<TLoadedRecord> &records)
 {
-    bool refused = false;
+    const bool refused = TellRefusals(records);
     bool written = true;
     bool first = true;
     for (const TLoadedRecord &record : records) {
-        if (!record.Ok()) {
-            PrintReportError(record.Refusal);
-            refused = true;
+        if (!record.Ok())
             continue;
-        }
-        if (!record.JournalRefusal.isEmpty())
-            PrintReportError(QStringLiteral("время ответов не показано: ") + record.JournalRefusal);
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, record.Journal ? &*record.Journal : nullptr);
+        const std::string text = TextSummary(*record.Examination, JournalOf(record));
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -86,21 +75,37 @@ int RunText(const std::vector<TLoadedRecord> &records)
     return refused ? ExitRefused : ExitOk;
 }
 
-int RunPdf(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
+int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
 {
-    if (records.size() != 1 || QFileInfo(options.Paths.first()).isDir()) {
-        PrintReportError(QStringLiteral("для --pdf нужен один файл обследования, а не папка"));
+    const TExport &what = *options.Export;
+    if (what.OneExamination && (records.size() != 1 || QFileInfo(options.Paths.first()).isDir())) {
+        PrintReportError(QStringLiteral("для %1 нужен один файл обследования, а не папка").arg(QLatin1String(what.Option)));
         return ExitUsage;
     }
-    const TLoadedRecord &record = records.front();
-    if (!record.Ok()) {
-        PrintReportError(record.Refusal);
+    const bool refused = TellRefusals(records);
+    if (what.OneExamination && refused)
+        return ExitRefused;
+
+    TExportSource source;
+    source.Separator = options.Separator;
+    std::optional<TProfile> profile;
+    for (const TLoadedRecord &record : records) {
+        source.Inputs << record.Path;
+        if (record.Ok())
+            source.Examinations.push_back(*record.Examination);
+    }
+    if (what.OneExamination) {
+        const TLoadedRecord &record = records.front();
+        profile = BuildProfile(*record.Examination, JournalOf(record));
+        source.Examination = &*record.Examination;
+        source.Profile = &*profile;
+    }
+    QString error;
+    if (!what.Write(options.Out, source, error)) {
+        PrintReportError(error);
         return ExitRefused;
     }
-    if (!record.JournalRefusal.isEmpty())
-        PrintReportError(QStringLiteral("время ответов не показано: ") + record.JournalRefusal);
-    const TProfile profile = BuildProfile(*record.Examination, record.Journal ? &*record.Journal : nullptr);
-    return Output(options.Out, ReportPdf(*record.Examination, profile), false);
+    return refused ? ExitRefused : ExitOk;
 }
 
 } // namespace
@@ -135,7 +140,7 @@ int RunReportCommand(const TReportOptions &options)
         for (const TLoadedRecord &record : records)
             inputs << record.Path;
         if (NamesAnInput(options.Out, inputs)) {
-            PrintReportError(QStringLiteral("«%1» - один из читаемых файлов; он не будет перезаписан").arg(options.Out));
+            PrintReportError(KeptRecordText(options.Out));
             return ExitUsage;
         }
         const QString refusal = OutputRefusal(options.Out);
@@ -144,16 +149,5 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
-
-    if (options.Command == TReportCommand::Text)
-        return RunText(records);
-    if (options.Command == TReportCommand::Pdf)
-        return RunPdf(options, records);
-
-    bool refused = false;
-    const std::vector<TExamination> examinations = ReadAll(records, refused);
-    const TCsvExport kind = options.Command == TReportCommand::ScoresCsv  ? TCsvExport::Scores
-                            : options.Command == TReportCommand::PairsCsv ? TCsvExport::Pairs
-                                                                          : TCsvExport::Summary;
-    return Output(options.Out, CsvExportBytes(kind, examinations, options.Separator), refused);
+    return options.Command == TReportCommand::Text ? RunText(records) : RunExport(options, records);
 }

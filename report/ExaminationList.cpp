@@ -12,9 +12,9 @@ namespace {
 QString StampText(const TLoadedRecord &record)
 {
     if (record.Ok() && record.Examination->Stamp)
-        return QString::fromStdString(record.Examination->Stamp->SortableText());
+        return Q(record.Examination->Stamp->SortableText());
     const auto stamp = StampFromFileName(QFileInfo(record.Path).fileName().toStdString());
-    return stamp ? QString::fromStdString(stamp->SortableText()) : QString();
+    return stamp ? Q(stamp->SortableText()) : QString();
 }
 
 QString StateText(const TLoadedRecord &record)
@@ -35,13 +35,13 @@ QString DisplayText(const TLoadedRecord &record, int column)
     const TExamination *e = record.Ok() ? &*record.Examination : nullptr;
     switch (column) {
     case TExaminationList::colDate:
-        return e ? StoredText(e->DateText) : StampText(record).left(10);
+        return e ? Q(StoredText(e->DateText)) : StampText(record).left(10);
     case TExaminationList::colStart:
-        return e ? StoredText(e->StartTimeText) : QString();
+        return e ? Q(StoredText(e->StartTimeText)) : QString();
     case TExaminationList::colCode:
-        return e ? StoredText(e->SubjectCode) : QString();
+        return e ? Q(StoredText(e->SubjectCode)) : QString();
     case TExaminationList::colName:
-        return e ? StoredText(e->SubjectName) : QString();
+        return e ? Q(StoredText(e->SubjectName)) : QString();
     case TExaminationList::colState:
         return StateText(record);
     case TExaminationList::colFile:

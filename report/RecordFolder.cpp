@@ -1,6 +1,7 @@
 #include "report/RecordFolder.h"
 
 #include "platform/FolderNames.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,11 +18,6 @@ std::string Utf8(const QString &text)
     return text.toStdString();
 }
 
-QString FromUtf8(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QString Shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -31,7 +27,7 @@ QString Shown(const QString &path)
 QString FileRefusal(const QString &path, const char *reason)
 {
     TReadRefusal refusal{Utf8(Shown(path)), 0, reason};
-    return FromUtf8(refusal.Message());
+    return Q(refusal.Message());
 }
 
 // Reads at most `limit` bytes; the true size comes back in `size`.
@@ -132,8 +128,8 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
         const std::string message = refusal.Message();
         TLoadedRecord record;
         // The path as the message shows it, its bytes escaped: no file is opened by it.
-        record.Path = FromUtf8(message.substr(0, message.size() - refusal.Reason.size() - 2));
-        record.Refusal = FromUtf8(message);
+        record.Path = Q(message.substr(0, message.size() - refusal.Reason.size() - 2));
+        record.Refusal = Q(message);
         refused.push_back(std::move(record));
     }
 }
@@ -141,7 +137,7 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
 QString SortKey(const QString &path)
 {
     const std::optional<TRecordStamp> stamp = StampFromFileName(Utf8(QFileInfo(path).fileName()));
-    return (stamp ? FromUtf8(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
+    return (stamp ? Q(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
 }
 
 void SortByMoment(QStringList &paths)
@@ -167,7 +163,7 @@ TLoadedRecord LoadRecordFile(const QString &path)
     QString error;
     const QString notAFile = NotAFileReason(path);
     if (!notAFile.isEmpty()) {
-        loaded.Refusal = FromUtf8(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
+        loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
         return loaded;
     }
     if (!ReadPrefix(path, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
@@ -177,13 +173,13 @@ TLoadedRecord LoadRecordFile(const QString &path)
     TRecordReadResult read = ReadRecord(Utf8(Shown(path)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                         static_cast<std::size_t>(size));
     if (!read.Ok()) {
-        loaded.Refusal = FromUtf8(read.Refusal.Message());
+        loaded.Refusal = Q(read.Refusal.Message());
         return loaded;
     }
     loaded.Examination = std::move(read.Examination);
 
     const QFileInfo info(path);
-    const QString journalPath = info.dir().filePath(FromUtf8(JournalFileNameFor(Utf8(info.fileName()))));
+    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(Utf8(info.fileName()))));
     if (QFileInfo(journalPath).isFile()) {
         if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
             loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
@@ -194,7 +190,7 @@ TLoadedRecord LoadRecordFile(const QString &path)
             if (journal.Ok())
                 loaded.Journal = std::move(journal.Journal);
             else
-                loaded.JournalRefusal = FromUtf8(journal.Refusal.Message());
+                loaded.JournalRefusal = Q(journal.Refusal.Message());
         }
     }
     return loaded;

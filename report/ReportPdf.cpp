@@ -2,7 +2,7 @@
 
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
@@ -148,11 +148,6 @@ private:
     double m_y;
 };
 
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A title stays on the page of what follows it (`keepMm` of it at least).
 void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
 {
@@ -174,39 +169,41 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
         writer.setResolution(Resolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), StoredText(examination.SubjectCode)));
+        writer.setTitle(QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(examination.SubjectCode))));
         writer.setCreator(QStringLiteral("torvel12-report"));
         QPainter painter(&writer);
         TPageFlow flow(writer, painter);
 
-        flow.Text(QStringLiteral("%1 - профиль трудовой мотивации").arg(Q(SurveyText::ApplicationTitle)), 15, true);
-        flow.Text(QStringLiteral("Файл: %1").arg(QFileInfo(QString::fromStdString(examination.FileName)).fileName()), 8);
+        const TProfileText text = BuildProfileText(examination, profile);
+        flow.Text(Q(text.Title), 15, true);
+        flow.Text(QStringLiteral("%1: %2").arg(Q(text.File.Label), QFileInfo(Q(text.File.Value)).fileName()), 8);
         flow.Space(3);
         std::vector<QStringList> header;
-        for (const auto &[label, value] : HeaderFields(examination))
-            header.push_back({label, value});
+        for (const TLabelledText &field : text.Header)
+            header.push_back({Q(field.Label), Q(field.Value)});
         flow.Table({1, 2.2}, {}, header, 9, {0, 1});
 
-        Section(flow, QStringLiteral("Баллы по факторам (часть 1 - важность, часть 2 - выраженность)"));
-        QStringList columns = ScoreColumns();
-        columns.insert(1, QStringLiteral("Фактор"));
-        std::vector<QStringList> rows = ScoreRows(profile);
-        for (std::size_t f = 0; f < rows.size(); ++f)
-            rows[f].insert(1, FactorText(static_cast<int>(f) + 1));
+        Section(flow, Q(text.Scores.Title));
+        // The factor's text second, after its number.
+        QStringList columns = Heads(text.Scores);
+        columns.move(columns.size() - 1, 1);
+        std::vector<QStringList> rows = Cells(text.Scores);
+        for (QStringList &row : rows)
+            row.move(row.size() - 1, 1);
         flow.Table({0.6, 6.5, 0.8, 1, 0.9, 1, 0.8, 1, 0.9, 1, 1.1, 1}, columns, rows, 6.5, {1});
         flow.Space(1);
-        flow.Text(ScoreNote(), 7);
+        flow.Text(Text(text.ScoreNote), 7);
 
-        Section(flow, QStringLiteral("Особенности ответов"));
-        std::vector<QStringList> patterns{{QStringLiteral("Часть 1"), PatternTexts(profile.PartOne).join(QLatin1Char('\n'))}};
-        if (profile.PartTwo)
-            patterns.push_back({QStringLiteral("Часть 2"), PatternTexts(*profile.PartTwo).join(QLatin1Char('\n'))});
+        Section(flow, Q(text.PatternsTitle));
+        std::vector<QStringList> patterns;
+        for (const TPartLines &part : text.Patterns)
+            patterns.push_back({Q(part.Part), Texts(part.Lines).join(QLatin1Char('\n'))});
         flow.Table({1, 6}, {}, patterns, 8, {0, 1});
 
-        if (profile.Comparison) {
-            Section(flow, QStringLiteral("Две части вместе"));
-            for (const QString &line : ComparisonTexts(profile))
-                flow.Text(line, 9);
+        if (!text.Comparison.empty()) {
+            Section(flow, Q(text.ComparisonTitle));
+            for (const TPhrase &line : text.Comparison)
+                flow.Text(Text(line), 9);
         }
 
         const TShareChartData chart = ChartDataOf(profile);
@@ -216,21 +213,13 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
         flow.Chart(TChartKind::Grid, chart, 120, 105);
         flow.Text(QStringLiteral("Номера факторов - как в таблице баллов."), 7);
 
-        Section(flow, QStringLiteral("Согласованность ответов (описательно, не оценка)"));
-        flow.Table({5, 3, 3}, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
-                   ConsistencyRows(profile), 7.5);
+        Section(flow, Q(text.Consistency.Title));
+        flow.Table({5, 3, 3}, Heads(text.Consistency), Cells(text.Consistency), 7.5);
 
-        const auto matrix = [&](const QString &title, const TAnswerMatrix &m) {
-            Section(flow, title, 80);
-            std::vector<QStringList> cells = MatrixRows(m);
-            const QStringList head = cells.front();
-            cells.erase(cells.begin());
-            flow.Table(std::vector<double>(13, 1.0), head, cells, 8, {});
-        };
-        matrix(QStringLiteral("Матрица части 1 (строка - фактор слева, столбец - фактор справа)"),
-               examination.PartOne.Matrix);
-        if (examination.PartTwo)
-            matrix(QStringLiteral("Матрица части 2"), examination.PartTwo->Matrix);
+        for (const TProfileTable &matrix : text.Matrices) {
+            Section(flow, Q(matrix.Title), 80);
+            flow.Table(std::vector<double>(13, 1.0), Heads(matrix), Cells(matrix), 8, {});
+        }
     }
     return bytes;
 }

@@ -1,20 +1,16 @@
 #include "report/ReportWindow.h"
 
+#include "platform/QtText.h"
 #include "platform/RecordStore.h"
-#include "report/Charts.h"
-#include "report/CsvExport.h"
 #include "report/ExaminationList.h"
-#include "report/OutputFile.h"
-#include "report/ProfileTexts.h"
-#include "report/ReportPdf.h"
+#include "report/Exports.h"
+#include "report/FolderWatch.h"
+#include "report/ProfileView.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,127 +20,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace {
-
-QString Q(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QTableWidget *MakeTable(QWidget *parent, const char *name)
-{
-    auto *table = new QTableWidget(parent);
-    table->setObjectName(QLatin1String(name));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setWordWrap(true);
-    table->verticalHeader()->setVisible(false);
-    return table;
-}
-
-void Fill(QTableWidget *table, const QStringList &header, const std::vector<QStringList> &rows)
-{
-    table->clear();
-    table->setColumnCount(static_cast<int>(header.size()));
-    table->setRowCount(static_cast<int>(rows.size()));
-    table->setHorizontalHeaderLabels(header);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < rows[r].size() && c < header.size(); ++c) {
-            auto *item = new QTableWidgetItem(rows[r][c]);
-            if (c > 0 || header.size() > 3)
-                item->setTextAlignment(Qt::AlignCenter);
-            table->setItem(static_cast<int>(r), static_cast<int>(c), item);
-        }
-    }
-}
-
-// Numbers as wide as they need; one column of text (every column: -1) takes
-// the rest and wraps, and the rows grow with it.
-void FitColumns(QTableWidget *table, int textColumn)
-{
-    QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < table->columnCount(); ++c)
-        header->setSectionResizeMode(c, c == textColumn || textColumn < 0 ? QHeaderView::Stretch
-                                                                          : QHeaderView::ResizeToContents);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-}
-
-QLabel *PlainLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText); // stored names are shown as text, never as markup
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QString ExportTitle(TExportKind kind)
-{
-    switch (kind) {
-    case TExportKind::Pdf:
-        return QStringLiteral("Отчёт PDF об обследовании");
-    case TExportKind::Charts:
-        return QStringLiteral("Графики: рисунок SVG или PNG");
-    case TExportKind::ScoresCsv:
-        return QStringLiteral("CSV: баллы и доли, строка на обследование");
-    case TExportKind::PairsCsv:
-        return QStringLiteral("CSV: ответы по 66 парам, строка на обследование и часть");
-    case TExportKind::SummaryCsv:
-        return QStringLiteral("CSV: сводка по группе");
-    }
-    return {};
-}
-
-QString ExportFilter(TExportKind kind)
-{
-    switch (kind) {
-    case TExportKind::Pdf:
-        return QStringLiteral("PDF (*.pdf)");
-    case TExportKind::Charts:
-        return QStringLiteral("SVG (*.svg);;PNG (*.png)");
-    default:
-        return QStringLiteral("CSV (*.csv)");
-    }
-}
-
-QString ExportName(TExportKind kind, const QString &recordPath)
-{
-    const QString stem = QFileInfo(recordPath).completeBaseName();
-    switch (kind) {
-    case TExportKind::Pdf:
-        return stem + QStringLiteral(".pdf");
-    case TExportKind::Charts:
-        return stem + QStringLiteral("-доли.svg");
-    case TExportKind::ScoresCsv:
-        return QStringLiteral("баллы.csv");
-    case TExportKind::PairsCsv:
-        return QStringLiteral("пары.csv");
-    case TExportKind::SummaryCsv:
-        return QStringLiteral("сводка.csv");
-    }
-    return {};
-}
-
-QString KeptRecordText(const QString &path)
-{
-    return QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(path));
-}
-
-} // namespace
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     : QMainWindow(parent)
@@ -162,12 +42,8 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     m_filter->setFilterKeyColumn(-1);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSortRole(TExaminationList::SortRole);
-    m_watcher = new QFileSystemWatcher(this);
-    m_reloadTimer = new QTimer(this);
-    m_reloadTimer->setSingleShot(true);
-    m_reloadTimer->setInterval(250); // a save renames a file; wait for the folder to settle
-    connect(m_reloadTimer, &QTimer::timeout, this, &TReportWindow::Reload);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer, qOverload<>(&QTimer::start));
+    m_watch = new TFolderWatch(this);
+    connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
     BuildMenus();
     auto *splitter = new QSplitter(this);
@@ -208,137 +84,68 @@ void TReportWindow::BuildMenus()
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu *exports = menuBar()->addMenu(QStringLiteral("&Выгрузка"));
-    const std::pair<TExportKind, const char *> items[] = {
-        {TExportKind::Pdf, "Отчёт &PDF..."},
-        {TExportKind::Charts, "&Графики (SVG, PNG)..."},
-        {TExportKind::ScoresCsv, "CSV: &баллы..."},
-        {TExportKind::PairsCsv, "CSV: &ответы по парам..."},
-        {TExportKind::SummaryCsv, "CSV: &сводка по группе..."},
-    };
-    for (const auto &[kind, text] : items) {
-        QAction *action = exports->addAction(QString::fromUtf8(text), this, [this, k = kind] { AskAndExport(k); });
-        action->setObjectName(QStringLiteral("export%1").arg(static_cast<int>(kind)));
+    for (const TExport &what : Exports()) {
+        QAction *action = exports->addAction(Q(what.MenuText), this, [this, &what] { AskAndExport(what); });
+        action->setObjectName(QLatin1String(what.Name) + QStringLiteral("Action"));
     }
     exports->addSeparator();
-    SemicolonAction = exports->addAction(QStringLiteral("Разделитель CSV «;» и десятичная запятая"));
-    SemicolonAction->setCheckable(true);
+    m_semicolon = exports->addAction(QStringLiteral("Разделитель CSV «;» и десятичная запятая"));
+    m_semicolon->setObjectName(QStringLiteral("SemicolonAction"));
+    m_semicolon->setCheckable(true);
 }
 
 QWidget *TReportWindow::BuildList()
 {
     auto *pane = new QWidget(this);
     auto *layout = new QVBoxLayout(pane);
-    FilterEdit = new QLineEdit(pane);
-    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
-    FilterEdit->setPlaceholderText(QStringLiteral("Отбор: код, фамилия, дата, состояние..."));
-    FilterEdit->setClearButtonEnabled(true);
-    connect(FilterEdit, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
+    m_filterEdit = new QLineEdit(pane);
+    m_filterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    m_filterEdit->setPlaceholderText(QStringLiteral("Отбор: код, фамилия, дата, состояние..."));
+    m_filterEdit->setClearButtonEnabled(true);
+    connect(m_filterEdit, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
 
-    ExaminationView = new QTableView(pane);
-    ExaminationView->setObjectName(QStringLiteral("ExaminationView"));
-    ExaminationView->setModel(m_filter);
-    ExaminationView->setSortingEnabled(true);
-    ExaminationView->sortByColumn(TExaminationList::colDate, Qt::DescendingOrder);
-    ExaminationView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ExaminationView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ExaminationView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ExaminationView->verticalHeader()->setVisible(false);
-    ExaminationView->horizontalHeader()->setStretchLastSection(true);
-    ExaminationView->setWordWrap(false);
-    ExaminationView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ExaminationView->horizontalHeader()->setStretchLastSection(true);
-    connect(ExaminationView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    m_view = new QTableView(pane);
+    m_view->setObjectName(QStringLiteral("ExaminationView"));
+    m_view->setModel(m_filter);
+    m_view->setSortingEnabled(true);
+    m_view->sortByColumn(TExaminationList::colDate, Qt::DescendingOrder);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setWordWrap(false);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
     auto *buttons = new QHBoxLayout;
-    const std::pair<TExportKind, const char *> items[] = {
-        {TExportKind::ScoresCsv, "Баллы CSV..."},
-        {TExportKind::PairsCsv, "Пары CSV..."},
-        {TExportKind::SummaryCsv, "Сводка CSV..."},
-    };
-    for (const auto &[kind, text] : items) {
-        auto *button = new QPushButton(QString::fromUtf8(text), pane);
-        button->setObjectName(QStringLiteral("exportButton%1").arg(static_cast<int>(kind)));
+    for (const TExport &what : Exports()) {
+        if (what.OneExamination)
+            continue;
+        QPushButton *button = ExportButton(what, pane);
         button->setToolTip(QStringLiteral("%1; выделено несколько строк - только они, иначе все прочитанные")
-                               .arg(ExportTitle(kind)));
-        connect(button, &QPushButton::clicked, this, [this, k = kind] { AskAndExport(k); });
+                               .arg(Q(what.Title)));
         buttons->addWidget(button);
     }
-    layout->addWidget(FilterEdit);
-    layout->addWidget(ExaminationView, 1);
+    layout->addWidget(m_filterEdit);
+    layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
     return pane;
 }
 
 QWidget *TReportWindow::BuildDetail()
 {
-    auto *pane = new QWidget(this);
-    auto *layout = new QVBoxLayout(pane);
-    HeaderLabel = PlainLabel(pane, "HeaderLabel");
-    DetailTabs = new QTabWidget(pane);
-    DetailTabs->setObjectName(QStringLiteral("DetailTabs"));
-
-    auto *scores = new QWidget(DetailTabs);
-    auto *scoresLayout = new QVBoxLayout(scores);
-    ScoresTable = MakeTable(scores, "ScoresTable");
-    auto *note = PlainLabel(scores, "ScoreNote");
-    note->setText(ScoreNote());
-    scoresLayout->addWidget(ScoresTable, 1);
-    scoresLayout->addWidget(note);
-    DetailTabs->addTab(scores, QStringLiteral("Баллы и различия"));
-
-    auto *charts = new QWidget(DetailTabs);
-    auto *chartsLayout = new QGridLayout(charts);
-    BarsChart = new TChartView(TChartKind::Bars, charts);
-    GridChart = new TChartView(TChartKind::Grid, charts);
-    auto *key = PlainLabel(charts, "FactorKey");
-    QStringList keyLines;
-    for (int f = 1; f <= ProfileFactors; ++f)
-        keyLines << QStringLiteral("%1. %2").arg(f).arg(FactorText(f));
-    key->setText(keyLines.join(QLatin1Char('\n')));
-    chartsLayout->addWidget(BarsChart, 0, 0, 1, 2);
-    chartsLayout->addWidget(GridChart, 1, 0);
-    auto *keyScroll = new QScrollArea(charts);
-    keyScroll->setWidget(key);
-    keyScroll->setWidgetResizable(true);
-    keyScroll->setFrameShape(QFrame::NoFrame);
-    chartsLayout->addWidget(keyScroll, 1, 1);
-    chartsLayout->setColumnStretch(0, 1);
-    chartsLayout->setColumnStretch(1, 1);
-    DetailTabs->addTab(charts, QStringLiteral("Графики"));
-
-    auto *consistency = new QWidget(DetailTabs);
-    auto *consistencyLayout = new QVBoxLayout(consistency);
-    ConsistencyTable = MakeTable(consistency, "ConsistencyTable");
-    PatternsLabel = PlainLabel(consistency, "PatternsLabel");
-    consistencyLayout->addWidget(ConsistencyTable, 1);
-    consistencyLayout->addWidget(PatternsLabel);
-    DetailTabs->addTab(consistency, QStringLiteral("Согласованность"));
-
-    auto *matrices = new QWidget(DetailTabs);
-    auto *matricesLayout = new QHBoxLayout(matrices);
-    MatrixOne = MakeTable(matrices, "MatrixOne");
-    MatrixTwo = MakeTable(matrices, "MatrixTwo");
-    matricesLayout->addWidget(MatrixOne);
-    matricesLayout->addWidget(MatrixTwo);
-    DetailTabs->addTab(matrices, QStringLiteral("Матрицы"));
-
-    auto *buttons = new QHBoxLayout;
-    auto *pdf = new QPushButton(QStringLiteral("Отчёт PDF..."), pane);
-    pdf->setObjectName(QStringLiteral("PdfButton"));
-    connect(pdf, &QPushButton::clicked, this, [this] { AskAndExport(TExportKind::Pdf); });
-    auto *pictures = new QPushButton(QStringLiteral("Графики в файл..."), pane);
-    pictures->setObjectName(QStringLiteral("ChartsButton"));
-    connect(pictures, &QPushButton::clicked, this, [this] { AskAndExport(TExportKind::Charts); });
+    m_profileView = new TProfileView(this);
+    // The one-examination exports, last in the table first.
+    QHBoxLayout *buttons = m_profileView->ButtonRow();
     buttons->addStretch(1);
-    buttons->addWidget(pictures);
-    buttons->addWidget(pdf);
-
-    layout->addWidget(HeaderLabel);
-    layout->addWidget(DetailTabs, 1);
-    layout->addLayout(buttons);
-    ShowRecord(nullptr);
-    return pane;
+    for (auto what = Exports().rbegin(); what != Exports().rend(); ++what) {
+        if (what->OneExamination)
+            buttons->addWidget(ExportButton(*what, m_profileView));
+    }
+    return m_profileView;
 }
 
 void TReportWindow::OpenFolder(const QString &folder)
@@ -354,7 +161,7 @@ void TReportWindow::Reload()
     // A folder not made yet (no examination so far) is an empty list, not a refusal.
     const bool exists = QFileInfo(m_folder).isDir();
     m_list->SetRecords(exists ? LoadRecords({m_folder}) : std::vector<TLoadedRecord>());
-    WatchFolder();
+    m_watch->Watch(m_folder);
 
     int read = 0;
     int incomplete = 0;
@@ -378,50 +185,28 @@ void TReportWindow::Reload()
     const int row = m_list->RowOfPath(keep);
     if (row >= 0) {
         const QModelIndex index = m_filter->mapFromSource(m_list->index(row, 0));
-        ExaminationView->selectionModel()->setCurrentIndex(
+        m_view->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // Nothing chosen yet: the examination at the top of the list (the newest at first).
-    if (!ExaminationView->currentIndex().isValid() && keep.isEmpty() && m_filter->rowCount() > 0)
-        ExaminationView->selectionModel()->setCurrentIndex(
+    if (!m_view->currentIndex().isValid() && keep.isEmpty() && m_filter->rowCount() > 0)
+        m_view->selectionModel()->setCurrentIndex(
             m_filter->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (!ExaminationView->currentIndex().isValid())
+    if (!m_view->currentIndex().isValid())
         ShowRecord(nullptr);
     else
         ShowSelected();
 }
 
-// The folder and every subfolder, since records are read from all of them.
-void TReportWindow::WatchFolder()
-{
-    const QStringList watched = m_watcher->directories();
-    if (!watched.isEmpty())
-        m_watcher->removePaths(watched);
-    if (!QFileInfo(m_folder).isDir()) {
-        // Not there yet (no examination so far): watch the nearest folder above it.
-        QString above = QFileInfo(m_folder).path();
-        while (!QFileInfo(above).isDir() && above != QFileInfo(above).path())
-            above = QFileInfo(above).path();
-        if (QFileInfo(above).isDir())
-            m_watcher->addPath(above);
-        return;
-    }
-    QStringList folders{m_folder};
-    QDirIterator it(m_folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    m_watcher->addPaths(folders);
-}
-
 QString TReportWindow::SelectedPath() const
 {
-    const QModelIndex current = ExaminationView->currentIndex();
+    const QModelIndex current = m_view->currentIndex();
     return current.isValid() ? current.data(TExaminationList::PathRole).toString() : QString();
 }
 
 void TReportWindow::ShowSelected()
 {
-    const QModelIndex current = ExaminationView->currentIndex();
+    const QModelIndex current = m_view->currentIndex();
     ShowRecord(current.isValid() ? m_list->RecordAt(m_filter->mapToSource(current).row()) : nullptr);
 }
 
@@ -431,148 +216,7 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     m_profile.reset();
     if (record)
         m_shown = *record;
-    DetailTabs->setEnabled(record && record->Ok());
-    if (!record || !record->Ok()) {
-        HeaderLabel->setText(record ? QStringLiteral("Файл не прочитан.\n") + record->Refusal
-                                    : QStringLiteral("Выберите обследование в списке."));
-        for (QTableWidget *table : {ScoresTable, ConsistencyTable, MatrixOne, MatrixTwo}) {
-            table->clear();
-            table->setRowCount(0);
-            table->setColumnCount(0);
-        }
-        PatternsLabel->clear();
-        BarsChart->SetData(std::nullopt);
-        GridChart->SetData(std::nullopt);
-        return;
-    }
-
-    const TExamination &examination = *record->Examination;
-    m_profile = BuildProfile(examination, record->Journal ? &*record->Journal : nullptr);
-    const TProfile &profile = *m_profile;
-
-    QStringList header;
-    for (const auto &[label, value] : HeaderFields(examination))
-        header << label + QStringLiteral(": ") + value;
-    QString headerText = header.mid(0, 4).join(QStringLiteral("    ")) + QLatin1Char('\n')
-                         + header.mid(4).join(QStringLiteral("    "));
-    if (!record->JournalRefusal.isEmpty())
-        headerText += QStringLiteral("\nВремя ответов не показано: ") + record->JournalRefusal;
-    HeaderLabel->setText(headerText);
-
-    QStringList columns = ScoreColumns();
-    columns << QStringLiteral("Фактор");
-    std::vector<QStringList> rows = ScoreRows(profile);
-    for (std::size_t f = 0; f < rows.size(); ++f)
-        rows[f] << FactorText(static_cast<int>(f) + 1);
-    Fill(ScoresTable, columns, rows);
-    for (int r = 0; r < ScoresTable->rowCount(); ++r) {
-        QTableWidgetItem *text = ScoresTable->item(r, static_cast<int>(columns.size()) - 1);
-        text->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        text->setToolTip(text->text());
-    }
-    FitColumns(ScoresTable, ScoresTable->columnCount() - 1);
-
-    Fill(ConsistencyTable, {QStringLiteral("Показатель"), QStringLiteral("Часть 1"), QStringLiteral("Часть 2")},
-         ConsistencyRows(profile));
-    FitColumns(ConsistencyTable, -1);
-
-    QStringList patterns{QStringLiteral("Часть 1: ") + PatternTexts(profile.PartOne).join(QStringLiteral("; "))};
-    if (profile.PartTwo)
-        patterns << QStringLiteral("Часть 2: ") + PatternTexts(*profile.PartTwo).join(QStringLiteral("; "));
-    patterns << ComparisonTexts(profile);
-    PatternsLabel->setText(patterns.join(QLatin1Char('\n')));
-
-    const auto fillMatrix = [](QTableWidget *table, const std::optional<TAnswerMatrix> &matrix) {
-        if (!matrix) {
-            Fill(table, {QStringLiteral("Часть 2 не пройдена")}, {});
-            return;
-        }
-        std::vector<QStringList> cells = MatrixRows(*matrix);
-        const QStringList head = cells.front();
-        cells.erase(cells.begin());
-        Fill(table, head, cells);
-        table->resizeColumnsToContents();
-    };
-    fillMatrix(MatrixOne, examination.PartOne.Matrix);
-    fillMatrix(MatrixTwo, examination.PartTwo ? std::optional<TAnswerMatrix>(examination.PartTwo->Matrix) : std::nullopt);
-
-    const TShareChartData chart = ChartDataOf(profile);
-    BarsChart->SetData(chart);
-    GridChart->SetData(chart);
-}
-
-std::vector<TExamination> TReportWindow::ChosenExaminations() const
-{
-    std::vector<TExamination> chosen;
-    const QModelIndexList rows = ExaminationView->selectionModel()->selectedRows();
-    if (rows.size() > 1) {
-        for (const QModelIndex &index : rows) {
-            const TLoadedRecord *record = m_list->RecordAt(m_filter->mapToSource(index).row());
-            if (record && record->Ok())
-                chosen.push_back(*record->Examination);
-        }
-        return chosen;
-    }
-    for (const TLoadedRecord &record : m_list->Records()) {
-        if (record.Ok())
-            chosen.push_back(*record.Examination);
-    }
-    return chosen;
-}
-
-void TReportWindow::AskAndExport(TExportKind kind)
-{
-    const bool single = kind == TExportKind::Pdf || kind == TExportKind::Charts;
-    if (single && !(m_shown && m_shown->Ok())) {
-        Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
-        return;
-    }
-    // Exports are proposed beside the results folder, not inside it.
-    const QString proposed = QDir(QFileInfo(m_folder).path()).filePath(ExportName(kind, single ? m_shown->Path : QString()));
-    const QString path = AskSavePath(ExportTitle(kind), proposed, ExportFilter(kind));
-    if (!path.isEmpty() && Export(kind, path))
-        statusBar()->showMessage(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(path)), 10000);
-}
-
-bool TReportWindow::Export(TExportKind kind, const QString &path)
-{
-    QStringList inputs;
-    for (const TLoadedRecord &record : m_list->Records())
-        inputs << record.Path;
-    if (NamesAnInput(path, inputs)) {
-        Tell(KeptRecordText(path));
-        return false;
-    }
-    QString error;
-    bool ok = false;
-    const bool single = kind == TExportKind::Pdf || kind == TExportKind::Charts;
-    if (single && !(m_shown && m_shown->Ok() && m_profile)) {
-        Tell(QStringLiteral("Выберите в списке прочитанное обследование."));
-        return false;
-    }
-    if (kind == TExportKind::Pdf) {
-        ok = WriteOutput(path, ReportPdf(*m_shown->Examination, *m_profile), error);
-    } else if (kind == TExportKind::Charts) {
-        // A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
-        QFileInfo info(path);
-        if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
-            && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
-            info.setFile(path + QStringLiteral(".png"));
-        ok = SaveChartPicture(info.filePath(), TChartKind::Bars, ChartDataOf(*m_profile), error);
-        const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
-        if (ok && NamesAnInput(gridPath, inputs)) {
-            Tell(KeptRecordText(gridPath));
-            return false;
-        }
-        ok = ok && SaveChartPicture(gridPath, TChartKind::Grid, ChartDataOf(*m_profile), error);
-    } else {
-        const TCsvExport csv = kind == TExportKind::ScoresCsv  ? TCsvExport::Scores
-                               : kind == TExportKind::PairsCsv ? TCsvExport::Pairs
-                                                               : TCsvExport::Summary;
-        const QChar separator = SemicolonAction->isChecked() ? QLatin1Char(';') : QLatin1Char(',');
-        ok = WriteOutput(path, CsvExportBytes(csv, ChosenExaminations(), separator), error);
-    }
-    if (!ok)
-        Tell(error);
-    return ok;
+    if (record && record->Ok())
+        m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
+    m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "profile/Profile.h"
 #include "report/RecordFolder.h"
-#include "survey/Profile.h"
 
 #include <QMainWindow>
 
@@ -9,23 +9,22 @@
 #include <optional>
 
 class QAction;
-class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSortFilterProxyModel;
-class QTabWidget;
 class QTableView;
-class QTableWidget;
-class QTimer;
-class TChartView;
 class TExaminationList;
-
-// What an export writes.
-enum class TExportKind { Pdf, Charts, ScoresCsv, PairsCsv, SummaryCsv };
+class TFolderWatch;
+class TProfileView;
+struct TExport;
 
 // The examiner's window: the examinations of a folder in a list that sorts
-// and filters, the selected one's profile beside it, and the exports. The
-// folder is watched, so an examination that has just been saved appears.
+// and filters, the selected one's profile beside it (TProfileView), and the
+// exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
+// an examination that has just been saved appears. Its widgets are found by
+// their object names: FilterEdit, ExaminationView, the profile view's, the
+// exports' Name + "Action" and Name + "Button", SemicolonAction.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -44,20 +43,7 @@ public:
     std::function<void(const QString &)> Tell;
 
     // Writes an export to `path`; false with the reason told.
-    bool Export(TExportKind kind, const QString &path);
-
-    QLineEdit *FilterEdit = nullptr;
-    QTableView *ExaminationView = nullptr;
-    QLabel *HeaderLabel = nullptr;
-    QTabWidget *DetailTabs = nullptr;
-    QTableWidget *ScoresTable = nullptr;
-    QTableWidget *ConsistencyTable = nullptr;
-    QLabel *PatternsLabel = nullptr;
-    QTableWidget *MatrixOne = nullptr;
-    QTableWidget *MatrixTwo = nullptr;
-    TChartView *BarsChart = nullptr;
-    TChartView *GridChart = nullptr;
-    QAction *SemicolonAction = nullptr;
+    bool Export(const TExport &what, const QString &path);
 
 private:
     void BuildMenus();
@@ -65,17 +51,22 @@ private:
     QWidget *BuildDetail();
     void ShowSelected();
     void ShowRecord(const TLoadedRecord *record);
-    void WatchFolder();
-    void AskAndExport(TExportKind kind);
     QString SelectedPath() const;
+
+    // Exporting (ReportWindowExports.cpp).
+    QPushButton *ExportButton(const TExport &what, QWidget *parent);
+    void AskAndExport(const TExport &what);
     std::vector<TExamination> ChosenExaminations() const;
 
     QString m_folder;
     QString m_pendingSelection;
     TExaminationList *m_list = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;
-    QFileSystemWatcher *m_watcher = nullptr;
-    QTimer *m_reloadTimer = nullptr;
+    TFolderWatch *m_watch = nullptr;
+    QLineEdit *m_filterEdit = nullptr;
+    QTableView *m_view = nullptr;
+    TProfileView *m_profileView = nullptr;
+    QAction *m_semicolon = nullptr;
     QLabel *m_folderLabel = nullptr;
     std::optional<TLoadedRecord> m_shown;
     std::optional<TProfile> m_profile;

@@ -19,8 +19,8 @@ if [ "${1:-}" = "--windows" ]; then
     # Only what the Windows build compiles (the examiner's tool needs Qt Svg,
     # which it may lack).
     sources=""
-    for file in $(git ls-files 'survey/*.cpp' 'records/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' \
-        'app/*.cpp'); do
+    for file in $(git ls-files 'survey/*.cpp' 'records/*.cpp' 'profile/*.cpp' 'platform/*.cpp' 'window/*.cpp' \
+        'report/*.cpp' 'app/*.cpp'); do
         grep -q "\"file\": \"$(pwd)/$file\"" build-windows/compile_commands.json && sources="$sources $file"
     done
     echo "analyse: cppcheck (Windows)"
@@ -52,8 +52,8 @@ fi
 
 ./tools/install-deps.sh
 cmake --preset default >/dev/null
-sources=$(git ls-files 'survey/*.cpp' 'records/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' 'app/*.cpp' \
-    'data/*.cpp' | grep -vE 'WindowsOs.cpp|AtomicFileWin32.cpp|platform/win32/')
+sources=$(git ls-files 'survey/*.cpp' 'records/*.cpp' 'profile/*.cpp' 'platform/*.cpp' 'window/*.cpp' 'report/*.cpp' \
+    'app/*.cpp' 'data/*.cpp' | grep -vE 'WindowsOs.cpp|AtomicFileWin32.cpp|platform/win32/')
 
 echo "analyse: includes and layers"
 failed=0
@@ -68,8 +68,9 @@ reject() {
 # include line names its layer; the generated .moc files are the exception.
 reject "headers not included by their path from the root" \
     "$(git grep -nE '^#include "[^/"]*"' -- '*.cpp' '*.h' | grep -v '\.moc"$' || true)"
-# The layers depend one way: survey <- records <- platform <- window <- app,
-# and the examiner's tool (report/) beside the window, above the platform.
+# The layers depend one way: survey <- records <- profile <- platform <- window
+# <- app, and the examiner's tool (report/) beside the window, above the
+# platform.
 reject "the engine includes a Qt header" \
     "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'survey/' || true)"
 reject "the engine includes another layer" \
@@ -80,6 +81,11 @@ reject "the record files' layer includes a Qt header" \
     "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'records/' || true)"
 reject "the record files' layer includes a layer above it" \
     "$(git grep -nE '^#include "(platform|window|report|app|profile|tests|bench)/' -- 'records/' || true)"
+# profile/ (the examiner's engine) includes no Qt and no layer above it.
+reject "the examiner's engine includes a Qt header" \
+    "$(git grep -nE '^#include <(Q|q[a-z]+\.h>)' -- 'profile/' || true)"
+reject "the examiner's engine includes a layer above it" \
+    "$(git grep -nE '^#include "(platform|window|report|app|tests|bench)/' -- 'profile/' || true)"
 reject "the platform layer includes a layer above it" \
     "$(git grep -nE '^#include "(window|report|app|tests|bench)/' -- 'platform/' || true)"
 reject "the window layer includes a layer above it" \

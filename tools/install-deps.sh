@@ -11,7 +11,7 @@ libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
 qt6-svg-dev poppler-utils \
 fonts-liberation2 fonts-dejavu-core libfontconfig-dev locales \
-cppcheck clang-tidy hyperfine time \
+cppcheck clang-tidy clang libclang-rt-dev hyperfine time \
 desktop-file-utils appstream dpkg-dev file lintian"
 
 LOCALES="ru_RU.UTF-8 en_US.UTF-8 bg_BG.UTF-8 ta_IN.UTF-8"

@@ -3,7 +3,7 @@
 #include "survey/SurveyTexts.h"
 #include "window/Pictures.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

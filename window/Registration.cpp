@@ -5,7 +5,7 @@
 #include "survey/RememberingClock.h"
 #include "survey/SurveyTexts.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 void TForm1::BtnEnterClick(QObject *)
 {

@@ -5,7 +5,7 @@
 #include "window/About.h"
 #include "window/Pictures.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/UnsavedRecord.h"
 
 #include <QAbstractButton>

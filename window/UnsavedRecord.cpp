@@ -5,7 +5,7 @@
 #include "records/RecordText.h"
 #include "survey/ResultsRecord.h"
 #include "survey/SurveyTexts.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 
 #include <QDir>
 #include <QFileDialog>

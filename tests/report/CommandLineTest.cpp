@@ -2,6 +2,8 @@
 // written by the real store, the PDF rendered, and the exit statuses.
 #include "tests/report/RecordMaker.h"
 
+#include "report/Exports.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -282,6 +284,19 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
 }
 
+// Every export of the table that the command line offers writes its file.
+TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
+{
+    for (const TExport &what : Exports()) {
+        if (!what.Option)
+            continue;
+        const QString out = Out(QLatin1String(what.Name));
+        const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
+        EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
+        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+    }
+}
+
 TEST_F(CommandLine, RefusedFileGivesNoPdf)
 {
     const QString pdf = Out(QStringLiteral("broken.pdf"));
@@ -479,7 +494,7 @@ TEST_F(CommandLine, TextTellsWhyTheAnswerTimesAreNotShown)
     WriteFile(journal, "Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n1\t1\t1\t2\t5\tinf\r\n");
     const TRun run = RunTool({QStringLiteral("--text"), record});
     EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.contains(QStringLiteral("время ответов не показано: ")));
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Время ответов не показано: ")));
     EXPECT_TRUE(run.Err.contains(QFileInfo(journal).fileName() + QStringLiteral(": строка 2: время ответа")))
         << run.Err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run.Out).contains(QStringLiteral("Код: J-1")));
@@ -496,7 +511,7 @@ TEST_F(CommandLine, TextShowsControlsThatTurnTheLineAroundEscaped)
     EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
     for (const char *raw : {"\xE2\x80\xAE", "\xC2\x85", "\xE2\x81\xA6", "\xE2\x80\x8F"})
         EXPECT_FALSE(run.Out.contains(raw)) << QByteArray(raw).toHex().toStdString();
-    EXPECT_TRUE(run.Out.contains("Ф.И.О.: Иванов\\xE2\\x80\\xAE\\xC2\\x85\\xE2\\x81\\xA6\\xE2\\x80\\x8Fgpj.exe\n"))
+    EXPECT_TRUE(run.Out.contains("Фамилия И.О.: Иванов\\xE2\\x80\\xAE\\xC2\\x85\\xE2\\x81\\xA6\\xE2\\x80\\x8Fgpj.exe\n"))
         << run.Out.toStdString();
 }
 

@@ -3,11 +3,14 @@
 // while it is open.
 #include "tests/report/RecordMaker.h"
 
+#include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
+#include "report/Exports.h"
 #include "report/ReportWindow.h"
 #include "tests/support/KeyInput.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -50,17 +53,27 @@ private slots:
     void selectingShowsTheProfile();
     void filterAndSortByTheExaminersHand();
     void exportsTheSelectedAndTheFolder();
+    void everyExportOfTheTableWritesFromItsMenu();
     void neverExportsOverARecord();
     void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
 
 private:
-    QTableView *View() const { return m_window->ExaminationView; }
+    QTableView *View() const { return Child<QTableView>("ExaminationView"); }
     int VisibleRows() const { return View()->model()->rowCount(); }
     QString Cell(int row, int column) const { return View()->model()->index(row, column).data().toString(); }
     int RowOfCode(const QString &code) const;
     void ClickRow(int row);
     QPushButton *Button(const QString &name) const { return m_window->findChild<QPushButton *>(name); }
+    // The window's widgets by their object names; a missing one fails the test.
+    template <typename T>
+    T *Child(const char *name) const
+    {
+        T *child = m_window->findChild<T *>(QLatin1String(name));
+        if (!child)
+            qFatal("no %s named %s", T::staticMetaObject.className(), name);
+        return child;
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder;
@@ -140,16 +153,16 @@ void TestReportWindow::listsEveryFileWithItsState()
     const QString state = Cell(refused, TExaminationList::colState);
     QVERIFY2(state.startsWith(QStringLiteral("отклонён: ")) && state.size() > 20, qPrintable(state));
     ClickRow(refused);
-    QVERIFY(!m_window->DetailTabs->isEnabled());
-    QVERIFY(m_window->HeaderLabel->text().contains(QFileInfo(m_broken).fileName()));
+    QVERIFY(!Child<QTabWidget>("DetailTabs")->isEnabled());
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QFileInfo(m_broken).fileName()));
 }
 
 void TestReportWindow::selectingShowsTheProfile()
 {
     ClickRow(RowOfCode(QStringLiteral("C-3")));
-    QVERIFY(m_window->DetailTabs->isEnabled());
+    QVERIFY(Child<QTabWidget>("DetailTabs")->isEnabled());
     // All answers 5: every row sum 55; part 2 was never taken.
-    QTableWidget *scores = m_window->ScoresTable;
+    QTableWidget *scores = Child<QTableWidget>("ScoresTable");
     QCOMPARE(scores->rowCount(), 12);
     for (int r = 0; r < 12; ++r) {
         QCOMPARE(scores->item(r, 0)->text(), QString::number(r + 1));
@@ -159,29 +172,43 @@ void TestReportWindow::selectingShowsTheProfile()
     }
     QVERIFY(scores->item(4, scores->columnCount() - 1)->text().startsWith(QStringLiteral("Потребность в формировании")));
     // The stored name is shown as it is, not as markup.
-    QCOMPARE(m_window->HeaderLabel->textFormat(), Qt::PlainText);
-    QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("<b>Петрова</b>")));
-    QVERIFY(m_window->PatternsLabel->text().contains(QStringLiteral("все 66 ответов одинаковы")));
-    QCOMPARE(m_window->MatrixOne->rowCount(), 12);
-    QCOMPARE(m_window->MatrixOne->horizontalHeaderItem(12)->text(), QStringLiteral("12"));
-    QVERIFY(m_window->BarsChart->HasData());
+    QCOMPARE(Child<QLabel>("HeaderLabel")->textFormat(), Qt::PlainText);
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("<b>Петрова</b>")));
+    QVERIFY(Child<QLabel>("PatternsLabel")->text().contains(QStringLiteral("все 66 ответов одинаковы")));
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->rowCount(), 12);
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->horizontalHeaderItem(12)->text(), QStringLiteral("12"));
+    QVERIFY(Child<TChartView>("chartBars")->HasData());
 
     ClickRow(RowOfCode(QStringLiteral("A-1")));
-    QCOMPARE(m_window->MatrixTwo->rowCount(), 12);
+    QCOMPARE(Child<QTableWidget>("MatrixTwo")->rowCount(), 12);
     int sum = 0;
     for (int r = 0; r < 12; ++r)
         sum += scores->item(r, 5)->text().toInt();
     QCOMPARE(sum, 660);
-    QVERIFY(m_window->ConsistencyTable->rowCount() > 5);
-    QVERIFY(m_window->ConsistencyTable->item(0, 2)->text() != QStringLiteral("-"));
+    QVERIFY(Child<QTableWidget>("ConsistencyTable")->rowCount() > 5);
+    QVERIFY(Child<QTableWidget>("ConsistencyTable")->item(0, 2)->text() != QStringLiteral("-"));
     // The journal beside the record gives part 1's answer times; the journal itself is not listed.
-    QVERIFY2(m_window->PatternsLabel->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
-             qPrintable(m_window->PatternsLabel->text()));
+    QVERIFY2(Child<QLabel>("PatternsLabel")->text().contains(QStringLiteral("медиана 1,5 с, самый быстрый 0,7 с, быстрее секунды 1 из 3")),
+             qPrintable(Child<QLabel>("PatternsLabel")->text()));
     QCOMPARE(VisibleRows(), 3);
 
+    // The command line's text says what the window shows, in the same words and figures.
+    const TLoadedRecord record = LoadRecordFile(m_complete);
+    QVERIFY(record.Ok() && record.Journal);
+    const QString summary = QString::fromStdString(TextSummary(*record.Examination, &*record.Journal));
+    const QTableWidget *consistency = Child<QTableWidget>("ConsistencyTable");
+    for (int r = 0; r < consistency->rowCount(); ++r) {
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(summary.contains(consistency->item(r, c)->text()), qPrintable(consistency->item(r, c)->text()));
+    }
+    for (const QString &line : Child<QLabel>("PatternsLabel")->text().split(QLatin1Char('\n')))
+        QVERIFY2(summary.contains(line), qPrintable(line));
+    for (int c = 0; c + 1 < scores->columnCount(); ++c)
+        QVERIFY(summary.contains(scores->horizontalHeaderItem(c)->text()));
+
     // Painted, the chart is more than its background.
-    m_window->DetailTabs->setCurrentIndex(1);
-    const QImage picture = m_window->BarsChart->grab().toImage();
+    Child<QTabWidget>("DetailTabs")->setCurrentIndex(1);
+    const QImage picture = Child<TChartView>("chartBars")->grab().toImage();
     int coloured = 0;
     for (int y = 0; y < picture.height(); y += 2) {
         for (int x = 0; x < picture.width(); x += 2) {
@@ -194,13 +221,13 @@ void TestReportWindow::selectingShowsTheProfile()
 
 void TestReportWindow::filterAndSortByTheExaminersHand()
 {
-    TypeText(m_window->FilterEdit, QStringLiteral("иванов"));
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("иванов"));
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colCode), QStringLiteral("A-1"));
-    m_window->FilterEdit->clear();
-    TypeText(m_window->FilterEdit, QStringLiteral("неполн"));
+    Child<QLineEdit>("FilterEdit")->clear();
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("неполн"));
     QCOMPARE(VisibleRows(), 1);
-    m_window->FilterEdit->clear();
+    Child<QLineEdit>("FilterEdit")->clear();
     QCOMPARE(VisibleRows(), 3);
 
     // Newest first to begin with, by the registration's moment.
@@ -235,29 +262,51 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
 
     // The whole folder: the two examinations read, the refused one left out.
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::ScoresCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
     const QList<QByteArray> lines = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(lines.size(), 4); // header, two rows, the empty rest after the last CR LF
     QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));
 
     // The semicolon choice, and a chosen set: only the rows selected.
-    m_window->SemicolonAction->setChecked(true);
+    Child<QAction>("SemicolonAction")->setChecked(true);
     View()->selectAll();
     View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("A-1")), 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     m_nextSavePath = m_dir->filePath(QStringLiteral("pairs.csv"));
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::PairsCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("PairsCsvButton")), Qt::LeftButton);
     const QList<QByteArray> pairs = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(pairs.size(), 3); // header and C-3's one part
     QVERIFY(pairs[0].contains("file;code;name;part;p1_2;"));
     QVERIFY(pairs[1].contains(";C-3;"));
 }
 
+// Each export of the table has its menu entry and its button; chosen from
+// the menu, each writes its kind of file.
+void TestReportWindow::everyExportOfTheTableWritesFromItsMenu()
+{
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    for (const TExport &what : Exports()) {
+        const QString name = QLatin1String(what.Name);
+        auto *action = m_window->findChild<QAction *>(name + QStringLiteral("Action"));
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->text(), QString::fromUtf8(what.MenuText));
+        QVERIFY2(Button(name + QStringLiteral("Button")), qPrintable(name));
+        m_nextSavePath = m_dir->filePath(name + QString::fromUtf8(what.FileName).section(QLatin1Char('.'), -1).prepend('.'));
+        action->trigger();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+        const QByteArray bytes = ReadAll(m_nextSavePath);
+        const QByteArray start = m_nextSavePath.endsWith(QLatin1String(".pdf"))   ? QByteArray("%PDF")
+                                 : m_nextSavePath.endsWith(QLatin1String(".svg")) ? QByteArray("<?xml")
+                                                                                   : QByteArray("\xEF\xBB\xBF");
+        QVERIFY2(bytes.startsWith(start), qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(bytes.left(20))));
+    }
+}
+
 void TestReportWindow::neverExportsOverARecord()
 {
     const QByteArray before = ReadAll(m_complete);
     m_nextSavePath = m_complete;
-    QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::SummaryCsv))), Qt::LeftButton);
+    QTest::mouseClick(Button(QStringLiteral("SummaryCsvButton")), Qt::LeftButton);
     QCOMPARE(m_told.size(), 1);
     QCOMPARE(ReadAll(m_complete), before);
 
@@ -270,7 +319,7 @@ void TestReportWindow::neverExportsOverARecord()
     for (const QString &path : {other, fifo}) {
         m_told.clear();
         m_nextSavePath = path;
-        QTest::mouseClick(Button(QStringLiteral("exportButton%1").arg(int(TExportKind::ScoresCsv))), Qt::LeftButton);
+        QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
         QCOMPARE(m_told.size(), 1);
         QVERIFY2(m_told.first().startsWith(QStringLiteral("Не записано: «")), qPrintable(m_told.first()));
     }
@@ -334,7 +383,7 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     QVERIFY(RowOfCode(QStringLiteral("N-9")) >= 0);
     // The examiner's choice stays where it was.
     QCOMPARE(View()->currentIndex().siblingAtColumn(TExaminationList::colCode).data().toString(), QStringLiteral("C-3"));
-    QVERIFY(m_window->HeaderLabel->text().contains(QStringLiteral("C-3")));
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("C-3")));
 
     // A folder that is not there yet lists nothing, and fills as the first examination is saved.
     const QString later = m_dir->filePath(QStringLiteral("later/results"));

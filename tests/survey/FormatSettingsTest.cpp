@@ -7,13 +7,16 @@
 
 namespace {
 
+// One-character separators are assigned as characters: g++ 12 at -O3 warns
+// falsely (-Wrestrict) on assigning a one-character literal to a std::string.
+
 // Russian workstation: "H:mm:ss", 24 hours, "dd.MM.yyyy".
 TFormatSettings Russian()
 {
     TFormatSettings s;
     s.ShortDateFormat = "dd.MM.yyyy";
-    s.DateSeparator = ".";
-    s.TimeSeparator = ":";
+    s.DateSeparator = '.';
+    s.TimeSeparator = ':';
     s.HourLeadingZero = false;
     return s;
 }
@@ -23,8 +26,8 @@ TFormatSettings UnitedStates()
 {
     TFormatSettings s;
     s.ShortDateFormat = "M/d/yyyy";
-    s.DateSeparator = "/";
-    s.TimeSeparator = ":";
+    s.DateSeparator = '/';
+    s.TimeSeparator = ':';
     s.TwelveHourClock = true;
     s.TimeAMString = "AM";
     s.TimePMString = "PM";
@@ -66,7 +69,7 @@ TFormatSettings TwelveHourLeadingZero()
 TFormatSettings DotSeparator()
 {
     TFormatSettings s = Russian();
-    s.TimeSeparator = ".";
+    s.TimeSeparator = '.';
     return s;
 }
 

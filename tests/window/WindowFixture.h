@@ -4,7 +4,7 @@
 #include "tests/support/DrivenClock.h"
 #include "window/About.h"
 #include "window/ProgramSeams.h"
-#include "window/QtText.h"
+#include "platform/QtText.h"
 #include "window/TORVEL12FmUnit.h"
 
 #include <QPointer>

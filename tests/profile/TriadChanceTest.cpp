@@ -1,5 +1,5 @@
-#include "survey/Profile.h"
-#include "survey/TriadChance.h"
+#include "profile/Profile.h"
+#include "profile/TriadChance.h"
 
 #include "tests/support/ReportFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "survey/TriadChance.h"
+#include "profile/TriadChance.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
@@ -190,7 +190,15 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     std::string csv(Bom);
     TCsvRow row(options);
     row.Text("file").Text("code").Text("name").Text("part");
-    ForEachPairByColumn([&](int i, int j) { row.Text("p" + std::to_string(i) + "_" + std::to_string(j)); });
+    // The column name is appended in place: g++ 12 at -O3 takes "p" + std::to_string(i) (an insert at the
+    // front of a temporary) for an overlapping copy and warns (-Wrestrict) falsely.
+    ForEachPairByColumn([&](int i, int j) {
+        std::string name = "p";
+        name += std::to_string(i);
+        name += '_';
+        name += std::to_string(j);
+        row.Text(name);
+    });
     csv += row.Take();
 
     const auto partRow = [&](const TExamination &exam, int part, const TAnswerMatrix &matrix) {

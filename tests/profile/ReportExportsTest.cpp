@@ -1,6 +1,6 @@
-#include "survey/ReportExports.h"
+#include "profile/ReportExports.h"
 
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
@@ -224,27 +224,4 @@ TEST(SummaryCsv, MeanAndSampleDeviationPerPartAndFactor)
     const TTable none = ParseCsv(SummaryCsv({}), ',');
     ASSERT_EQ(none.size(), 25u);
     EXPECT_EQ(none[1], (std::vector<std::string>{"1", "1", "0", "", ""}));
-}
-
-TEST(TextSummary, HoldsTheFiguresAndIsSafeOnATerminal)
-{
-    const TExamination exam = Examination("2026-12-22_093015_K-1.txt", "Иванов\x1b[2J", Nine, TScoreOf(Five));
-    TJournalFile journal;
-    journal.Answers.push_back({2, 1, 1, 2, 5, 700});
-    const std::string text = TextSummary(exam, &journal);
-    EXPECT_EQ(text.find('\x1b'), std::string::npos);
-    EXPECT_NE(text.find("Ф.И.О.: Иванов\\x1B[2J"), std::string::npos);
-    EXPECT_NE(text.find("Время части 2: 0:05:00"), std::string::npos);
-    EXPECT_NE(text.find("     1 |         99  15.00   1.0 |         55   8.33   6.5 |                -6.67  +5.5"),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Ранговая корреляция Спирмена: не определена"), std::string::npos);
-    EXPECT_NE(text.find("медиана 0.70 с, быстрейший 0.70 с, быстрее 1 с: 1 из 1"), std::string::npos);
-    EXPECT_NE(text.find("на все пары дан один и тот же ответ"), std::string::npos);
-    EXPECT_NE(text.find("12. " + std::string(FactorTexts[12])), std::string::npos);
-
-    const TExamination partial = Examination("b.txt", "B", Five, std::nullopt);
-    const std::string partialText = TextSummary(partial);
-    EXPECT_NE(partialText.find("не завершено"), std::string::npos);
-    EXPECT_EQ(partialText.find("Часть 2:"), std::string::npos);
 }

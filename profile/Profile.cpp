@@ -1,4 +1,4 @@
-#include "survey/Profile.h"
+#include "profile/Profile.h"
 
 #include "records/RecordReader.h"
 

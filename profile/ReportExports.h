@@ -5,10 +5,8 @@
 #include <vector>
 
 struct TExamination;
-struct TJournalFile;
-struct TProfile;
 
-// The examiner's exports as bytes: CSV files and the plain text summary.
+// The examiner's CSV exports as bytes.
 // Every CSV starts with a UTF-8 byte order mark, ends each row with CR LF and
 // quotes fields by the usual rules (a field holding the separator, a quote, a
 // CR or an LF is put in double quotes, quotes doubled). A text field that
@@ -40,10 +38,3 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 // One row per part and factor: part, factor, N, mean share, SD of the share
 // (sample SD, n - 1; empty for N < 2). Part 2 counts complete examinations.
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
-
-// The plain text summary of one examination (Russian, UTF-8, LF line ends):
-// header, scores of both parts, consistency, flags, answer times when a
-// journal is given, and the comparison of the parts. Control characters of
-// the stored texts are shown escaped, so the text is safe on a terminal.
-std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr);
-std::string TextSummary(const TExamination &examination, const TProfile &profile);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "survey/SurveyState.h"
-#include "survey/TriadChance.h"
+#include "profile/TriadChance.h"
 
 #include <array>
 #include <optional>

@@ -1,0 +1,282 @@
+#include "profile/ProfileText.h"
+
+#include "survey/TextScan.h"
+
+#include "records/RecordReader.h"
+#include "survey/SurveyTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const std::string Missing = "-";
+
+TFigure Number(double value, int decimals = 0, std::string unit = {})
+{
+    return {value, decimals, fsPlain, std::move(unit)};
+}
+
+TPhrase Plain(std::string text)
+{
+    return {std::move(text), {}};
+}
+
+TPhrase Count(long long value)
+{
+    return {"%1", {Number(static_cast<double>(value))}};
+}
+
+TPhrase OneFigure(TFigure figure)
+{
+    return {"%1", {std::move(figure)}};
+}
+
+// The digits of a non-negative finite number with `decimals` places and a
+// point, rounded half away from zero. to_chars rounds the exact binary value
+// correctly, halves to even; a half is exactly m * 10^d = k + 1/2, that is
+// m * 2^(d+1) an odd whole number, and is taken up by a nudge to the next
+// double above it.
+std::string RoundedDigits(double magnitude, int decimals)
+{
+    const double doubled = std::ldexp(magnitude, decimals + 1);
+    if (doubled < 0x1p52 && doubled == std::floor(doubled) && std::fmod(doubled, 2) == 1)
+        magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
+    std::array<char, 400> buffer{};
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string PlainText(double value, int decimals, const TNumberFormat &format)
+{
+    const std::string digits = RoundedDigits(std::abs(value), decimals);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    std::string text = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < point; ++i) {
+        if (i > 0 && (point - i) % 3 == 0)
+            text += format.GroupSeparator;
+        text += digits[i];
+    }
+    if (point < digits.size()) {
+        text += format.DecimalMark;
+        text += digits.substr(point + 1);
+    }
+    return text;
+}
+
+std::string DurationText(const std::optional<TRecordedPart> &part)
+{
+    return part ? StoredText(part->DurationText) : Missing;
+}
+
+std::vector<TLabelledText> HeaderOf(const TExamination &examination)
+{
+    return {
+        {"Дата", StoredText(examination.DateText)},
+        {"Код", StoredText(examination.SubjectCode)},
+        {"Фамилия И.О.", StoredText(examination.SubjectName)},
+        {"Время начала", StoredText(examination.StartTimeText)},
+        {"Часть 1, длительность", StoredText(examination.PartOne.DurationText)},
+        {"Часть 2, длительность", DurationText(examination.PartTwo)},
+        {"Время окончания", examination.Complete() ? StoredText(examination.EndTimeText) : Missing},
+        {"Обследование", examination.Complete() ? "полное" : "неполное: пройдена только часть 1"},
+    };
+}
+
+TProfileTable ScoresOf(const TProfile &profile)
+{
+    TProfileTable table;
+    table.Title = "Баллы по факторам (часть 1 - важность, часть 2 - выраженность)";
+    table.Columns = {"№",   "R 1", "% 1",    "ранг 1",   "вес 1, %",  "R 2",
+                     "% 2", "ранг 2", "вес 2, %", "Δ %, п.п.", "Δ ранга", "Фактор"};
+    for (int f = 1; f <= ProfileFactors; ++f) {
+        const auto i = static_cast<std::size_t>(f - 1);
+        std::vector<TPhrase> row{Count(f)};
+        const auto partCells = [&](const std::optional<TPartProfile> &part) {
+            const auto cell = [&](auto figure) {
+                row.push_back(part ? OneFigure(figure(*part)) : Plain(Missing));
+            };
+            cell([&](const TPartProfile &p) { return Number(p.Scores.RowSums[i]); });
+            cell([&](const TPartProfile &p) { return Number(p.Scores.Shares[i], 2); });
+            cell([&](const TPartProfile &p) { return TFigure{p.Scores.Ranks[i], 1, fsRank, {}}; });
+            cell([&](const TPartProfile &p) { return Number(100.0 * p.Priorities.Weights[i], 2); });
+        };
+        partCells(profile.PartOne);
+        partCells(profile.PartTwo);
+        if (profile.Comparison) {
+            row.push_back(OneFigure({profile.Comparison->ShareDifferences[i], 2, fsSigned, {}}));
+            row.push_back(OneFigure({profile.Comparison->RankDifferences[i], 1, fsSigned, {}}));
+        } else {
+            row.push_back(Plain(Missing));
+            row.push_back(Plain(Missing));
+        }
+        row.push_back(Plain(std::string(FactorTexts[f])));
+        table.Rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+TPhrase PairPhrase(const TDisagreement &pair)
+{
+    return {"%1-%2: ответ %3 (отношение %4, по весам %5)",
+            {Number(pair.Row), Number(pair.Column), Number(pair.Score), Number(pair.Ratio, 2),
+             Number(pair.WeightRatio, 2)}};
+}
+
+TProfileTable ConsistencyOf(const TProfile &profile)
+{
+    TProfileTable table;
+    table.Title = "Согласованность ответов (описательно, не оценка)";
+    table.Columns = {"Показатель", "Часть 1", "Часть 2"};
+    const auto add = [&](TPhrase label, const auto &value) {
+        table.Rows.push_back({std::move(label), value(profile.PartOne),
+                              profile.PartTwo ? value(*profile.PartTwo) : Plain(Missing)});
+    };
+    add({"Циклические тройки d (строгие, из %1; максимум %2, случайно около %3)",
+         {Number(220), Number(MaxCircularTriads), Number(ChanceCircularTriads)}},
+        [](const TPartProfile &p) { return Count(p.Triads.StrictCycles); });
+    add(Plain("Тройки с равенствами, не укладывающиеся в порядок"),
+        [](const TPartProfile &p) { return Count(p.Triads.TiedUnordered); });
+    add(Plain("Коэффициент согласованности ζ = 1 - d/70"),
+        [](const TPartProfile &p) { return OneFigure(Number(p.Triads.Zeta, 3)); });
+    add({"χ² для проверки на случайность (df = %1)", {Number(profile.PartOne.Triads.DegreesOfFreedom, 3)}},
+        [](const TPartProfile &p) { return OneFigure(Number(p.Triads.ChiSquare, 2)); });
+    add(Plain("p: вероятность столь малого d при случайных ответах"),
+        [](const TPartProfile &p) { return OneFigure(Number(p.Triads.PValue, 4)); });
+    add(Plain("λmax (главное собственное число)"),
+        [](const TPartProfile &p) { return OneFigure(Number(p.Priorities.LambdaMax, 3)); });
+    add(Plain("Индекс согласованности CI = (λmax - 12)/11"),
+        [](const TPartProfile &p) { return OneFigure(Number(p.Priorities.ConsistencyIndex, 3)); });
+    add(Plain("Отношение согласованности CR = CI/RI"), [](const TPartProfile &p) {
+        return TPhrase{"%1 (RI = %2)", {Number(p.Priorities.ConsistencyRatio, 3), Number(p.Priorities.RandomIndex, 3)}};
+    });
+    for (int k = 0; k < 3; ++k) {
+        add({"Расхождение с весами, %1-е по величине", {Number(k + 1)}}, [k](const TPartProfile &p) {
+            return PairPhrase(p.Priorities.WorstPairs[static_cast<std::size_t>(k)]);
+        });
+    }
+    return table;
+}
+
+std::vector<TPhrase> PatternLines(const TPartProfile &part)
+{
+    std::vector<TPhrase> lines;
+    const TPatternFlags &flags = part.Flags;
+    if (flags.AllEqual)
+        lines.push_back({"все %1 ответов одинаковы (балл %2)", {Number(ProfilePairs), Number(flags.DominantScore)}});
+    if (flags.OneSideOnly)
+        lines.push_back(Plain("все ответы по одну сторону шкалы"));
+    if (flags.OneButtonForMost && !flags.AllEqual)
+        lines.push_back({"одна кнопка в большинстве пар: балл %1 в %2 из %3",
+                         {Number(flags.DominantScore), Number(flags.DominantCount), Number(ProfilePairs)}});
+    if (flags.TooFast && flags.DurationSeconds)
+        lines.push_back({"часть пройдена за %1: меньше секунды на пару", {Number(*flags.DurationSeconds, 0, " с")}});
+    if (lines.empty())
+        lines.push_back(Plain("особых образцов ответов нет"));
+    if (part.Times) {
+        lines.push_back({"время ответа: медиана %1, самый быстрый %2, быстрее секунды %3 из %4",
+                         {Number(part.Times->MedianMs / 1000.0, 1, " с"), Number(part.Times->FastestMs / 1000.0, 1, " с"),
+                          Number(part.Times->UnderOneSecond), Number(part.Times->Count)}});
+    }
+    return lines;
+}
+
+std::vector<TPhrase> ComparisonLines(const TPartComparison &c)
+{
+    const std::string spearman = "Ранговая корреляция Спирмена между частями: ";
+    return {
+        c.Spearman ? TPhrase{spearman + "%1", {Number(*c.Spearman, 3)}} : Plain(spearman + "не определена (все ранги равны)"),
+        {"Доля веса, которую нужно перенести, чтобы профили совпали: %1", {Number(c.ShareToMove, 2, " п.п.")}},
+    };
+}
+
+TProfileTable MatrixOf(std::string title, const TAnswerMatrix &matrix)
+{
+    TProfileTable table;
+    table.Title = std::move(title);
+    table.Columns.emplace_back();
+    for (int j = 1; j <= TAnswerMatrix::Size; ++j)
+        table.Columns.push_back(std::to_string(j));
+    for (int i = 1; i <= TAnswerMatrix::Size; ++i) {
+        std::vector<TPhrase> row{Count(i)};
+        for (int j = 1; j <= TAnswerMatrix::Size; ++j)
+            row.push_back(Count(matrix(i, j)));
+        table.Rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+} // namespace
+
+std::string FigureText(const TFigure &figure, const TNumberFormat &format)
+{
+    if (!figure.Value || !std::isfinite(*figure.Value))
+        return Missing;
+    const double value = *figure.Value;
+    std::string text;
+    if (figure.Style == fsRank && std::abs(value - std::round(value)) < 1e-9)
+        text = std::to_string(std::lround(value));
+    else
+        text = PlainText(value, figure.Decimals, format);
+    if (figure.Style == fsSigned && value > 0 && text != PlainText(0, figure.Decimals, format))
+        text.insert(0, "+");
+    return text + figure.Unit;
+}
+
+std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format)
+{
+    std::string text;
+    const std::string &pattern = phrase.Pattern;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const int number = pattern[i] == '%' && i + 1 < pattern.size() ? pattern[i + 1] - '0' : 0;
+        if (number >= 1 && number <= static_cast<int>(phrase.Figures.size())) {
+            text += FigureText(phrase.Figures[static_cast<std::size_t>(number - 1)], format);
+            ++i;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
+}
+
+std::string StoredText(std::string_view text)
+{
+    // One escaping for every output: the command line's, the window's, the PDF's.
+    return PrintableText(text);
+}
+
+TPhrase ScoreNote()
+{
+    return {"R - сумма баллов строки фактора (11..99, в среднем 55); % - доля R от %1 (равная доля %2); "
+            "ранг 1 - наибольшая сумма, равные делят средний ранг; "
+            "вес - главный собственный вектор мультипликативной шкалы; Δ - часть 2 минус часть 1.",
+            {Number(ProfileTotal), Number(EqualShare, 2, " %")}};
+}
+
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile)
+{
+    TProfileText text;
+    text.Title = std::string(SurveyText::ApplicationTitle) + " - профиль трудовой мотивации";
+    text.File = {"Файл", StoredText(examination.FileName)};
+    text.Header = HeaderOf(examination);
+    text.Scores = ScoresOf(profile);
+    text.ScoreNote = ScoreNote();
+    text.PatternsTitle = "Особенности ответов";
+    text.Patterns.push_back({"Часть 1", PatternLines(profile.PartOne)});
+    if (profile.PartTwo)
+        text.Patterns.push_back({"Часть 2", PatternLines(*profile.PartTwo)});
+    text.ComparisonTitle = "Две части вместе";
+    if (profile.Comparison)
+        text.Comparison = ComparisonLines(*profile.Comparison);
+    text.Consistency = ConsistencyOf(profile);
+    text.Matrices.push_back(
+        MatrixOf("Матрица части 1 (строка - фактор слева, столбец - фактор справа)", examination.PartOne.Matrix));
+    if (examination.PartTwo)
+        text.Matrices.push_back(MatrixOf("Матрица части 2", examination.PartTwo->Matrix));
+    return text;
+}

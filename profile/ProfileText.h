@@ -1,0 +1,107 @@
+#pragma once
+
+#include "profile/Profile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TExamination;
+struct TJournalFile;
+
+// The one text model of an examination's profile: what the examiner reads of
+// it, in labelled rows, tables and lines, with every figure kept as a number
+// (its value, its places, its unit). The window, the PDF report and the
+// command line's text all render this model, so they say the same in the
+// same words; only the layout is theirs.
+
+// How numbers are written: the decimal mark and what parts the thousands.
+struct TNumberFormat
+{
+    std::string_view DecimalMark;
+    std::string_view GroupSeparator;
+};
+// A decimal comma and a no-break space between thousands, as Russian is written.
+inline constexpr TNumberFormat RussianNumbers{",", "\u00A0"};
+
+enum TFigureStyle {
+    fsPlain,  // the number as it is
+    fsSigned, // a '+' before a positive number that does not show as zero
+    fsRank,   // a whole rank without decimals ("3"), a shared one with them ("2,5")
+};
+
+// One figure. Rounded to Decimals places half away from zero; "-" when there
+// is no value (part 2 not taken) or it is not finite.
+struct TFigure
+{
+    std::optional<double> Value;
+    int Decimals = 0;
+    TFigureStyle Style = fsPlain;
+    std::string Unit; // written after the number: " с", " п.п."
+};
+
+// A text with figures in it: %1, %2, ... in Pattern stand for Figures[0],
+// Figures[1], ... A phrase without figures is its pattern as it is.
+struct TPhrase
+{
+    std::string Pattern;
+    std::vector<TFigure> Figures;
+};
+
+// A table: column heads (none: no head row) and rows of cells.
+struct TProfileTable
+{
+    std::string Title;
+    std::vector<std::string> Columns;
+    std::vector<std::vector<TPhrase>> Rows;
+};
+
+struct TLabelledText
+{
+    std::string Label;
+    std::string Value;
+};
+
+// One part's lines under the part's name.
+struct TPartLines
+{
+    std::string Part; // "Часть 1"
+    std::vector<TPhrase> Lines;
+};
+
+struct TProfileText
+{
+    std::string Title;
+    TLabelledText File;                // the record file, as the reader was given it
+    std::vector<TLabelledText> Header; // date, code, name, start, durations, end, completeness
+    // Per factor: №, then per part R, share, rank and weight, then the
+    // differences of share and rank, and last the factor's text. Part 2's
+    // cells are "-" when it was not taken.
+    TProfileTable Scores;
+    TPhrase ScoreNote;                 // what the score columns mean
+    std::string PatternsTitle;
+    std::vector<TPartLines> Patterns;  // answer patterns and answer times, per part
+    std::string ComparisonTitle;
+    std::vector<TPhrase> Comparison;   // the two parts together; empty without part 2
+    TProfileTable Consistency;         // label, part 1, part 2
+    std::vector<TProfileTable> Matrices; // per part taken: a head of column numbers, rows led by their number
+};
+
+// What stands where part 2's matrix or chart would be, when it was not taken.
+inline constexpr std::string_view PartTwoNotTakenText = "Часть 2 не пройдена";
+
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile);
+// What the score columns mean: the same for every profile.
+TPhrase ScoreNote();
+
+std::string FigureText(const TFigure &figure, const TNumberFormat &format = RussianNumbers);
+std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);
+
+// A stored text (valid UTF-8) with its control characters (C0, DEL, C1)
+// written as \xNN, so that it stays on one line and sends nothing to a terminal.
+std::string StoredText(std::string_view text);
+
+// The model as plain text (UTF-8, LF line ends), for a terminal or a file.
+std::string TextSummary(const TProfileText &text);
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr);

@@ -1,0 +1,96 @@
+#include "report/Exports.h"
+
+#include "platform/QtText.h"
+#include "profile/ReportExports.h"
+#include "report/Charts.h"
+#include "report/OutputFile.h"
+#include "report/ReportPdf.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using TCsvWriter = std::string (*)(const std::vector<TExamination> &, const TCsvOptions &);
+
+// With ';' as the separator the decimal mark is a comma, so that a
+// spreadsheet set up for a decimal comma (and R's read.csv2) reads the
+// numbers as numbers.
+template <TCsvWriter Csv>
+bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
+{
+    TCsvOptions csv;
+    csv.Separator = source.Separator == QLatin1Char(';') ? ';' : ',';
+    csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
+    const std::string bytes = Csv(source.Examinations, csv);
+    return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+}
+
+bool WritePdf(const QString &out, const TExportSource &source, QString &error)
+{
+    return WriteOutput(out, ReportPdf(*source.Examination, *source.Profile), error);
+}
+
+// A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
+bool WriteCharts(const QString &out, const TExportSource &source, QString &error)
+{
+    QFileInfo info(out);
+    if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
+        && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+        info.setFile(out + QStringLiteral(".png"));
+    const TShareChartData data = ChartDataOf(*source.Profile);
+    if (!SaveChartPicture(info.filePath(), TChartKind::Bars, data, error))
+        return false;
+    const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
+    if (NamesAnInput(gridPath, source.Inputs)) {
+        error = KeptRecordText(gridPath);
+        return false;
+    }
+    return SaveChartPicture(gridPath, TChartKind::Grid, data, error);
+}
+
+const std::array<TExport, 5> Table{{
+    {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
+     WritePdf},
+    {"Charts", nullptr, "&Графики (SVG, PNG)...", "Графики в файл...", "Графики: рисунок SVG или PNG",
+     "SVG (*.svg);;PNG (*.png)", "-доли.svg", true, WriteCharts},
+    {"ScoresCsv", "--scores-csv", "CSV: &баллы...", "Баллы CSV...", "CSV: баллы и доли, строка на обследование",
+     "CSV (*.csv)", "баллы.csv", false, WriteCsv<ScoresCsv>},
+    {"PairsCsv", "--pairs-csv", "CSV: &ответы по парам...", "Пары CSV...",
+     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<PairsCsv>},
+    {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
+     "CSV (*.csv)", "сводка.csv", false, WriteCsv<SummaryCsv>},
+}};
+
+} // namespace
+
+std::span<const TExport> Exports()
+{
+    return Table;
+}
+
+const TExport *ExportNamed(const QString &name)
+{
+    for (const TExport &e : Table) {
+        if (name == QLatin1String(e.Name))
+            return &e;
+    }
+    return nullptr;
+}
+
+const TExport *ExportOfOption(const QString &option)
+{
+    for (const TExport &e : Table) {
+        if (e.Option && option == QLatin1String(e.Option))
+            return &e;
+    }
+    return nullptr;
+}
+
+QString KeptRecordText(const QString &path)
+{
+    return QStringLiteral("«%1» - файл результатов; он не будет перезаписан.").arg(QDir::toNativeSeparators(path));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "profile/Profile.h"
+#include "records/RecordReader.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <span>
+#include <vector>
+
+// What an export is written from.
+struct TExportSource
+{
+    std::vector<TExamination> Examinations;    // a group export's examinations
+    const TExamination *Examination = nullptr; // a one-examination export's, with its profile
+    const TProfile *Profile = nullptr;
+    QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
+    QStringList Inputs;                        // the record files read: never written over
+};
+
+// One of the examiner's exports, as the menu, the buttons, the command line
+// and the tests all know it.
+struct TExport
+{
+    const char *Name;         // the object names of its menu action and button: Name + "Action", Name + "Button"
+    const char *Option;       // on the command line; null where it has none
+    const char *MenuText;
+    const char *ButtonText;
+    const char *Title;        // of the file dialog
+    const char *Filter;       // of the file dialog
+    const char *FileName;     // proposed; for a one-examination export, after the record's own name
+    bool OneExamination;      // the selected examination, or a group of them
+    // Writes the export to `out` ("-": standard output); false with the reason.
+    bool (*Write)(const QString &out, const TExportSource &source, QString &error);
+};
+
+std::span<const TExport> Exports();
+const TExport *ExportNamed(const QString &name);     // null when none is
+const TExport *ExportOfOption(const QString &option); // null when none is
+
+// Why `path` is not written: it is one of the record files read.
+QString KeptRecordText(const QString &path);

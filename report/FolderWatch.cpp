@@ -1,0 +1,38 @@
+#include "report/FolderWatch.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+TFolderWatch::TFolderWatch(QObject *parent)
+    : QObject(parent)
+{
+    m_watcher = new QFileSystemWatcher(this);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(250); // a save renames a file; wait for the folder to settle
+    connect(m_settle, &QTimer::timeout, this, &TFolderWatch::Changed);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
+}
+
+void TFolderWatch::Watch(const QString &folder)
+{
+    const QStringList watched = m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    if (!QFileInfo(folder).isDir()) {
+        QString above = QFileInfo(folder).path();
+        while (!QFileInfo(above).isDir() && above != QFileInfo(above).path())
+            above = QFileInfo(above).path();
+        if (QFileInfo(above).isDir())
+            m_watcher->addPath(above);
+        return;
+    }
+    QStringList folders{folder};
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    m_watcher->addPaths(folders);
+}

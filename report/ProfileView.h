@@ -1,0 +1,47 @@
+#pragma once
+
+#include "profile/Profile.h"
+#include "report/RecordFolder.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QTabWidget;
+class QTableWidget;
+class TChartView;
+
+// The selected examination as the examiner's window shows it: the header,
+// and four tabs (scores, charts, consistency, matrices) rendered from the
+// profile's text model, with a row for the window's buttons below them.
+// Its widgets are found by their object names: HeaderLabel, DetailTabs,
+// ScoresTable, ScoreNote, chartBars, chartGrid, FactorKey, ConsistencyTable,
+// PatternsLabel, MatrixOne, MatrixTwo.
+class TProfileView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TProfileView(QWidget *parent = nullptr);
+
+    // record: null when nothing is selected; profile: the record's, when it was read.
+    void Show(const TLoadedRecord *record, const TProfile *profile);
+    QHBoxLayout *ButtonRow() const { return m_buttons; }
+
+private:
+    QWidget *BuildScores();
+    QWidget *BuildCharts();
+    QWidget *BuildConsistency();
+    QWidget *BuildMatrices();
+    void Clear(const QString &why);
+
+    QLabel *m_header = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QTableWidget *m_scores = nullptr;
+    QTableWidget *m_consistency = nullptr;
+    QLabel *m_patterns = nullptr;
+    QTableWidget *m_matrixOne = nullptr;
+    QTableWidget *m_matrixTwo = nullptr;
+    TChartView *m_bars = nullptr;
+    TChartView *m_grid = nullptr;
+    QHBoxLayout *m_buttons = nullptr;
+};
