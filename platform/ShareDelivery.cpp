@@ -43,6 +43,9 @@ std::map<QString, TLocalExamination> LocalExaminations(const QString &folder)
     for (const QString &name : names) {
         if (name.contains(QChar::ReplacementCharacter))
             continue; // a name that is not UTF-8 is none of the store's
+        // Only the store's own files: their names begin with the registration's moment.
+        if (!StampFromFileName(name.toStdString()))
+            continue;
         const TFolderFileKind kind = ClassifyFolderFile(name.toStdString());
         if (kind == fkRecord)
             examinations[StemOf(name, kind)].Record = name;
@@ -169,6 +172,14 @@ TDeliveryState DeliverWaiting(const QString &localFolder, const QString &share, 
         if (!folderReady) {
             if (!QFileInfo(share).isDir()) {
                 state.Error = ShareAwayReason(share);
+                stopped = true;
+                wait();
+                continue;
+            }
+            // A link in the workstation folder's place could lead anywhere: never followed.
+            if (QFileInfo(folder).isSymLink()) {
+                state.Error = QStringLiteral("в общей папке на месте папки «%1» ссылка")
+                                  .arg(QDir::toNativeSeparators(folder));
                 stopped = true;
                 wait();
                 continue;

@@ -173,6 +173,17 @@ TEST_F(ShareDeliveryTest, EachSaveIsDeliveredOnceAndALaterStateReplacesOnlyItsOw
     ExpectDeliveredOnce({Local()}, Station());
 }
 
+TEST_F(ShareDeliveryTest, OnlyTheStoresOwnFilesGo)
+{
+    TRecordStore store(Local());
+    Examine(store, "Своё", 1, true);
+    Write(Local() + "/заметки.txt", "the examiner's notes\r\n");
+    Write(Local() + "/.2026-12-22_093015_K-17.txt.tmp-1-1", "a temporary file");
+    Write(Local() + "/2026-12-22_093015_K-17.csv", "an export");
+    EXPECT_TRUE(Deliver().Waiting.isEmpty());
+    EXPECT_EQ(QDir(Station()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 TEST_F(ShareDeliveryTest, AJournalIsDeliveredUpToItsLastWholeLineAndTheRestFollows)
 {
     TRecordStore store(Local());
@@ -223,6 +234,18 @@ TEST_F(ShareDeliveryTest, WhileTheShareIsAwayOrBlockedEveryFileWaitsAndTheShareC
              (void)share;
          },
          "путь к папке занят файлом"},
+        {"a link in the place of the workstation's folder, leading elsewhere",
+         [](const QString &share, const QString &station) {
+             ASSERT_TRUE(QDir(station).removeRecursively());
+             ASSERT_TRUE(QDir().mkdir(share + "/elsewhere"));
+             ASSERT_TRUE(QFile::link(share + "/elsewhere", station));
+         },
+         [](const QString &share, const QString &station) {
+             EXPECT_TRUE(QDir(share + "/elsewhere").isEmpty()) << "the link was followed";
+             ASSERT_TRUE(QFile::remove(station));
+             ASSERT_TRUE(QDir(share + "/elsewhere").removeRecursively());
+         },
+         "ссылка"},
     };
     TRecordStore store(Local());
     int seed = 0;
