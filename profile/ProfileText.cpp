@@ -84,7 +84,8 @@ std::vector<TLabelledText> HeaderOf(const TExamination &examination)
         {"Часть 1, длительность", StoredText(examination.PartOne.DurationText)},
         {"Часть 2, длительность", DurationText(examination.PartTwo)},
         {"Время окончания", examination.Complete() ? StoredText(examination.EndTimeText) : Missing},
-        {"Обследование", examination.Complete() ? "полное" : "неполное: пройдена только часть 1"},
+        {"Обследование", std::string(examination.Complete() ? "полное" : "неполное: пройдена только часть 1")
+                             + (examination.Encoding == reUtf8 ? "" : ", файл в кодировке Windows-1251")},
     };
 }
 

@@ -18,6 +18,13 @@
 // RecordSizeLimit + 1 bytes of a file and hand those over with its true size.
 inline constexpr std::size_t RecordSizeLimit = 1 << 20;
 
+// The code page a record file was written in: the questionnaire writes
+// UTF-8; older Windows programs wrote the Windows Cyrillic code page.
+enum TRecordEncoding {
+    reUtf8,
+    reWindows1251,
+};
+
 // One part of an examination as the record holds it.
 struct TRecordedPart
 {
@@ -34,6 +41,8 @@ struct TRecordedPart
 struct TExamination
 {
     std::string FileName;       // as handed to the reader
+    // The file's code page; the texts here are UTF-8 whatever it was.
+    TRecordEncoding Encoding = reUtf8;
     std::string DateText;
     std::string SubjectCode;
     std::string SubjectName;
@@ -73,6 +82,12 @@ struct TRecordReadResult
 // values 0..9 each led by two blanks, a diagonal cell that is not 0, mirror
 // cells that do not add up to 10, anything after the end time. `fileSize` is
 // the file's true size when the caller read only a prefix (0: bytes.size()).
+// Bytes that are not UTF-8 are read as Windows-1251 when the file has no byte
+// order mark, no byte 0x98 (undefined there), no line that is UTF-8 by itself
+// with a character beyond ASCII (a file of both), and every fixed text then
+// matches exactly, part 1's at least; otherwise they are refused as not UTF-8.
+// Such a file's other faults are refused with the code page named. A UTF-8
+// file is never read as Windows-1251.
 TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);
 
 // One confirmed answer from an answer journal.

@@ -43,7 +43,8 @@ QString DisplayText(const TLoadedRecord &record, int column)
     case TExaminationList::colName:
         return e ? Q(StoredText(e->SubjectName)) : QString();
     case TExaminationList::colState:
-        return StateText(record);
+        // A record an older Windows program wrote says so: «полное, Windows-1251».
+        return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
     case TExaminationList::colFile:
         return QFileInfo(record.Path).fileName();
     default:

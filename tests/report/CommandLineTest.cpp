@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,27 @@ TEST_F(CommandLine, TextSummaryShowsTheExaminationAsStored)
     const QString text = QString::fromUtf8(run.Out);
     EXPECT_TRUE(text.contains(QStringLiteral("C-3")));
     EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б.")));
+}
+
+TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
+{
+    // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
+    QStringEncoder toWindows1251("windows-1251");
+    ASSERT_TRUE(toWindows1251.isValid());
+    const QString older = Out(QStringLiteral("older.txt"));
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(toWindows1251.encode(QString::fromUtf8(ReadAll(Interrupted))));
+    file.close();
+
+    const TRun run = RunTool({QStringLiteral("--text"), older});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QString text = QString::fromUtf8(run.Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б."))) << run.Out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("неполное: пройдена только часть 1, файл в кодировке Windows-1251")))
+        << run.Out.toStdString();
+    // The same record in UTF-8 says nothing of a code page.
+    EXPECT_FALSE(QString::fromUtf8(RunTool({QStringLiteral("--text"), Interrupted}).Out).contains(QStringLiteral("1251")));
 }
 
 TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -57,6 +58,7 @@ private slots:
     void neverExportsOverARecord();
     void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
+    void listsARecordOfAnOlderProgramByItsCodePage();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -398,6 +400,26 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     maker.Day = 23;
     maker.Write(QStringLiteral("S-1"), QStringLiteral("Вложенный"), [](int, int, int) { return 3; }, false);
     QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 5, 10000);
+}
+
+void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
+{
+    // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
+    QStringEncoder toWindows1251("windows-1251");
+    QVERIFY(toWindows1251.isValid());
+    const QByteArray bytes = toWindows1251.encode(QString::fromUtf8(ReadAll(m_complete)));
+    QVERIFY(!toWindows1251.hasError());
+    const QString older = m_dir->filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(older));
+    QFile file(older + QLatin1Char('/') + QFileInfo(m_complete).fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    m_window->OpenFolder(older);
+    QCOMPARE(VisibleRows(), 1);
+    QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
+    QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
 }
 
 QTEST_MAIN(TestReportWindow)
