@@ -24,7 +24,7 @@ struct TExport;
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
-// exports' Name + "Action" and Name + "Button", SemicolonAction.
+// exports' Name + "Action" and Name + "Button", FormulaGuardAction.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
