@@ -2,6 +2,8 @@
 
 #include "report/Exports.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <iterator>
 
@@ -33,11 +35,34 @@ TParsedArguments Fail(const QString &error)
 
 } // namespace
 
+QChar CsvSeparatorOfLocale(const QString &lcAll, const QString &lcNumeric, const QString &lang)
+{
+    QString name = !lcAll.isEmpty() ? lcAll : !lcNumeric.isEmpty() ? lcNumeric : lang;
+    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return QLatin1Char(',');
+    const QLocale locale(name);
+    return locale.language() != QLocale::C && locale.decimalPoint() == QLatin1String(",") ? QLatin1Char(';')
+                                                                                          : QLatin1Char(',');
+}
+
+QChar DefaultCsvSeparator()
+{
+#ifdef _WIN32
+    return QLocale::system().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
+#else
+    return CsvSeparatorOfLocale(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_NUMERIC"),
+                                qEnvironmentVariable("LANG"));
+#endif
+}
+
 TParsedArguments ParseReportArguments(const QStringList &arguments)
 {
     TReportOptions options;
+    options.Separator = DefaultCsvSeparator();
     bool commandGiven = false;
     bool separatorGiven = false;
+    bool guardGiven = false;
     QStringList operands;
     bool optionsEnded = false;
 
@@ -66,6 +91,11 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
             separatorGiven = true;
             continue;
         }
+        if (argument == QLatin1String("--no-formula-guard")) {
+            options.FormulaGuard = false;
+            guardGiven = true;
+            continue;
+        }
         const auto *known = std::find_if(std::begin(Commands), std::end(Commands),
                                          [&](const TCommandName &c) { return argument == QLatin1String(c.Name); });
         const TExport *exported = ExportOfOption(argument);
@@ -81,6 +111,8 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
     const TReportCommand command = options.Command;
     if (separatorGiven && !IsCsv(options))
         return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
+    if (guardGiven && !IsCsv(options))
+        return Fail(QStringLiteral("--no-formula-guard относится только к выгрузкам CSV"));
     if (command == TReportCommand::Help || command == TReportCommand::Version) {
         if (!operands.isEmpty())
             return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
@@ -119,7 +151,10 @@ QString ReportUsage()
         "\n"
         "PATH - файл результатов или папка (читается со всеми вложенными папками).\n"
         "OUT - имя обычного файла (не записи обследования) или '-' для стандартного вывода.\n"
-        "--separator ';' - разделитель CSV (',' по умолчанию).\n"
+        "--separator ';' - разделитель CSV; по умолчанию по языковым настройкам (LC_ALL, LC_NUMERIC, LANG):\n"
+        "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"
+        "--no-formula-guard - не ставить апостроф перед текстом, начинающимся с =, +, -, @\n"
+        "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
         "\n"
         "Код возврата: 0 - все файлы прочитаны; 1 - какой-то файл отклонён (причина в stderr,\n"
         "остальное записано) или вывод не записан; 2 - ошибка в командной строке.\n");

@@ -94,11 +94,14 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
 
     TExportSource source;
     source.Separator = options.Separator;
+    source.FormulaGuard = options.FormulaGuard;
     std::optional<TProfile> profile;
     for (const TLoadedRecord &record : records) {
         source.Inputs << record.Path;
-        if (record.Ok())
+        if (record.Ok()) {
             source.Examinations.push_back(*record.Examination);
+            source.Journals.push_back(JournalOf(record));
+        }
     }
     if (what.OneExamination) {
         const TLoadedRecord &record = records.front();

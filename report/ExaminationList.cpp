@@ -32,6 +32,21 @@ QString StateText(const TLoadedRecord &record)
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 
+// Where the copies of a record lie, each as its folder's name and its own:
+// «; копия: б/2026-12-01_080000_K-17.txt».
+QString CopiesText(const TLoadedRecord &record)
+{
+    if (record.Copies.isEmpty())
+        return {};
+    QStringList shown;
+    for (const QString &copy : record.Copies) {
+        const QFileInfo info(copy);
+        shown << QDir::toNativeSeparators(info.dir().dirName() + QLatin1Char('/') + info.fileName());
+    }
+    return (record.Copies.size() == 1 ? QStringLiteral("; копия: ") : QStringLiteral("; копии: "))
+           + shown.join(QStringLiteral(", "));
+}
+
 QString DisplayText(const TLoadedRecord &record, int column)
 {
     const TExamination *e = record.Ok() ? &*record.Examination : nullptr;
@@ -48,7 +63,7 @@ QString DisplayText(const TLoadedRecord &record, int column)
         // A record an older Windows program wrote says so: «полное, Windows-1251».
         return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
     case TExaminationList::colFile:
-        return QFileInfo(record.Path).fileName();
+        return QFileInfo(record.Path).fileName() + CopiesText(record);
     default:
         return {};
     }
@@ -60,6 +75,7 @@ void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
 {
     beginResetModel();
     m_records = std::move(records);
+    MergeCopies(m_records);
     endResetModel();
 }
 
@@ -71,7 +87,7 @@ const TLoadedRecord *TExaminationList::RecordAt(int row) const
 int TExaminationList::RowOfPath(const QString &path) const
 {
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].Path == path)
+        if (m_records[i].Path == path || m_records[i].Copies.contains(path))
             return static_cast<int>(i);
     }
     return -1;
@@ -95,8 +111,14 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(*record, index.column());
-    case Qt::ToolTipRole:
-        return record->Ok() ? record->Path : record->Refusal;
+    case Qt::ToolTipRole: {
+        if (!record->Ok())
+            return record->Refusal;
+        QStringList where{QDir::toNativeSeparators(record->Path)};
+        for (const QString &copy : record->Copies)
+            where << QStringLiteral("копия: ") + QDir::toNativeSeparators(copy);
+        return where.join(QLatin1Char('\n'));
+    }
     case SortRole:
         // The date column sorts by the moment, not by the regional date text.
         if (index.column() == colDate || index.column() == colStart)

@@ -17,6 +17,8 @@ struct TExportSource
     const TExamination *Examination = nullptr; // a one-examination export's, with its profile
     const TProfile *Profile = nullptr;         // none for a part 1 without all its answers: no figures, refused
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
+    bool FormulaGuard = true;                  // of the CSV files: see TCsvOptions
+    std::vector<const TJournalFile *> Journals; // beside Examinations: each one's answer journal, or null
     QStringList Inputs;                        // the record files read: never written over
 };
 
