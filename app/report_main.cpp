@@ -63,7 +63,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Qt's own dialogs (file dialogs, the replace question) in Russian too.
     InstallRussianQtTranslations(application);
-    TReportWindow window(options.Paths.isEmpty() ? TRecordStore::DefaultFolder() : options.Paths.first());
+    TReportWindow window(options.Paths.isEmpty() ? QStringList{TRecordStore::DefaultFolder()} : options.Paths);
     window.show();
     return QApplication::exec();
 }

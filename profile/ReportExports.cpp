@@ -273,8 +273,16 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     // of an examination already counted is passed over.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
     std::set<std::string> counted;
+    // A record saved after part 1 beside the complete one (IsEarlierState) is that examination again.
+    std::set<std::string> completePartOnes;
+    for (const TExamination &exam : examinations) {
+        if (exam.Complete())
+            completePartOnes.insert(PartOneIdentity(exam));
+    }
     for (const TExamination &exam : examinations) {
         if (!counted.insert(ExaminationIdentity(exam)).second)
+            continue;
+        if (!exam.Complete() && exam.PartOneWhole() && completePartOnes.count(PartOneIdentity(exam)))
             continue;
         // A part rebuilt from a journal that lacks some of its answers has no share to average.
         if (exam.PartOneWhole())

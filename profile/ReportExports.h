@@ -50,5 +50,6 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 
 // One row per part and factor: part, factor, N, mean share, SD of the share
 // (sample SD, n - 1; empty for N < 2). Part 2 counts complete examinations.
-// Copies of one record (the same ExaminationIdentity) count once.
+// Copies of one record (the same ExaminationIdentity) count once, and so
+// does a record saved after part 1 beside its complete state (IsEarlierState).
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});

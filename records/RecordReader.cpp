@@ -439,3 +439,18 @@ std::string ExaminationIdentity(const TExamination &examination)
         text[static_cast<std::size_t>(i)] = Digits[hash & 0xF];
     return text;
 }
+
+std::string PartOneIdentity(const TExamination &examination)
+{
+    TExamination partOne = examination;
+    partOne.PartTwo.reset();
+    partOne.EndTimeText.clear();
+    return ExaminationIdentity(partOne);
+}
+
+bool IsEarlierState(const TExamination &earlier, const TExamination &later)
+{
+    // A part 1 rebuilt from a journal that lacks answers is no saved state.
+    return !earlier.Complete() && later.Complete() && earlier.PartOneWhole()
+           && PartOneIdentity(earlier) == PartOneIdentity(later);
+}

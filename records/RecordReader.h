@@ -75,6 +75,16 @@ struct TExamination
 // part 1 beside the complete record.
 std::string ExaminationIdentity(const TExamination &examination);
 
+// The same digest of the registration and part 1 alone (its duration and
+// answers). A record saved after part 1 and the complete record of the same
+// examination agree on it: a delivered copy may be such an earlier state of
+// a record kept complete locally.
+std::string PartOneIdentity(const TExamination &examination);
+
+// Whether `earlier` is that examination as saved after part 1, and `later`
+// the same examination with part 2 too: it is then no examination of its own.
+bool IsEarlierState(const TExamination &earlier, const TExamination &later);
+
 // Why a file was not read.
 struct TReadRefusal
 {

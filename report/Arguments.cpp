@@ -124,8 +124,7 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         options.Out = operands.takeFirst();
     }
     if (command == TReportCommand::Window) {
-        if (operands.size() > 1)
-            return Fail(QStringLiteral("окно открывается на одной папке или одном файле"));
+        // Several folders at once: a testing room's share beside a local folder.
     } else if (operands.isEmpty()) {
         return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
     } else if (options.Export && options.Export->OneExamination && operands.size() > 1) {
@@ -141,7 +140,7 @@ QString ReportUsage()
 {
     return QStringLiteral(
         "Использование:\n"
-        "  torvel12-report [PATH]                   окно просмотра результатов (по умолчанию папка опросника)\n"
+        "  torvel12-report [PATH...]                окно просмотра результатов (по умолчанию папка опросника)\n"
         "  torvel12-report --text PATH...           текстовая сводка каждого обследования\n"
         "  torvel12-report --scores-csv OUT PATH... CSV: строка на обследование (баллы, доли, согласованность)\n"
         "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
@@ -149,7 +148,8 @@ QString ReportUsage()
         "  torvel12-report --pdf OUT FILE           отчёт PDF об одном обследовании\n"
         "  torvel12-report --help | --version\n"
         "\n"
-        "PATH - файл результатов или папка (читается со всеми вложенными папками).\n"
+        "PATH - файл результатов или папка (читается со всеми вложенными папками); из нескольких\n"
+        "папок (общая папка и папка этого компьютера) каждое обследование берётся один раз.\n"
         "OUT - имя обычного файла (не записи обследования) или '-' для стандартного вывода.\n"
         "--separator ';' - разделитель CSV; по умолчанию по языковым настройкам (LC_ALL, LC_NUMERIC, LANG):\n"
         "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"

@@ -17,7 +17,7 @@ struct TReportOptions
     TReportCommand Command = TReportCommand::Window;
     const TExport *Export = nullptr; // the export, for TReportCommand::Export
     QString Out;        // the exports' and the PDF's output: a file name or "-"
-    QStringList Paths;  // record files or folders; for the window at most one
+    QStringList Paths;  // record files or folders
     QChar Separator = QLatin1Char(','); // the locale's (DefaultCsvSeparator) unless --separator is given
     bool FormulaGuard = true;           // --no-formula-guard: off
 };

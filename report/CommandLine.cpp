@@ -53,6 +53,19 @@ bool TellRefusals(const std::vector<TLoadedRecord> &records)
     return refused;
 }
 
+// Tells each subject code that two different examinations have (copies of
+// one examination are one, as in the window's list): a code given twice in
+// a testing room, or files of two rooms put together. Not a refusal.
+void TellSharedCodes(const std::vector<TLoadedRecord> &records)
+{
+    std::vector<TLoadedRecord> examinations = records;
+    MergeCopies(examinations);
+    if (!FlagSharedCodes(examinations))
+        return;
+    for (const QString &line : SharedCodeLines(examinations))
+        PrintReportError(line);
+}
+
 const TJournalFile *JournalOf(const TLoadedRecord &record)
 {
     return record.Journal ? &*record.Journal : nullptr;
@@ -161,5 +174,6 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
+    TellSharedCodes(records);
     return options.Command == TReportCommand::Text ? RunText(records) : RunExport(options, records);
 }

@@ -1,11 +1,14 @@
 #include "report/ExaminationList.h"
 
+#include "platform/RecordStore.h"
 #include "report/ProfileTexts.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QStyle>
 
 namespace {
 
@@ -47,7 +50,37 @@ QString CopiesText(const TLoadedRecord &record)
            + shown.join(QStringLiteral(", "));
 }
 
-QString DisplayText(const TLoadedRecord &record, int column)
+// An earlier state's files: «; сохранение после части 1: R101/2026-12-01_080000_K-17.txt».
+QString EarlierCopiesText(const TLoadedRecord &record)
+{
+    QStringList shown;
+    for (const QString &copy : record.EarlierCopies) {
+        const QFileInfo info(copy);
+        shown << QDir::toNativeSeparators(info.dir().dirName() + QLatin1Char('/') + info.fileName());
+    }
+    return shown.isEmpty() ? QString() : QStringLiteral("; сохранение после части 1: ") + shown.join(QStringLiteral(", "));
+}
+
+// The workstations of the examination's files (its copies' too): the folder
+// each lies in under the opened folder; a file of the questionnaire's own
+// folder on this computer is «этот компьютер».
+QString WorkstationText(const TLoadedRecord &record, const QStringList &roots)
+{
+    const QString here = QDir::cleanPath(QFileInfo(TRecordStore::DefaultFolder()).absoluteFilePath());
+    QStringList names;
+    for (const QStringList &paths : {QStringList{record.Path}, record.Copies, record.EarlierCopies}) {
+        for (const QString &path : paths) {
+            QString name = WorkstationOf(path, roots);
+            if (name.isEmpty() && QDir::cleanPath(QFileInfo(path).absolutePath()) == here)
+                name = QStringLiteral("этот компьютер");
+            if (!name.isEmpty() && !names.contains(name))
+                names << name;
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString DisplayText(const TLoadedRecord &record, int column, const QStringList &roots)
 {
     const TExamination *e = record.Ok() ? &*record.Examination : nullptr;
     switch (column) {
@@ -62,8 +95,10 @@ QString DisplayText(const TLoadedRecord &record, int column)
     case TExaminationList::colState:
         // A record an older Windows program wrote says so: «полное, Windows-1251».
         return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
+    case TExaminationList::colWorkstation:
+        return WorkstationText(record, roots);
     case TExaminationList::colFile:
-        return QFileInfo(record.Path).fileName() + CopiesText(record);
+        return QFileInfo(record.Path).fileName() + CopiesText(record) + EarlierCopiesText(record);
     default:
         return {};
     }
@@ -71,11 +106,27 @@ QString DisplayText(const TLoadedRecord &record, int column)
 
 } // namespace
 
+QString SameCodeText(const TLoadedRecord &record)
+{
+    QStringList others;
+    for (const QString &path : record.SameCode)
+        others << QDir::toNativeSeparators(path);
+    return QStringLiteral("Этот код есть и у другого обследования - проверьте, чьё оно:\n") + others.join(QLatin1Char('\n'));
+}
+
+void TExaminationList::SetRoots(const QStringList &roots)
+{
+    beginResetModel();
+    m_roots = roots;
+    endResetModel();
+}
+
 void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
 {
     beginResetModel();
     m_records = std::move(records);
     MergeCopies(m_records);
+    FlagSharedCodes(m_records);
     endResetModel();
 }
 
@@ -87,7 +138,7 @@ const TLoadedRecord *TExaminationList::RecordAt(int row) const
 int TExaminationList::RowOfPath(const QString &path) const
 {
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].Path == path || m_records[i].Copies.contains(path))
+        if (m_records[i].Path == path || m_records[i].Copies.contains(path) || m_records[i].EarlierCopies.contains(path))
             return static_cast<int>(i);
     }
     return -1;
@@ -110,23 +161,34 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText(*record, index.column());
+        return DisplayText(*record, index.column(), m_roots);
     case Qt::ToolTipRole: {
         if (!record->Ok())
             return record->Refusal;
+        if (index.column() == colCode && !record->SameCode.isEmpty())
+            return SameCodeText(*record);
         QStringList where{QDir::toNativeSeparators(record->Path)};
         for (const QString &copy : record->Copies)
             where << QStringLiteral("копия: ") + QDir::toNativeSeparators(copy);
+        for (const QString &copy : record->EarlierCopies)
+            where << QStringLiteral("сохранение после части 1: ") + QDir::toNativeSeparators(copy);
         return where.join(QLatin1Char('\n'));
     }
     case SortRole:
         // The date column sorts by the moment, not by the regional date text.
         if (index.column() == colDate || index.column() == colStart)
             return StampText(*record) + QLatin1Char('\n') + record->Path;
-        return DisplayText(*record, index.column()).toLower();
+        return DisplayText(*record, index.column(), m_roots).toLower();
     case PathRole:
         return record->Path;
+    case Qt::DecorationRole:
+        // One code on two examinations: a mark beside it, the tooltip names the others.
+        if (index.column() == colCode && !record->SameCode.isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     case Qt::ForegroundRole:
+        if (index.column() == colCode && !record->SameCode.isEmpty())
+            return QBrush(QColor(0xa0, 0x10, 0x10));
         if (!record->Ok())
             return QBrush(QColor(0xa0, 0x10, 0x10));
         if (!record->Examination->Complete())
@@ -141,6 +203,6 @@ QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Состояние", "Файл"};
+    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Состояние", "Рабочее место", "Файл"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }

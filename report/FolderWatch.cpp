@@ -17,22 +17,27 @@ TFolderWatch::TFolderWatch(QObject *parent)
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
 }
 
-void TFolderWatch::Watch(const QString &folder)
+void TFolderWatch::Watch(const QStringList &folders)
 {
     const QStringList watched = m_watcher->directories();
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
-    if (!QFileInfo(folder).isDir()) {
-        QString above = QFileInfo(folder).path();
-        while (!QFileInfo(above).isDir() && above != QFileInfo(above).path())
-            above = QFileInfo(above).path();
-        if (QFileInfo(above).isDir())
-            m_watcher->addPath(above);
-        return;
+    QStringList paths;
+    for (const QString &folder : folders) {
+        if (!QFileInfo(folder).isDir()) {
+            QString above = QFileInfo(folder).path();
+            while (!QFileInfo(above).isDir() && above != QFileInfo(above).path())
+                above = QFileInfo(above).path();
+            if (QFileInfo(above).isDir())
+                paths << above;
+            continue;
+        }
+        paths << folder;
+        QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
     }
-    QStringList folders{folder};
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    m_watcher->addPaths(folders);
+    paths.removeDuplicates();
+    if (!paths.isEmpty())
+        m_watcher->addPaths(paths);
 }

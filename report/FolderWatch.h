@@ -6,7 +6,7 @@
 class QFileSystemWatcher;
 class QTimer;
 
-// Watches a results folder and every subfolder, since records are read from
+// Watches results folders (a share and a local one) and every subfolder, since records are read from
 // all of them, and tells once the folder has settled after a change (a save
 // renames a file). A folder not made yet (no examination so far) is watched
 // through the nearest folder above it.
@@ -16,8 +16,8 @@ class TFolderWatch : public QObject
 public:
     explicit TFolderWatch(QObject *parent = nullptr);
 
-    // Watches `folder` (and its subfolders as they are now) instead of what was watched.
-    void Watch(const QString &folder);
+    // Watches `folders` (and their subfolders as they are now) instead of what was watched.
+    void Watch(const QStringList &folders);
 
 signals:
     void Changed();

@@ -2,6 +2,7 @@
 
 #include "platform/FolderNames.h"
 #include "platform/QtText.h"
+#include "profile/ProfileText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -358,5 +359,83 @@ void MergeCopies(std::vector<TLoadedRecord> &records)
         }
         merged.push_back(std::move(record));
     }
-    records = std::move(merged);
+    // An earlier state goes into its complete record; that record is shown.
+    std::map<std::string, std::size_t> complete; // part 1's identity -> index of a complete record
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        if (merged[i].Ok() && merged[i].Examination->Complete())
+            complete.emplace(PartOneIdentity(*merged[i].Examination), i);
+    }
+    std::vector<bool> folded(merged.size(), false);
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        const TLoadedRecord &record = merged[i];
+        if (!record.Ok() || record.Examination->Complete())
+            continue;
+        const auto later = complete.find(PartOneIdentity(*record.Examination));
+        if (later == complete.end() || !IsEarlierState(*record.Examination, *merged[later->second].Examination))
+            continue;
+        merged[later->second].EarlierCopies << record.Path << record.Copies;
+        folded[i] = true;
+    }
+    records.clear();
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+        if (!folded[i])
+            records.push_back(std::move(merged[i]));
+    }
+}
+
+bool FlagSharedCodes(std::vector<TLoadedRecord> &records)
+{
+    std::map<std::string, std::vector<std::size_t>> byCode;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i].SameCode.clear();
+        if (records[i].Ok() && !records[i].Examination->SubjectCode.empty())
+            byCode[records[i].Examination->SubjectCode].push_back(i);
+    }
+    bool shared = false;
+    for (const auto &[code, rows] : byCode) {
+        if (rows.size() < 2)
+            continue;
+        shared = true;
+        for (const std::size_t row : rows) {
+            for (const std::size_t other : rows) {
+                if (other != row)
+                    records[row].SameCode << records[other].Path;
+            }
+        }
+    }
+    return shared;
+}
+
+QStringList SharedCodeLines(const std::vector<TLoadedRecord> &records)
+{
+    std::map<std::string, QStringList> byCode;
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok() && !record.SameCode.isEmpty())
+            byCode[record.Examination->SubjectCode] << Shown(record.Path);
+    }
+    QStringList lines;
+    for (const auto &[code, paths] : byCode) {
+        lines << QStringLiteral("код «%1» у %2 разных обследований: %3")
+                     .arg(Q(StoredText(code)))
+                     .arg(paths.size())
+                     .arg(paths.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
+QString WorkstationOf(const QString &path, const QStringList &roots)
+{
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString best;
+    for (const QString &root : roots) {
+        const QString folder = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        if (file.startsWith(prefix) && prefix.size() > best.size())
+            best = prefix;
+    }
+    if (best.isEmpty())
+        return {};
+    const QString inside = file.mid(best.size());
+    const qsizetype slash = inside.indexOf(QLatin1Char('/'));
+    return slash > 0 ? inside.left(slash) : QString();
 }

@@ -26,6 +26,8 @@ struct TLoadedRecord
     QString Refusal;                       // the record's refusal
     QString JournalRefusal;                // a journal that is there but could not be read
     QStringList Copies;                    // other files that hold the same examination (MergeCopies)
+    QStringList EarlierCopies;             // files that hold it as saved after part 1 (MergeCopies)
+    QStringList SameCode;                  // other examinations' files with the same stored code (FlagSharedCodes)
 
     bool Ok() const { return Examination.has_value(); }
     bool Recoverable() const { return Kind != lkRecord; }
@@ -58,7 +60,25 @@ std::vector<TLoadedRecord> LoadRecords(const QStringList &paths);
 // ExaminationIdentity, in two folders or under two names) into the first of
 // them, whose Copies then name the others' paths, in order. Refused files
 // and different examinations that share a code stay rows of their own.
+// A record saved after part 1 whose complete state is read too
+// (IsEarlierState: a delivered copy of an earlier save) is folded into that
+// complete record, whose EarlierCopies then name it.
 void MergeCopies(std::vector<TLoadedRecord> &records);
+
+// After MergeCopies: gives each read examination whose stored subject code
+// (byte for byte, not empty) another examination has too the paths of those
+// others in SameCode. True when any code is shared.
+bool FlagSharedCodes(std::vector<TLoadedRecord> &records);
+
+// One line per shared code for standard error: the code and the files of
+// the examinations that have it.
+QStringList SharedCodeLines(const std::vector<TLoadedRecord> &records);
+
+// The testing room's workstation a file came from: the first folder under
+// the opened folder (of `roots`, the deepest that holds it) that the file
+// lies in, as a share holds <share>/<workstation>/; empty for a file at the
+// top of an opened folder or outside them all.
+QString WorkstationOf(const QString &path, const QStringList &roots);
 
 // The files that LoadRecords would read, in its order; and the paths that
 // do not exist. Besides the records and what a dead run left, a folder's

@@ -28,6 +28,11 @@
 #include <QVBoxLayout>
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
+    : TReportWindow(QStringList{path}, parent)
+{
+}
+
+TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("ReportWindow"));
@@ -63,23 +68,32 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
 
-    const QFileInfo info(path);
-    if (info.isFile()) {
-        m_pendingSelection = info.filePath();
-        OpenFolder(info.path());
-    } else {
-        OpenFolder(path);
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile() && m_pendingSelection.isEmpty())
+            m_pendingSelection = info.filePath();
+        const QString folder = QDir::cleanPath(QFileInfo(info.isFile() ? info.path() : path).absoluteFilePath());
+        if (!m_folders.contains(folder))
+            m_folders << folder;
     }
+    Reload();
 }
 
 void TReportWindow::BuildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(QStringLiteral("&Открыть папку..."), this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с результатами"), m_folder);
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка с результатами"), Folder());
         if (!folder.isEmpty())
             OpenFolder(folder);
     });
+    // A testing room: the share beside the local folder, each examination once.
+    QAction *add = file->addAction(QStringLiteral("&Добавить папку..."), this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Ещё одна папка с результатами"), Folder());
+        if (!folder.isEmpty())
+            AddFolder(folder);
+    });
+    add->setObjectName(QStringLiteral("AddFolderAction"));
     file->addAction(QStringLiteral("Папка &опросника"), this, [this] { OpenFolder(TRecordStore::DefaultFolder()); });
     file->addAction(QStringLiteral("О&бновить"), QKeySequence::Refresh, this, &TReportWindow::Reload);
     file->addSeparator();
@@ -154,7 +168,15 @@ QWidget *TReportWindow::BuildDetail()
 
 void TReportWindow::OpenFolder(const QString &folder)
 {
-    m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    m_folders = QStringList{QDir::cleanPath(QFileInfo(folder).absoluteFilePath())};
+    Reload();
+}
+
+void TReportWindow::AddFolder(const QString &folder)
+{
+    const QString cleaned = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (!m_folders.contains(cleaned))
+        m_folders << cleaned;
     Reload();
 }
 
@@ -163,14 +185,23 @@ void TReportWindow::Reload()
     const QString keep = m_pendingSelection.isEmpty() ? SelectedPath() : m_pendingSelection;
     m_pendingSelection.clear();
     // A folder not made yet (no examination so far) is an empty list, not a refusal.
-    const bool exists = QFileInfo(m_folder).isDir();
-    m_list->SetRecords(exists ? LoadRecords({m_folder}) : std::vector<TLoadedRecord>());
-    m_watch->Watch(m_folder);
+    QStringList existing;
+    QStringList absent;
+    for (const QString &folder : m_folders)
+        (QFileInfo(folder).isDir() ? existing : absent) << folder;
+    m_list->SetRoots(m_folders);
+    m_list->SetRecords(existing.isEmpty() ? std::vector<TLoadedRecord>() : LoadRecords(existing));
+    m_watch->Watch(m_folders);
 
     int read = 0;
     int incomplete = 0;
     int refused = 0;
+    int copies = 0;
+    int sharedCodes = 0;
     for (const TLoadedRecord &record : m_list->Records()) {
+        copies += static_cast<int>(record.Copies.size() + record.EarlierCopies.size());
+        if (!record.SameCode.isEmpty())
+            ++sharedCodes;
         if (!record.Ok())
             ++refused;
         else if (!record.Examination->Complete())
@@ -178,13 +209,27 @@ void TReportWindow::Reload()
         else
             ++read;
     }
-    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4")
-                                        .arg(QDir::toNativeSeparators(m_folder))
-                                        .arg(read)
-                                        .arg(incomplete)
-                                        .arg(refused)
-                                  : QStringLiteral("Папки %1 пока нет: обследований ещё не было")
-                                        .arg(QDir::toNativeSeparators(m_folder)));
+    QStringList shown;
+    for (const QString &folder : existing)
+        shown << QDir::toNativeSeparators(folder);
+    QString status;
+    if (m_folders.size() == 1 && !absent.isEmpty()) {
+        status = QStringLiteral("Папки %1 пока нет: обследований ещё не было").arg(QDir::toNativeSeparators(absent.first()));
+    } else {
+        status = QStringLiteral("%1 %2    полных: %3, неполных: %4, отклонённых: %5")
+                     .arg(existing.size() > 1 ? QStringLiteral("Папки:") : QStringLiteral("Папка:"),
+                          shown.join(QStringLiteral("; ")))
+                     .arg(read)
+                     .arg(incomplete)
+                     .arg(refused);
+        if (copies > 0)
+            status += QStringLiteral(", копий учтено один раз: %1").arg(copies);
+        if (sharedCodes > 0)
+            status += QStringLiteral(", с повторённым кодом: %1").arg(sharedCodes);
+        for (const QString &folder : absent)
+            status += QStringLiteral("; папки %1 нет").arg(QDir::toNativeSeparators(folder));
+    }
+    m_folderLabel->setText(status);
 
     const int row = m_list->RowOfPath(keep);
     if (row >= 0) {

@@ -19,7 +19,7 @@ class TFolderWatch;
 class TProfileView;
 struct TExport;
 
-// The examiner's window: the examinations of a folder in a list that sorts
+// The examiner's window: the examinations of one or several folders in a list that sorts
 // and filters, the selected one's profile beside it (TProfileView), and the
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
@@ -31,9 +31,16 @@ class TReportWindow : public QMainWindow
 public:
     // path: a folder, or a record file whose folder is opened with it selected.
     explicit TReportWindow(const QString &path, QWidget *parent = nullptr);
+    // Several folders at once (a testing room's share and a local folder),
+    // each as above; a file's folder is opened, the first file selected.
+    explicit TReportWindow(const QStringList &paths, QWidget *parent = nullptr);
 
-    QString Folder() const { return m_folder; }
+    // The first opened folder (exports are proposed beside it), and all of them.
+    QString Folder() const { return m_folders.value(0); }
+    QStringList Folders() const { return m_folders; }
+    // Opens `folder` alone, or beside those already open.
     void OpenFolder(const QString &folder);
+    void AddFolder(const QString &folder);
     void Reload();
 
     // Asked for the file an export goes to: title, proposed path, name filters
@@ -60,7 +67,7 @@ private:
     void AskAndExport(const TExport &what);
     std::vector<const TLoadedRecord *> ChosenRecords() const;
 
-    QString m_folder;
+    QStringList m_folders;
     QString m_pendingSelection;
     TExaminationList *m_list = nullptr;
     QSortFilterProxyModel *m_filter = nullptr;

@@ -63,7 +63,7 @@ void TReportWindow::AskAndExport(const TExport &what)
     // Exports are proposed beside the results folder, not inside it.
     const QString name = what.OneExamination ? QFileInfo(m_shown->Path).completeBaseName() + Q(what.FileName)
                                              : Q(what.FileName);
-    const QString proposed = QDir(QFileInfo(m_folder).path()).filePath(name);
+    const QString proposed = QDir(QFileInfo(Folder()).path()).filePath(name);
     // A CSV's separator is chosen in the dialog, the last one proposed; the locale's at first.
     QString chosen = m_csvSeparator == QLatin1Char(';') ? SemicolonFilter : CommaFilter;
     const QString filter = what.OneExamination ? Q(what.Filter) : SemicolonFilter + QStringLiteral(";;") + CommaFilter;
@@ -78,7 +78,7 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
 {
     TExportSource source;
     for (const TLoadedRecord &record : m_list->Records())
-        source.Inputs << record.Path << record.Copies;
+        source.Inputs << record.Path << record.Copies << record.EarlierCopies;
     if (NamesAnInput(path, source.Inputs)) {
         Tell(KeptRecordText(path));
         return false;

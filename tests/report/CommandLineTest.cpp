@@ -498,7 +498,7 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--no-formula-guard", "--pdf", "out.pdf", "x"},
         {"--pdf", "out.pdf", "a", "b"},
         {"--help", "x"},
-        {"a", "b"},
+        {"a", "-"},
         {"--text", "-"},
     };
     for (const QStringList &line : lines) {
