@@ -143,6 +143,43 @@ TEST(ExaminationIdentity, SameForCopiesOtherForAnotherExamination)
         EXPECT_NE(identity(FileName, text), original) << what;
 }
 
+// A record saved after part 1 is an earlier state of the complete record of
+// the same examination (same registration, part 1's duration and answers),
+// and of no other; a complete record is no earlier state of anything.
+TEST(ExaminationIdentity, EarlierStateIsPartOneOfTheSameExamination)
+{
+    const auto read = [](const std::string &text) {
+        TRecordReadResult result = ReadRecord(FileName, text);
+        EXPECT_TRUE(result.Ok()) << result.Refusal.Message();
+        return *result.Examination;
+    };
+    const TExamination complete = read(CompleteRecord());
+    const std::string partOneText = DrivenRecord("K-17", "Иванов И.И.", Varied, std::nullopt);
+    const TExamination partOne = read(partOneText);
+    EXPECT_EQ(PartOneIdentity(partOne), PartOneIdentity(complete));
+    EXPECT_TRUE(IsEarlierState(partOne, complete));
+    EXPECT_FALSE(IsEarlierState(complete, partOne));
+    EXPECT_FALSE(IsEarlierState(complete, complete));
+
+    const std::vector<std::string> partOneLines = Lines(partOneText);
+    const auto changed = [&](int number, const std::string &text) {
+        std::vector<std::string> lines = partOneLines;
+        lines.at(static_cast<std::size_t>(number - 1)) = text;
+        return Joined(lines);
+    };
+    const std::vector<std::pair<std::string, std::string>> others{
+        {"another code", DrivenRecord("K-18", "Иванов И.И.", Varied, std::nullopt)},
+        {"another name", DrivenRecord("K-17", "Иванов И.А.", Varied, std::nullopt)},
+        {"another start", changed(5, "9:30:16")},
+        {"another part 1 duration", changed(7, "0:59:59")},
+        {"one answer", DrivenRecord("K-17", "Иванов И.И.",
+                                    [](int i, int j) { return i + j == 3 ? (Varied(i, j) == 9 ? 1 : 9) : Varied(i, j); },
+                                    std::nullopt)},
+    };
+    for (const auto &[what, text] : others)
+        EXPECT_FALSE(IsEarlierState(read(text), complete)) << what;
+}
+
 TEST(RecordReader, KeepsHostileSubjectTextsAsStored)
 {
     for (const std::string name : {"=HYPERLINK(\"http://example.org\")", "+7; -1, @x", "\"quoted\", \"twice\"",
