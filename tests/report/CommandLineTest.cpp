@@ -362,6 +362,52 @@ TEST_F(CommandLine, CopiesInTwoFoldersCountOnce)
     EXPECT_EQ(twice.at(1).at(2), QStringLiteral("2"));
 }
 
+// A testing room read from the local folder and the share together: a
+// delivered copy, a delivered save after part 1 of a complete local record,
+// and one code on two different examinations. The summary counts three
+// examinations (N 3 in both parts); --text gives both of the shared code's
+// examinations; standard error names that code and both its files, and the
+// run still succeeds.
+TEST_F(CommandLine, ATestingRoomCountsEachExaminationOnceAndTellsASharedCode)
+{
+    const QString local = Out(QStringLiteral("local"));
+    const QString share = Out(QStringLiteral("share"));
+    TRecordMaker here{local};
+    here.Day = 22;
+    const QString x1 = here.Write(QStringLiteral("X-1"), QStringLiteral("Орлов О.О."), [](int, int, int) { return 6; });
+    here.Day = 23;
+    const auto y2Answers = [](int part, int row, int column) { return GradedAnswer(3, part, row, column); };
+    here.Write(QStringLiteral("Y-2"), QStringLiteral("Белова Б.Б."), y2Answers);
+    const QString copy = share + QStringLiteral("/R101/") + QFileInfo(x1).fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+    ASSERT_TRUE(QFile::copy(x1, copy));
+    TRecordMaker r101{share + QStringLiteral("/R101")};
+    r101.Day = 23;
+    r101.Write(QStringLiteral("Y-2"), QStringLiteral("Белова Б.Б."), y2Answers, false);
+    TRecordMaker r102{share + QStringLiteral("/R102")};
+    r102.Day = 25;
+    const QString clash = r102.Write(QStringLiteral("X-1"), QStringLiteral("Другой Д.Д."), [](int, int, int) { return 4; });
+
+    const TRun summary = RunTool({QStringLiteral("--summary-csv"), QStringLiteral("-"), local, share});
+    ASSERT_EQ(summary.Status, 0) << summary.Err.toStdString();
+    const std::vector<QStringList> table = ParseCsv(summary.Out, QLatin1Char(','));
+    ASSERT_EQ(table.size(), 1u + 24u);
+    const qsizetype n = table.front().indexOf(QStringLiteral("n"));
+    for (std::size_t row = 1; row < table.size(); ++row)
+        EXPECT_EQ(table[row].at(n), QStringLiteral("3")) << row;
+    const QStringList err = summary.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(err.size(), 1) << summary.Err.toStdString();
+    EXPECT_TRUE(err[0].contains(QStringLiteral("«X-1»")) && err[0].contains(QStringLiteral("у 2 разных обследований"))
+                && err[0].contains(QDir::toNativeSeparators(x1)) && err[0].contains(QDir::toNativeSeparators(clash))
+                && !err[0].contains(QDir::toNativeSeparators(copy)))
+        << err[0].toStdString();
+
+    const TRun text = RunTool({QStringLiteral("--text"), local, share});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    EXPECT_EQ(text.Err, summary.Err);
+    EXPECT_TRUE(text.Out.contains("Орлов О.О.") && text.Out.contains("Другой Д.Д."));
+}
+
 TEST_F(CommandLine, SummaryOfAFolderWithoutRefusalsGoesToStandardOutput)
 {
     const TRun run = RunTool({QStringLiteral("--summary-csv"), QStringLiteral("-"), Folder + QStringLiteral("/старые"),

@@ -63,6 +63,7 @@ private slots:
     void listsARecordOfAnOlderProgramByItsCodePage();
     void showsCopiesOfARecordOnceWithWhereEachLies();
     void formulaGuardIsTheExaminersChoice();
+    void readsATestingRoomsShareBesideTheLocalFolder();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -574,6 +575,94 @@ void TestReportWindow::formulaGuardIsTheExaminersChoice()
     const QByteArray bare = ReadAll(m_nextSavePath);
     QVERIFY(bare.contains(",+7,"));
     QVERIFY(!bare.contains("'+7"));
+}
+
+// A testing room: the local folder and the share (<share>/<workstation>/)
+// opened together. X-1's delivered copy is byte for byte the local file;
+// Y-2's is its save after part 1 while the local one is complete; Z-3 is a
+// code that another examination at workstation R102 has too. Each
+// examination is one row with its workstation and where its copies lie; the
+// two Z-3 rows are both there and both flagged, naming each other.
+void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
+{
+    const QString local = m_dir->filePath(QStringLiteral("local"));
+    const QString share = m_dir->filePath(QStringLiteral("share"));
+    TRecordMaker here{local};
+    here.Day = 22;
+    const QString x1 = here.Write(QStringLiteral("X-1"), QStringLiteral("Орлов О.О."),
+                                  [](int part, int row, int column) { return GradedAnswer(1, part, row, column); });
+    here.Day = 23;
+    const auto y2Answers = [](int part, int row, int column) { return GradedAnswer(3, part, row, column); };
+    const QString y2 = here.Write(QStringLiteral("Y-2"), QStringLiteral("Белова Б.Б."), y2Answers);
+    here.Day = 24;
+    const QString z3 = here.Write(QStringLiteral("Z-3"), QStringLiteral("Зайцев З.З."), [](int, int, int) { return 5; });
+
+    const QString x1Copy = share + QStringLiteral("/R101/") + QFileInfo(x1).fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(x1Copy).path()));
+    QVERIFY(QFile::copy(x1, x1Copy));
+    TRecordMaker r101{share + QStringLiteral("/R101")};
+    r101.Day = 23;
+    const QString y2Early = r101.Write(QStringLiteral("Y-2"), QStringLiteral("Белова Б.Б."), y2Answers, false);
+    QVERIFY(ReadAll(y2).startsWith(ReadAll(y2Early))); // the same examination, saved after part 1
+    TRecordMaker r102{share + QStringLiteral("/R102")};
+    r102.Day = 25;
+    const QString z3Other = r102.Write(QStringLiteral("Z-3"), QStringLiteral("Другой Д.Д."),
+                                       [](int part, int row, int column) { return GradedAnswer(4, part, row, column); });
+
+    m_window = std::make_unique<TReportWindow>(QStringList{local});
+    m_window->AddFolder(share); // as the menu's «Добавить папку...» does
+    m_window->resize(1024, 768);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->Folders(), QStringList({local, share}));
+
+    QStringList codes;
+    for (int row = 0; row < VisibleRows(); ++row)
+        codes << Cell(row, TExaminationList::colCode);
+    codes.sort();
+    QCOMPARE(codes, QStringList({"X-1", "Y-2", "Z-3", "Z-3"}));
+
+    const int x = RowOfCode(QStringLiteral("X-1"));
+    QCOMPARE(Cell(x, TExaminationList::colWorkstation), QStringLiteral("R101"));
+    const QString xTip = View()->model()->index(x, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
+    QVERIFY2(xTip.contains(x1) && xTip.contains(QStringLiteral("копия: ") + x1Copy), qPrintable(xTip));
+
+    // Y-2 shows its complete state, the earlier save named beside it.
+    const int y = RowOfCode(QStringLiteral("Y-2"));
+    ClickRow(y);
+    QCOMPARE(Cell(y, TExaminationList::colState), QStringLiteral("полное"));
+    QCOMPARE(Cell(y, TExaminationList::colWorkstation), QStringLiteral("R101"));
+    QCOMPARE(Cell(y, TExaminationList::colFile), QFileInfo(y2).fileName() + QStringLiteral("; сохранение после части 1: R101/")
+                                                     + QFileInfo(y2Early).fileName());
+    QVERIFY(View()->model()->index(y, TExaminationList::colCode).data(Qt::DecorationRole).isNull());
+
+    // Both Z-3 examinations flagged, each naming the other's file.
+    int flagged = 0;
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colCode) != QStringLiteral("Z-3"))
+            continue;
+        const QModelIndex code = View()->model()->index(row, TExaminationList::colCode);
+        QVERIFY(!code.data(Qt::DecorationRole).isNull());
+        const QString tip = code.data(Qt::ToolTipRole).toString();
+        const bool isLocal = code.data(TExaminationList::PathRole).toString() == z3;
+        QVERIFY2(tip.contains(isLocal ? z3Other : z3), qPrintable(tip));
+        QCOMPARE(Cell(row, TExaminationList::colWorkstation), isLocal ? QString() : QStringLiteral("R102"));
+        ++flagged;
+    }
+    QCOMPARE(flagged, 2);
+
+    const QString status = m_window->findChild<QStatusBar *>()->findChild<QLabel *>()->text();
+    QVERIFY2(status.contains(local) && status.contains(share), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("полных: 4")) && status.contains(QStringLiteral("копий учтено один раз: 2"))
+                 && status.contains(QStringLiteral("с повторённым кодом: 2")),
+             qPrintable(status));
+
+    // A delivery that arrives while the window is open joins its row: no new row.
+    const QString z3Copy = share + QStringLiteral("/R103/") + QFileInfo(z3).fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(z3Copy).path()));
+    QVERIFY(QFile::copy(z3, z3Copy));
+    m_window->Reload();
+    QCOMPARE(VisibleRows(), 4);
 }
 
 QTEST_MAIN(TestReportWindow)
