@@ -203,6 +203,6 @@ QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Состояние", "Рабочее место", "Файл"};
+    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Рабочее место", "Состояние", "Файл"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }

@@ -13,7 +13,7 @@ class TExaminationList : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum TColumn { colDate, colStart, colCode, colName, colState, colWorkstation, colFile, ColumnCount };
+    enum TColumn { colDate, colStart, colCode, colName, colWorkstation, colState, colFile, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int PathRole = Qt::UserRole + 1;
 
