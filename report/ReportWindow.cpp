@@ -60,6 +60,7 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     splitter->setSizes({430, 850});
     setCentralWidget(splitter);
     m_folderLabel = new QLabel(this);
+    m_folderLabel->setObjectName(QStringLiteral("FolderLabel"));
     m_folderLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_folderLabel, 1);
     // As large as the tables want, within the screen.

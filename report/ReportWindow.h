@@ -24,7 +24,8 @@ struct TExport;
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
-// exports' Name + "Action" and Name + "Button", FormulaGuardAction.
+// exports' Name + "Action" and Name + "Button", FormulaGuardAction,
+// AddFolderAction, FolderLabel (the status line's folders and counts).
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT

@@ -372,8 +372,8 @@ TEST(Exports, ExaminationRebuiltFromItsJournalSaysSo)
     const TTable pairs = ParseCsv(PairsCsv(exams), ',');
     ASSERT_EQ(pairs.size(), 4u);
     EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f2")], "4");
-    EXPECT_EQ(pairs[1][Column(pairs, "p1_12")], "4");
-    EXPECT_EQ(pairs[1][Column(pairs, "p2_3")], "");
+    EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f12")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "f2_vs_f3")], "");
     EXPECT_EQ(pairs[1][Column(pairs, "f11_vs_f12")], "");
     EXPECT_EQ(pairs[1].back(), "1");
     EXPECT_EQ(pairs[2][Column(pairs, "f11_vs_f12")], "4");

@@ -651,17 +651,23 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     }
     QCOMPARE(flagged, 2);
 
-    const QString status = m_window->findChild<QStatusBar *>()->findChild<QLabel *>()->text();
+    const QString status = Child<QLabel>("FolderLabel")->text();
     QVERIFY2(status.contains(local) && status.contains(share), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("полных: 4")) && status.contains(QStringLiteral("копий учтено один раз: 2"))
                  && status.contains(QStringLiteral("с повторённым кодом: 2")),
              qPrintable(status));
 
-    // A delivery that arrives while the window is open joins its row: no new row.
-    const QString z3Copy = share + QStringLiteral("/R103/") + QFileInfo(z3).fileName();
-    QVERIFY(QDir().mkpath(QFileInfo(z3Copy).path()));
-    QVERIFY(QFile::copy(z3, z3Copy));
-    m_window->Reload();
+    // A delivery that arrives in the share while the window is open is seen by
+    // the share's watch, and joins its examination's row: no new row.
+    QVERIFY(QFile::copy(z3, share + QStringLiteral("/R102/") + QFileInfo(z3).fileName()));
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("копий учтено один раз: 3")), 5000);
+    QCOMPARE(VisibleRows(), 4);
+
+    // A folder that is not there is said in the status line; the others stay listed.
+    const QString gone = m_dir->filePath(QStringLiteral("unmounted"));
+    m_window->AddFolder(gone);
+    QVERIFY2(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("папки %1 нет").arg(gone)),
+             qPrintable(Child<QLabel>("FolderLabel")->text()));
     QCOMPARE(VisibleRows(), 4);
 }
 
