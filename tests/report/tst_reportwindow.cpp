@@ -447,7 +447,7 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
 }
 
 // Copies of A-1's record in two subfolders (one byte for byte, one with LF
-// line ends) are one row naming both; another examination of code A-1, on
+// line ends under another name) are one row naming both; another examination of code A-1, on
 // another day, is a row of its own. Assumes the list shows the first copy in
 // its order (the opened folder's file before its subfolders').
 void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
@@ -455,7 +455,8 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     const QString name = QFileInfo(m_complete).fileName();
     const QByteArray bytes = ReadAll(m_complete);
     const QString exact = m_folder + QStringLiteral("/копия/") + name;
-    const QString unixEnds = m_folder + QStringLiteral("/флешка/") + name;
+    const QString renamed = name.chopped(4) + QStringLiteral("_2.txt"); // as a second save names it
+    const QString unixEnds = m_folder + QStringLiteral("/флешка/") + renamed;
     QVERIFY(QDir().mkpath(QFileInfo(exact).path()) && QDir().mkpath(QFileInfo(unixEnds).path()));
     QVERIFY(QFile::copy(m_complete, exact));
     QFile lf(unixEnds);
@@ -476,7 +477,7 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     files.sort();
     QCOMPARE(files.size(), 2);
     QVERIFY2(files[0].startsWith(QStringLiteral("2026-12-18")), qPrintable(files[0]));
-    QCOMPARE(files[0], name + QStringLiteral("; копии: копия/%1, флешка/%1").arg(name));
+    QCOMPARE(files[0], name + QStringLiteral("; копии: копия, флешка/") + renamed);
     QVERIFY2(!files[1].contains(QStringLiteral("копи")), qPrintable(files[1]));
     int row = 0;
     while (row < VisibleRows() && !Cell(row, TExaminationList::colFile).contains(QStringLiteral("копии")))
