@@ -35,28 +35,33 @@ QString StateText(const TLoadedRecord &record)
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 
-// Where the copies of a record lie, each as its folder's name and its own:
-// «; копия: б/2026-12-01_080000_K-17.txt».
+// Where the copies of a record lie, each as its folder's name, and its own
+// name where that differs: «; копии: б, в/K-17 (2).txt». The tooltip has
+// the whole paths.
 QString CopiesText(const TLoadedRecord &record)
 {
     if (record.Copies.isEmpty())
         return {};
+    const QString name = QFileInfo(record.Path).fileName();
     QStringList shown;
     for (const QString &copy : record.Copies) {
         const QFileInfo info(copy);
-        shown << QDir::toNativeSeparators(info.dir().dirName() + QLatin1Char('/') + info.fileName());
+        const QString folder = info.dir().dirName();
+        shown << (info.fileName() == name ? folder : QDir::toNativeSeparators(folder + QLatin1Char('/') + info.fileName()));
     }
     return (record.Copies.size() == 1 ? QStringLiteral("; копия: ") : QStringLiteral("; копии: "))
            + shown.join(QStringLiteral(", "));
 }
 
-// An earlier state's files: «; сохранение после части 1: R101/2026-12-01_080000_K-17.txt».
+// An earlier state's files, shown as the copies are: «; сохранение после части 1: R101».
 QString EarlierCopiesText(const TLoadedRecord &record)
 {
+    const QString name = QFileInfo(record.Path).fileName();
     QStringList shown;
     for (const QString &copy : record.EarlierCopies) {
         const QFileInfo info(copy);
-        shown << QDir::toNativeSeparators(info.dir().dirName() + QLatin1Char('/') + info.fileName());
+        const QString folder = info.dir().dirName();
+        shown << (info.fileName() == name ? folder : QDir::toNativeSeparators(folder + QLatin1Char('/') + info.fileName()));
     }
     return shown.isEmpty() ? QString() : QStringLiteral("; сохранение после части 1: ") + shown.join(QStringLiteral(", "));
 }

@@ -507,7 +507,7 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
 }
 
 // Copies of A-1's record in two subfolders (one byte for byte, one with LF
-// line ends) are one row naming both; another examination of code A-1, on
+// line ends under another name) are one row naming both; another examination of code A-1, on
 // another day, is a row of its own. Assumes the list shows the first copy in
 // its order (the opened folder's file before its subfolders').
 void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
@@ -515,7 +515,8 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     const QString name = QFileInfo(m_complete).fileName();
     const QByteArray bytes = ReadAll(m_complete);
     const QString exact = m_folder + QStringLiteral("/копия/") + name;
-    const QString unixEnds = m_folder + QStringLiteral("/флешка/") + name;
+    const QString renamed = name.chopped(4) + QStringLiteral("_2.txt"); // as a second save names it
+    const QString unixEnds = m_folder + QStringLiteral("/флешка/") + renamed;
     QVERIFY(QDir().mkpath(QFileInfo(exact).path()) && QDir().mkpath(QFileInfo(unixEnds).path()));
     QVERIFY(QFile::copy(m_complete, exact));
     QFile lf(unixEnds);
@@ -536,7 +537,7 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     files.sort();
     QCOMPARE(files.size(), 2);
     QVERIFY2(files[0].startsWith(QStringLiteral("2026-12-18")), qPrintable(files[0]));
-    QCOMPARE(files[0], name + QStringLiteral("; копии: копия/%1, флешка/%1").arg(name));
+    QCOMPARE(files[0], name + QStringLiteral("; копии: копия, флешка/") + renamed);
     QVERIFY2(!files[1].contains(QStringLiteral("копи")), qPrintable(files[1]));
     int row = 0;
     while (row < VisibleRows() && !Cell(row, TExaminationList::colFile).contains(QStringLiteral("копии")))
@@ -632,8 +633,9 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     ClickRow(y);
     QCOMPARE(Cell(y, TExaminationList::colState), QStringLiteral("полное"));
     QCOMPARE(Cell(y, TExaminationList::colWorkstation), QStringLiteral("R101"));
-    QCOMPARE(Cell(y, TExaminationList::colFile), QFileInfo(y2).fileName() + QStringLiteral("; сохранение после части 1: R101/")
-                                                     + QFileInfo(y2Early).fileName());
+    QCOMPARE(Cell(y, TExaminationList::colFile), QFileInfo(y2).fileName() + QStringLiteral("; сохранение после части 1: R101"));
+    const QString yTip = View()->model()->index(y, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
+    QVERIFY2(yTip.contains(QStringLiteral("сохранение после части 1: ") + y2Early), qPrintable(yTip));
     QVERIFY(View()->model()->index(y, TExaminationList::colCode).data(Qt::DecorationRole).isNull());
 
     // Both Z-3 examinations flagged, each naming the other's file.
