@@ -214,8 +214,13 @@ void TReportWindow::Reload()
     for (const QString &folder : existing)
         shown << QDir::toNativeSeparators(folder);
     QString status;
-    if (m_folders.size() == 1 && !absent.isEmpty()) {
-        status = QStringLiteral("Папки %1 пока нет: обследований ещё не было").arg(QDir::toNativeSeparators(absent.first()));
+    if (existing.isEmpty()) {
+        QStringList missing;
+        for (const QString &folder : absent)
+            missing << QDir::toNativeSeparators(folder);
+        status = QStringLiteral("%1 %2 пока нет: обследований ещё не было")
+                     .arg(missing.size() > 1 ? QStringLiteral("Папок") : QStringLiteral("Папки"),
+                          missing.join(QStringLiteral("; ")));
     } else {
         status = QStringLiteral("%1 %2    полных: %3, неполных: %4, отклонённых: %5")
                      .arg(existing.size() > 1 ? QStringLiteral("Папки:") : QStringLiteral("Папка:"),
