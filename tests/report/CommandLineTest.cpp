@@ -408,6 +408,15 @@ TEST_F(CommandLine, ATestingRoomCountsEachExaminationOnceAndTellsASharedCode)
     EXPECT_TRUE(text.Out.contains("Орлов О.О.") && text.Out.contains("Другой Д.Д."));
 }
 
+// The window takes several folders (a share and a local one), in their order.
+TEST(ReportArguments, TheWindowOpensEveryPathGiven)
+{
+    const TParsedArguments parsed = ParseReportArguments({"/mnt/results/torvel12", "local", "--", "-dash"});
+    ASSERT_TRUE(parsed.Options) << parsed.Error.toStdString();
+    EXPECT_EQ(parsed.Options->Command, TReportCommand::Window);
+    EXPECT_EQ(parsed.Options->Paths, QStringList({"/mnt/results/torvel12", "local", "-dash"}));
+}
+
 TEST_F(CommandLine, SummaryOfAFolderWithoutRefusalsGoesToStandardOutput)
 {
     const TRun run = RunTool({QStringLiteral("--summary-csv"), QStringLiteral("-"), Folder + QStringLiteral("/старые"),
