@@ -1,5 +1,6 @@
 #include "records/RecordReader.h"
 
+#include "survey/RussianPlural.h"
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 
@@ -327,7 +328,8 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
         return RefuseFile(fileName, 0, "файл пуст");
     if (size > RecordSizeLimit)
         return RefuseFile(fileName, 0,
-                          "файл слишком велик для записи обследования (" + std::to_string(size) + " байт)");
+                          "файл слишком велик для записи обследования ("
+                              + CountedNoun(static_cast<long long>(size), {"байт", "байта", "байт"}) + ")");
     if (bytes.substr(0, Bom.size()) == Bom)
         bytes.remove_prefix(Bom.size());
     const std::size_t invalid = FirstInvalidUtf8(bytes);

@@ -134,8 +134,10 @@ QWidget *TProfileView::BuildConsistency()
     auto *consistency = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(consistency);
     m_consistency = MakeTable(consistency, "ConsistencyTable");
+    m_consistencyNotes = PlainLabel(consistency, "ConsistencyNotes");
     m_patterns = PlainLabel(consistency, "PatternsLabel");
     layout->addWidget(m_consistency, 1);
+    layout->addWidget(m_consistencyNotes);
     layout->addWidget(m_patterns);
     return consistency;
 }
@@ -160,6 +162,7 @@ void TProfileView::Clear(const QString &why)
         table->setColumnCount(0);
     }
     m_patterns->clear();
+    m_consistencyNotes->clear();
     m_bars->SetData(std::nullopt);
     m_grid->SetData(std::nullopt);
 }
@@ -194,6 +197,7 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
 
     Fill(m_consistency, Heads(text.Consistency), Cells(text.Consistency));
     FitColumns(m_consistency, -1);
+    m_consistencyNotes->setText(Texts(text.ConsistencyNotes).join(QLatin1Char('\n')));
 
     QStringList patterns;
     for (const TPartLines &part : text.Patterns)
