@@ -128,7 +128,7 @@ TPhrase PairPhrase(const TDisagreement &pair)
 {
     const std::string caption = "«" + std::string(ScaleCaptions[10 - pair.Score]) + "»";
     const std::string lean = pair.Score == 5 ? std::string()
-                                             : " в пользу " + std::to_string(pair.Score > 5 ? pair.Row : pair.Column);
+                                             : " в пользу фактора " + std::to_string(pair.Score > 5 ? pair.Row : pair.Column);
     return {"%1-%2: " + caption + lean + " (отношение %3, по весам %4)",
             {Number(pair.Row), Number(pair.Column), Number(pair.Ratio, 2), Number(pair.WeightRatio, 2)}};
 }
@@ -193,9 +193,9 @@ TProfileTable ConsistencyOf(const TProfile &profile)
         [](const TPartProfile &p) { return Count(p.Triads.StrictCycles); });
     add(Plain("Тройки без ответа 5, T (только они могут быть циклическими)"),
         [](const TPartProfile &p) { return Counted(p.Triads.Chance.StrictTriples, Triples); });
-    add(Plain("Ожидаемое d при случайных ответах с теми же равенствами, T/4"),
+    add(Plain("Ожидаемое d при случайных ответах, T/4"),
         [](const TPartProfile &p) { return OneFigure(Quarters(p.Triads.Chance.ExpectedCycles)); });
-    add(Plain("p: вероятность d не больше этого при случайных ответах с теми же равенствами"),
+    add(Plain("p: вероятность столь малого d при случайных ответах"),
         [](const TPartProfile &p) { return PValuePhrase(p.Triads.Chance); });
     add(Plain("Как найдено p"), [](const TPartProfile &p) { return PMethodPhrase(p.Triads.Chance); });
     add(Plain("Тройки с равенствами, не укладывающиеся в порядок"),
