@@ -134,10 +134,16 @@ QWidget *TProfileView::BuildConsistency()
     auto *consistency = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(consistency);
     m_consistency = MakeTable(consistency, "ConsistencyTable");
+    // What each figure means, under the table; scrolled, so that on a small
+    // screen the table keeps most of the height.
     m_consistencyNotes = PlainLabel(consistency, "ConsistencyNotes");
+    auto *notesScroll = new QScrollArea(consistency);
+    notesScroll->setWidget(m_consistencyNotes);
+    notesScroll->setWidgetResizable(true);
+    notesScroll->setFrameShape(QFrame::NoFrame);
     m_patterns = PlainLabel(consistency, "PatternsLabel");
-    layout->addWidget(m_consistency, 1);
-    layout->addWidget(m_consistencyNotes);
+    layout->addWidget(m_consistency, 3);
+    layout->addWidget(notesScroll, 1);
     layout->addWidget(m_patterns);
     return consistency;
 }
