@@ -230,7 +230,8 @@ TProfileTable ConsistencyOf(const TProfile &profile)
                 return Plain("нет");
             const TPriorities &w = p.Priorities;
             TPhrase phrase = Counted(w.WorstPairsEqual, Pairs);
-            phrase.Pattern = "одинаково расходятся " + phrase.Pattern;
+            phrase.Pattern = "одинаково " + std::string(NounFor(w.WorstPairsEqual, {"расходится", "расходятся", "расходятся"}))
+                             + " " + phrase.Pattern;
             if (w.WorstPairsEqualUnshown == 0) {
                 phrase.Pattern += ", все показаны";
             } else {
