@@ -134,8 +134,16 @@ QWidget *TProfileView::BuildConsistency()
     auto *consistency = new QWidget(m_tabs);
     auto *layout = new QVBoxLayout(consistency);
     m_consistency = MakeTable(consistency, "ConsistencyTable");
+    // What each figure means, under the table; scrolled, so that on a small
+    // screen the table keeps most of the height.
+    m_consistencyNotes = PlainLabel(consistency, "ConsistencyNotes");
+    auto *notesScroll = new QScrollArea(consistency);
+    notesScroll->setWidget(m_consistencyNotes);
+    notesScroll->setWidgetResizable(true);
+    notesScroll->setFrameShape(QFrame::NoFrame);
     m_patterns = PlainLabel(consistency, "PatternsLabel");
-    layout->addWidget(m_consistency, 1);
+    layout->addWidget(m_consistency, 3);
+    layout->addWidget(notesScroll, 1);
     layout->addWidget(m_patterns);
     return consistency;
 }
@@ -160,6 +168,7 @@ void TProfileView::Clear(const QString &why)
         table->setColumnCount(0);
     }
     m_patterns->clear();
+    m_consistencyNotes->clear();
     m_bars->SetData(std::nullopt);
     m_grid->SetData(std::nullopt);
 }
@@ -205,6 +214,7 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
 
     Fill(m_consistency, Heads(text.Consistency), Cells(text.Consistency));
     FitColumns(m_consistency, -1);
+    m_consistencyNotes->setText(Texts(text.ConsistencyNotes).join(QLatin1Char('\n')));
 
     QStringList patterns;
     for (const TPartLines &part : text.Patterns)

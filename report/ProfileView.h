@@ -40,6 +40,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     QTableWidget *m_scores = nullptr;
     QTableWidget *m_consistency = nullptr;
+    QLabel *m_consistencyNotes = nullptr;
     QLabel *m_patterns = nullptr;
     QTableWidget *m_matrixOne = nullptr;
     QTableWidget *m_matrixTwo = nullptr;

@@ -215,6 +215,9 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
 
         Section(flow, Q(text.Consistency.Title));
         flow.Table({5, 3, 3}, Heads(text.Consistency), Cells(text.Consistency), 7.5);
+        flow.Space(1);
+        for (const TPhrase &note : text.ConsistencyNotes)
+            flow.Text(Text(note), 7);
 
         for (const TProfileTable &matrix : text.Matrices) {
             Section(flow, Q(matrix.Title), 80);

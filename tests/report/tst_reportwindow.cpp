@@ -9,7 +9,11 @@
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/ReportWindow.h"
+#include "report/ReportPdf.h"
+#include "platform/QtText.h"
+#include "report/RecordFolder.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +21,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -61,6 +68,7 @@ private slots:
     void examinationSavedWhileOpenAppears();
     void leftoversOfADeadRunAreListedAsRecoverable();
     void listsARecordOfAnOlderProgramByItsCodePage();
+    void consistencyTabPdfAndTextSayTheSame();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -479,6 +487,78 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
     QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
+}
+
+// Text without its white space: a PDF wraps a cell's text where the window does not.
+QString Squeezed(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+    return text;
+}
+
+// For answers of every kind, the consistency tab's cells and notes are the
+// text model's (whose figures the engine's suite checks against the
+// answers), and --text and the PDF's text say each of them in the same words.
+void TestReportWindow::consistencyTabPdfAndTextSayTheSame()
+{
+    const bool pdfText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    const QString folder = m_dir->filePath(QStringLiteral("kinds"));
+    TRecordMaker maker{folder};
+    const std::vector<ReportFixtures::TAnswerKind> kinds = ReportFixtures::AnswerKinds();
+    std::vector<QString> files;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const ReportFixtures::TAnswerKind &kind = kinds[k];
+        maker.Day = 1 + static_cast<int>(k);
+        files.push_back(maker.Write(QStringLiteral("K-%1").arg(k), Q(kind.Name),
+                                    [&kind](int part, int row, int column) {
+                                        return part == 1 ? kind.PartOne(row, column) : (*kind.PartTwo)(row, column);
+                                    },
+                                    kind.PartTwo.has_value()));
+    }
+    m_window->OpenFolder(folder);
+    QTRY_COMPARE(VisibleRows(), static_cast<int>(kinds.size()));
+    Child<QTabWidget>("DetailTabs")->setCurrentIndex(2);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const QString name = Q(kinds[k].Name);
+        ClickRow(RowOfCode(QStringLiteral("K-%1").arg(k)));
+        const TLoadedRecord record = LoadRecordFile(files[k]);
+        QVERIFY(record.Ok());
+        const TProfile profile = BuildProfile(*record.Examination);
+        const TProfileText model = BuildProfileText(*record.Examination, profile);
+        const QString summary = QString::fromStdString(TextSummary(model));
+        QString pdf;
+        if (pdfText) {
+            const QString pdfFile = m_dir->filePath(QStringLiteral("kind.pdf"));
+            QFile out(pdfFile);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(ReportPdf(*record.Examination, profile));
+            out.close();
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdfFile, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            pdf = Squeezed(QString::fromUtf8(text.readAllStandardOutput()));
+        }
+
+        const QTableWidget *table = Child<QTableWidget>("ConsistencyTable");
+        QCOMPARE(table->rowCount(), static_cast<int>(model.Consistency.Rows.size()));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QString cell = table->item(r, c)->text();
+                QVERIFY2(cell == Q(PhraseText(model.Consistency.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])),
+                         qPrintable(name + QStringLiteral(": ") + cell));
+                QVERIFY2(summary.contains(cell), qPrintable(name + QStringLiteral(": ") + cell));
+                QVERIFY2(!pdfText || pdf.contains(Squeezed(cell)), qPrintable(name + QStringLiteral(", PDF: ") + cell));
+            }
+        }
+        const QString notes = Child<QLabel>("ConsistencyNotes")->text();
+        QCOMPARE(notes.split(QLatin1Char('\n')).size(), static_cast<qsizetype>(model.ConsistencyNotes.size()));
+        for (const QString &note : notes.split(QLatin1Char('\n'))) {
+            QVERIFY2(summary.contains(note), qPrintable(note));
+            QVERIFY2(!pdfText || pdf.contains(Squeezed(note)), qPrintable(QStringLiteral("PDF: ") + note));
+        }
+    }
+    if (!pdfText)
+        QSKIP("pdftotext is missing (poppler-utils): the PDF's text was not compared");
 }
 
 QTEST_MAIN(TestReportWindow)
