@@ -8,7 +8,6 @@
 #include "report/RecordFolder.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,28 +77,21 @@ int RunText(const std::vector<TLoadedRecord> &records)
 int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
 {
     const TExport &what = *options.Export;
-    if (what.OneExamination && (records.size() != 1 || QFileInfo(options.Paths.first()).isDir())) {
-        PrintReportError(QStringLiteral("для %1 нужен один файл обследования, а не папка").arg(QLatin1String(what.Option)));
-        return ExitUsage;
-    }
     const bool refused = TellRefusals(records);
-    if (what.OneExamination && refused)
-        return ExitRefused;
 
     TExportSource source;
     source.Separator = options.Separator;
-    std::optional<TProfile> profile;
     for (const TLoadedRecord &record : records) {
         source.Inputs << record.Path;
-        if (record.Ok())
+        if (record.Ok()) {
             source.Examinations.push_back(*record.Examination);
+            // The PDF: each examination read on pages of its own, in one file.
+            if (what.OneExamination)
+                source.Profiles.push_back(BuildProfile(*record.Examination, JournalOf(record)));
+        }
     }
-    if (what.OneExamination) {
-        const TLoadedRecord &record = records.front();
-        profile = BuildProfile(*record.Examination, JournalOf(record));
-        source.Examination = &*record.Examination;
-        source.Profile = &*profile;
-    }
+    if (what.OneExamination && source.Profiles.empty())
+        return ExitRefused; // nothing to lay out: no file is written
     QString error;
     if (!what.Write(options.Out, source, error)) {
         PrintReportError(error);

@@ -1,6 +1,7 @@
 #include "report/Exports.h"
 
 #include "platform/QtText.h"
+#include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -29,12 +31,22 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
+// The selected examination, or every one of a group in one file.
 bool WritePdf(const QString &out, const TExportSource &source, QString &error)
 {
-    return WriteOutput(out, ReportPdf(*source.Examination, *source.Profile), error);
+    std::vector<TReportPages> reports;
+    if (source.Profiles.empty()) {
+        reports.push_back({source.Examination, source.Profile});
+    } else {
+        for (std::size_t i = 0; i < source.Profiles.size() && i < source.Examinations.size(); ++i)
+            reports.push_back({&source.Examinations[i], &source.Profiles[i]});
+    }
+    return WriteOutput(out, ReportPdf(reports), error);
 }
 
-// A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
+// A name without a picture's ending gets ".png"; the other charts go beside
+// the first: "name-ранги.png", "name-разница.png", "name-сетка.png". Each
+// picture carries the subject's code, the date and its number of the four.
 bool WriteCharts(const QString &out, const TExportSource &source, QString &error)
 {
     QFileInfo info(out);
@@ -42,14 +54,26 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
         && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
         info.setFile(out + QStringLiteral(".png"));
     const TShareChartData data = ChartDataOf(*source.Profile);
-    if (!SaveChartPicture(info.filePath(), TChartKind::Bars, data, error))
-        return false;
-    const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
-    if (NamesAnInput(gridPath, source.Inputs)) {
-        error = KeptRecordText(gridPath);
-        return false;
+    const QString suffixes[] = {QString(), QStringLiteral("-ранги"), QStringLiteral("-разница"),
+                                QStringLiteral("-сетка")};
+    const int count = static_cast<int>(std::size(ChartKinds));
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            i == 0 ? info.filePath()
+                   : info.dir().filePath(info.completeBaseName() + suffixes[i] + QLatin1Char('.') + info.suffix());
+        if (i > 0 && NamesAnInput(path, source.Inputs)) {
+            error = KeptRecordText(path);
+            return false;
+        }
+        const QString caption = QStringLiteral("код: %1    дата: %2    рисунок %3 из %4")
+                                    .arg(Q(StoredText(source.Examination->SubjectCode)),
+                                         Q(StoredText(source.Examination->DateText)))
+                                    .arg(i + 1)
+                                    .arg(count);
+        if (!SaveChartPicture(path, ChartKinds[i], data, caption, error))
+            return false;
     }
-    return SaveChartPicture(gridPath, TChartKind::Grid, data, error);
+    return true;
 }
 
 const std::array<TExport, 5> Table{{
