@@ -230,7 +230,9 @@ bool LayoutRows(TLayoutMaker &maker, TChartKind kind, const TShareChartData &dat
         maker.Add(QRectF(x - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
     }
     const QString title = gap ? QStringLiteral("выраженность минус важность, п.п.") : QStringLiteral("доля, %");
-    const double titleWidth = std::min(maker.Width(title), area.width());
+    const double titleWidth = maker.Width(title);
+    if (titleWidth > area.width() - u)
+        return false;
     maker.Add(QRectF(plot.center().x() - titleWidth / 2, plot.bottom() + 0.4 * u + h, titleWidth, h), title,
               Qt::AlignCenter);
 
@@ -270,7 +272,9 @@ bool LayoutRows(TLayoutMaker &maker, TChartKind kind, const TShareChartData &dat
     if (gap && !data.Presence) {
         const QString text = Q(PartTwoNotTakenText);
         const double w = maker.Width(text);
-        maker.Add(QRectF(xOf(0) + 0.5 * u, plot.center().y() - h / 2, w, h), text, Qt::AlignCenter);
+        if (w > plot.width())
+            return false;
+        maker.Add(QRectF(plot.center().x() - w / 2, plot.center().y() - h / 2, w, h), text, Qt::AlignCenter);
     }
     return true;
 }
@@ -322,13 +326,17 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
         const QString text = Number(v, 0);
         const double w = maker.Width(text);
         maker.Add(QRectF(xOf(v) - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
-        maker.Add(QRectF(plot.left() - 0.3 * u - w, yOf(v) - h / 2, w, h), text, Qt::AlignRight | Qt::AlignVCenter);
+        // The corner's 0 is the x axis's; the y axis's would stand on it.
+        if (v > 0)
+            maker.Add(QRectF(plot.left() - 0.3 * u - w, yOf(v) - h / 2, w, h), text, Qt::AlignRight | Qt::AlignVCenter);
     }
     const QString xTitle = QStringLiteral("важность (часть 1), %");
-    const double xw = std::min(maker.Width(xTitle), area.width());
+    const double xw = maker.Width(xTitle);
     maker.Add(QRectF(plot.center().x() - xw / 2, plot.bottom() + 0.4 * u + h, xw, h), xTitle, Qt::AlignCenter);
     const QString yTitle = QStringLiteral("выраженность (часть 2), %");
-    const double yw = std::min(maker.Width(yTitle), plot.height());
+    const double yw = maker.Width(yTitle);
+    if (xw > area.width() - u || yw > plot.height())
+        return false;
     // Turned a quarter to the left: its box stands upright beside the ticks.
     maker.Add(QRectF(plot.left() - 0.6 * u - tickWidth - h, plot.center().y() - yw / 2, h, yw), yTitle,
               Qt::AlignCenter)
@@ -342,7 +350,9 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
 
     if (!data.Presence) {
         const QString text = Q(PartTwoNotTakenText);
-        const double w = std::min(maker.Width(text), plot.width());
+        const double w = maker.Width(text);
+        if (w > plot.width())
+            return false;
         maker.Add(QRectF(plot.center().x() - w / 2, plot.center().y() - h / 2, w, h), text, Qt::AlignCenter);
         return true;
     }
