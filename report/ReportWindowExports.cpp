@@ -99,6 +99,7 @@ bool TReportWindow::Print()
                                                 : QStringLiteral("TORVEL.12Viri"));
     if (!(AskPrinter ? AskPrinter(printer) : false))
         return false;
+    PrepareReportPages(printer); // the PDF's pages, whatever paper the dialog was left at
     std::vector<TReportPages> reports;
     for (std::size_t i = 0; i < examinations.size(); ++i)
         reports.push_back({&examinations[i], &profiles[i]});
