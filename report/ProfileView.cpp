@@ -107,15 +107,13 @@ QWidget *TProfileView::BuildScores()
     m_scores->setTextElideMode(Qt::ElideNone);
     m_scores->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_scores->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    connect(m_scores->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        if (m_sizingScores || column >= m_scores->columnCount())
+    // A column the examiner resizes keeps every column's width as it is now.
+    connect(m_scores->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_sizingScores || m_scores->columnCount() == 0)
             return;
-        if (m_scoreWidths.size() != m_scores->columnCount()) {
-            m_scoreWidths.clear();
-            for (int c = 0; c < m_scores->columnCount(); ++c)
-                m_scoreWidths << m_scores->columnWidth(c);
-        }
-        m_scoreWidths[column] = width;
+        m_scoreWidths.clear();
+        for (int c = 0; c < m_scores->columnCount(); ++c)
+            m_scoreWidths << m_scores->columnWidth(c);
     });
     auto *note = PlainLabel(scores, "ScoreNote");
     note->setText(Text(ScoreNote()));
