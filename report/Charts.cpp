@@ -222,7 +222,10 @@ bool LayoutRows(TLayoutMaker &maker, TChartKind kind, const TShareChartData &dat
     const auto xOf = [&](double v) { return plot.left() + plot.width() * (v - lo) / (hi - lo); };
 
     const double step = TLayoutMaker::TickStep(hi - lo, plot.width(), tickWidth + 0.8 * u);
-    for (double v = std::ceil(lo / step) * step; v <= hi + 1e-9; v += step) {
+    const int first = static_cast<int>(std::ceil(lo / step));
+    const int last = static_cast<int>(std::floor(hi / step + 1e-9));
+    for (int k = first; k <= last; ++k) {
+        const double v = k * step;
         const double x = xOf(v);
         layout.Grid.push_back(QLineF(x, plot.top(), x, plot.bottom()));
         const QString text = tickText(v);
@@ -320,7 +323,9 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
     const auto yOf = [&](double v) { return plot.bottom() - plot.height() * v / top; };
 
     const double step = TLayoutMaker::TickStep(top, side, std::max(tickWidth, h) + 0.8 * u);
-    for (double v = 0; v <= top + 1e-9; v += step) {
+    const int ticks = static_cast<int>(std::floor(top / step + 1e-9));
+    for (int k = 0; k <= ticks; ++k) {
+        const double v = k * step;
         layout.Grid.push_back(QLineF(xOf(v), plot.top(), xOf(v), plot.bottom()));
         layout.Grid.push_back(QLineF(plot.left(), yOf(v), plot.right(), yOf(v)));
         const QString text = Number(v, 0);
@@ -371,6 +376,7 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
     layout.PointRadius = 0.3 * u;
     const double r = layout.PointRadius;
     std::vector<QRectF> dots;
+    dots.reserve(spots.size());
     for (const TSpot &spot : spots)
         dots.push_back(QRectF(spot.Centre.x() - r, spot.Centre.y() - r, 2 * r, 2 * r));
 
