@@ -538,6 +538,10 @@ void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TS
     }
     painter.setBrush(Qt::NoBrush);
     for (const TChartLabel &label : layout.Labels) {
+        // Inside the plot a text is backed in white, so that no line runs through it;
+        // the backing covers no point and no other text, as no text meets them.
+        if (layout.Plot.contains(label.Box))
+            painter.fillRect(label.Box, QColor(255, 255, 255, 220));
         QFont font; // the font LayoutChart measured
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(u * label.Size))));
         font.setBold(label.Bold);
