@@ -3,7 +3,10 @@
 #include "profile/Profile.h"
 #include "report/RecordFolder.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -15,8 +18,9 @@ class TChartView;
 // and four tabs (scores, charts, consistency, matrices) rendered from the
 // profile's text model, with a row for the window's buttons below them.
 // Its widgets are found by their object names: HeaderLabel, DetailTabs,
-// ScoresTable, ScoreNote, chartBars, chartGrid, FactorKey, ConsistencyTable,
-// PatternsLabel, MatrixOne, MatrixTwo.
+// ScoresTable, ScoreNote, ChartTabs, chartBars, chartRanked, chartGap,
+// chartGrid, FactorKey, ChartSplitter, ConsistencyTable, PatternsLabel,
+// MatrixOne, MatrixTwo.
 class TProfileView : public QWidget
 {
     Q_OBJECT
@@ -28,6 +32,13 @@ public:
     // without figures).
     void Show(const TLoadedRecord *record, const TProfile *profile);
     QHBoxLayout *ButtonRow() const { return m_buttons; }
+
+    // The scores table's column widths and the charts' splitter, as the
+    // examiner left them (empty: as the contents want).
+    QList<int> ScoreColumnWidths() const { return m_scoreWidths; }
+    void SetScoreColumnWidths(const QList<int> &widths);
+    QByteArray ChartSplitterState() const;
+    void RestoreChartSplitter(const QByteArray &state);
 
 private:
     QWidget *BuildScores();
@@ -44,7 +55,9 @@ private:
     QLabel *m_patterns = nullptr;
     QTableWidget *m_matrixOne = nullptr;
     QTableWidget *m_matrixTwo = nullptr;
-    TChartView *m_bars = nullptr;
-    TChartView *m_grid = nullptr;
+    std::vector<TChartView *> m_charts;
+    class QSplitter *m_chartSplitter = nullptr;
+    QList<int> m_scoreWidths;
+    bool m_sizingScores = false;
     QHBoxLayout *m_buttons = nullptr;
 };
