@@ -71,6 +71,7 @@ find_dll() {
         found=$(find "$dir" -maxdepth 1 -iname "$1" -print -quit 2>/dev/null)
         [ -n "$found" ] && { echo "$found"; return 0; }
     done
+    return 0
 }
 # Every executable and DLL of the folder, and every DLL they import, until
 # nothing new comes in.
@@ -94,6 +95,11 @@ while [ -n "$queue" ]; do
 done
 sort -fu -o "$out/system-dlls.txt" "$out/system-dlls.txt"
 
+# No debugging information in what is installed.
+find "$folder" -iname '*.exe' -o -iname '*.dll' | while read -r file; do
+    x86_64-w64-mingw32-strip --strip-unneeded "$file"
+done
+
 # Qt's Russian texts, and the folder as Qt's prefix: plugins/ and
 # translations/ beside the programs.
 mkdir -p "$folder/translations"
@@ -110,8 +116,10 @@ rm -f "$msi"
 (cd "$out" && find TORVEL.12Viri -type f | LC_ALL=C sort |
     wixl-heat -p TORVEL.12Viri/ --component-group ProgramFiles --directory-ref INSTALLDIR \
         --var var.SourceDir --win64) >"$out/files.wxs"
-wixl -a x64 -D Version="$msi_version" -D SourceDir="$folder" -D Icon="$icon" \
-    -D WithReport="$with_report" -D Win64=yes -o "$msi" "$root/data/torvel12.wxs" "$out/files.wxs"
+# wixl takes the files' paths relative to the folder it runs in.
+cp "$icon" "$out/torvel12.ico"
+(cd "$out" && wixl -a x64 -D Version="$msi_version" -D SourceDir=TORVEL.12Viri -D Icon=torvel12.ico \
+    -D WithReport="$with_report" -D Win64=yes -o "$msi" "$root/data/torvel12.wxs" files.wxs)
 # wixl writes the database's strings in a code page it never sets, and leaves
 # every string outside ASCII empty there (the summary's come out right): the
 # database is given the Cyrillic code page, and those strings are set again.

@@ -93,13 +93,15 @@ short_hash() { sha256sum | cut -c1-10; }
 
 # Qt's configure options: Core, Gui, Widgets, Print Support and Test, the
 # windows, offscreen and minimal platforms, nothing the programs do not use.
+# Without Direct2D Qt has no DirectWrite font engine (GDI draws the text), and
+# Print Support links only when DirectWrite is off as well.
 QT_OPTIONS="-DCMAKE_BUILD_TYPE=Release \
 -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
 -DBUILD_WITH_PCH=OFF \
 -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
 -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=ON \
 -DFEATURE_vulkan=OFF \
--DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF \
+-DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF \
 -DFEATURE_testlib=ON -DFEATURE_gui=ON -DFEATURE_widgets=ON"
 GTEST_OPTIONS="-DCMAKE_BUILD_TYPE=Release"
 
@@ -175,8 +177,11 @@ LIST
     say "fetching the source package $package $wanted"
     # Each step checked by hand: the caller may go on without the package.
     apt-get "$@" update -qq || return 1
-    (cd "$src/download" && apt-get "$@" source --download-only "$package=$wanted" >/dev/null) ||
+    (cd "$src/download" && apt-get "$@" source --download-only "$package=$wanted" \
+        >"$src/$package-download.log" 2>&1) || {
+        say "apt-get could not fetch it: $(grep -m1 '^E:' "$src/$package-download.log")" >&2
         return 1
+    }
     dsc="$src/download/${package}_$(echo "$wanted" | sed 's/^[0-9]*://').dsc"
     dpkg-source --no-check -x "$dsc" "$source_dir" >"$src/$package-source.log" 2>&1 || return 1
     touch "$source_dir/.unpacked"
@@ -189,7 +194,8 @@ build_qt() {
         flock -u 8
         return 0
     fi
-    rm -rf "$qt_prefix" "$cache/work/$qt_key"
+    # A build tree of the same key left by an interrupted run is built on.
+    rm -rf "$qt_prefix"
     work="$cache/work/$qt_key"
     mkdir -p "$work"
     # The versions must be those of the host tools, Debian's own Qt.

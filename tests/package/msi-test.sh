@@ -60,11 +60,17 @@ msiexec() { # ACTION MSI LOG
     wine_run msiexec "$1" "$(windows_path "$2")" /qn /l*v "$(windows_path "$3")" </dev/null >/dev/null 2>&1
 }
 
+# --- the portable zip: the same folder -------------------------------------------
+zip_file=$(ls "$package"/torvel12-*-x64.zip)
+unzip -Z1 "$zip_file" | grep -v '/$' | sed 's|^TORVEL\.12Viri/|./|' | LC_ALL=C sort >"$work/zip-files"
+(cd "$folder" && find . -type f | LC_ALL=C sort) | cmp -s - "$work/zip-files" ||
+    fail "the portable zip does not hold the deployment folder"
+
 # --- a record file the removal must leave -------------------------------------------
 documents="$prefix/drive_c/users/$(id -un)/Documents"
 mkdir -p "$documents/TORVEL.12Viri"
 record="$documents/TORVEL.12Viri/2026-12-22_093015_K-17.txt"
-printf 'a record of an examination\r\n' >"$record"
+cp "$root/tests/package/2026-12-22_093015_K-17.txt" "$record"
 cp "$record" "$work/record.txt"
 
 # --- install -------------------------------------------------------------------------------
@@ -126,9 +132,10 @@ if [ "$with_report" = yes ]; then
     wine_run "$report" --version >"$work/report-version.txt" 2>&1 || fail "torvel12-report --version exited with $?"
     grep -qF "$(sed -n 's/^version=//p' "$root/build-windows/windows-package.txt")" "$work/report-version.txt" ||
         fail "torvel12-report --version: $(cat "$work/report-version.txt")"
-    cp "$root/tests/package/record.txt" "$work/text-record.txt"
-    wine_run "$report" --text "$(windows_path "$work/text-record.txt")" >"$work/report-text.txt" 2>&1 ||
+    cp "$root/tests/package/2026-12-22_093015_K-17.txt" "$work/2026-12-22_093015_K-17.txt"
+    wine_run "$report" --text "$(windows_path "$work/2026-12-22_093015_K-17.txt")" >"$work/report-text.txt" 2>&1 ||
         fail "torvel12-report --text exited with $?: $(cat "$work/report-text.txt")"
+    grep -q 'K-17' "$work/report-text.txt" || fail "torvel12-report --text: $(cat "$work/report-text.txt")"
 else
     say "SKIPPED: the examiner's tool is not in this build (no Qt Svg for Windows)"
 fi
