@@ -116,10 +116,22 @@ rm -f "$msi"
 (cd "$out" && find TORVEL.12Viri -type f | LC_ALL=C sort |
     wixl-heat -p TORVEL.12Viri/ --component-group ProgramFiles --directory-ref INSTALLDIR \
         --var var.SourceDir --win64) >"$out/files.wxs"
+# Every folder of the installation is removed with it once empty: the
+# installer removes the folders of its components, not their parents. (wixl
+# puts a RemoveFolder in its component's folder: each is given its own below.)
+{
+    echo '<?xml version="1.0" encoding="utf-8"?>'
+    echo '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi"><Fragment><DirectoryRef Id="INSTALLDIR">'
+    echo '<Component Id="Folders" Guid="3F0B7C2E-8D14-4A6B-B5C9-12E0C0FFEE12" Win64="yes">'
+    echo '<RegistryValue Root="HKLM" Key="Software\TORVEL.12Viri" Name="Folders" Type="integer" Value="1" KeyPath="yes"/>'
+    echo '<RemoveFolder Id="RemoveINSTALLDIR" On="uninstall"/>'
+    sed -n 's/.*<Directory Id="\([^"]*\)".*/<RemoveFolder Id="Remove\1" On="uninstall"\/>/p' "$out/files.wxs"
+    echo '</Component></DirectoryRef></Fragment></Wix>'
+} >"$out/folders.wxs"
 # wixl takes the files' paths relative to the folder it runs in.
 cp "$icon" "$out/torvel12.ico"
 (cd "$out" && wixl -a x64 -D Version="$msi_version" -D SourceDir=TORVEL.12Viri -D Icon=torvel12.ico \
-    -D WithReport="$with_report" -D Win64=yes -o "$msi" "$root/data/torvel12.wxs" files.wxs)
+    -D WithReport="$with_report" -D Win64=yes -o "$msi" "$root/data/torvel12.wxs" files.wxs folders.wxs)
 # wixl writes the database's strings in a code page it never sets, and leaves
 # every string outside ASCII empty there (the summary's come out right): the
 # database is given the Cyrillic code page, and those strings are set again.
@@ -138,6 +150,9 @@ if [ "$with_report" = yes ]; then
     set_text Shortcut Name Shortcut ReportShortcut "Профили TORVEL.12Viri"
     set_text Shortcut Description Shortcut ReportShortcut "Профили, согласованность и выгрузки по записям опросника"
 fi
+for dir in $(sed -n 's/.*<Directory Id="\([^"]*\)".*/\1/p' "$out/files.wxs"); do
+    set_text RemoveFile DirProperty FileKey "Remove$dir" "$dir"
+done
 say "the installer: $msi ($(du -k "$msi" | cut -f1) KiB)"
 
 # --- the portable zip -----------------------------------------------------------

@@ -41,19 +41,25 @@ menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TORVEL.1
 with_report=no
 [ -f "$folder/torvel12-report.exe" ] && with_report=yes
 
-# The installed products, as the uninstall keys say (UTF-8).
-products() {
-    rm -f "$work/products.reg"
-    wine_run reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-        "$(windows_path "$work")\\products.reg" /y >/dev/null 2>&1 || true
-    iconv -f UTF-16 -t UTF-8 "$work/products.reg" 2>/dev/null | tr -d '\r'
+# A registry key and its subkeys, as UTF-8 text.
+reg_export() {
+    rm -f "$work/export.reg"
+    wine_run reg export "$1" "$(windows_path "$work")\\export.reg" /y >/dev/null 2>&1 || true
+    iconv -f UTF-16 -t UTF-8 "$work/export.reg" 2>/dev/null | tr -d '\r'
 }
-# The values of our product's entries: the lines of each key whose
-# DisplayName is the product's.
-product_entries() {
-    products | awk '/^\[/ { if (keep) printf "%s", block; block = ""; keep = 0 }
-        { block = block $0 "\n" } /^"DisplayName"="TORVEL.12Viri"$/ { keep = 1 }
+# The keys under KEY that hold the value line given, each with its values.
+keys_with() { # KEY LINE
+    reg_export "$1" | awk -v line="$2" '/^\[/ { if (keep) printf "%s", block; block = ""; keep = 0 }
+        { block = block $0 "\n" } $0 == line { keep = 1 }
         END { if (keep) printf "%s", block }'
+}
+# Our entries in the installed products (Apps and Features), and in Windows
+# Installer's own registration.
+product_entries() {
+    keys_with 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' '"DisplayName"="TORVEL.12Viri"'
+}
+registered_products() {
+    keys_with 'HKLM\Software\Classes\Installer\Products' '"ProductName"="TORVEL.12Viri"'
 }
 
 msiexec() { # ACTION MSI LOG
@@ -92,6 +98,8 @@ fi
 find "$installed" -iname '*.exe' -o -iname '*.dll' | while read -r file; do
     x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: *//p' | tr -d '\r' |
         while read -r dll; do
+            # API sets are names the loader resolves, never files of a program.
+            case "$dll" in api-ms-win-* | API-MS-WIN-* | ext-ms-*) continue ;; esac
             [ -n "$(find "$installed" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
             [ -n "$(find "$prefix/drive_c/windows/system32" -maxdepth 1 -iname "$dll" -print -quit)" ] && continue
             echo "${file#"$installed/"} imports $dll, which is neither in the folder nor Windows' own"
@@ -99,7 +107,14 @@ find "$installed" -iname '*.exe' -o -iname '*.dll' | while read -r file; do
 done >"$work/missing-dlls"
 [ -s "$work/missing-dlls" ] && fail "$(cat "$work/missing-dlls")"
 
-# The shortcuts, with the Russian names, pointing to the installed programs.
+# The shortcuts, with the Russian names, pointing to the installed programs,
+# in the all users' Start menu.
+user_menu="$prefix/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TORVEL.12Viri"
+if [ ! -d "$menu" ] && [ -d "$user_menu" ]; then
+    say "SKIPPED: the shortcuts in the all users' Start menu: Wine's msiexec puts a per-machine" \
+        "installation's shortcuts in the user's Start menu (checked there; on Windows: ProgramData)"
+    menu=$user_menu
+fi
 check_shortcut() { # NAME PROGRAM
     link="$menu/$1.lnk"
     if [ ! -f "$link" ]; then
@@ -119,7 +134,15 @@ for value in '"Publisher"="Разработчики TORVEL.12Viri"' '"HelpLink"=
     "\"DisplayVersion\"=\"$(sed -n 's/^msi_version=//p' "$root/build-windows/windows-package.txt")\""; do
     printf '%s\n' "$entries" | grep -qxF "$value" || fail "the installed product has no $value"
 done
-printf '%s\n' "$entries" | grep -q '^"DisplayIcon"=' || fail "the installed product has no icon"
+registered=$(registered_products)
+[ "$(printf '%s\n' "$registered" | grep -c '^"ProductName"=')" = 1 ] || fail "not one registered product: $registered"
+icon=$(printf '%s\n' "$registered" | sed -n 's/^"ProductIcon"="\(.*\)"$/\1/p' | sed 's/\\\\/\\/g')
+if [ -z "$icon" ]; then
+    fail "the installed product has no icon"
+else
+    cmp -s "$(WINEPREFIX="$prefix" winepath -u "$icon" 2>/dev/null)" "$package/torvel12.ico" ||
+        fail "the installed product's icon $icon is not the program's"
+fi
 
 # --- the installed programs --------------------------------------------------------------
 say "running the installed questionnaire"
@@ -151,6 +174,7 @@ msiexec /i "$newer" "$work/upgrade.log" || fail "msiexec /i of the newer MSI exi
 entries=$(product_entries)
 [ "$(printf '%s\n' "$entries" | grep -c '^"DisplayName"=')" = 1 ] ||
     fail "not one installed product after the upgrade: $entries"
+[ "$(registered_products | grep -c '^"ProductName"=')" = 1 ] || fail "not one registered product after the upgrade"
 printf '%s\n' "$entries" | grep -qxF "\"DisplayVersion\"=\"$new_version\"" ||
     fail "the installed product is not $new_version after the upgrade"
 (cd "$installed" && find . -type f | LC_ALL=C sort) | cmp -s - "$work/expected-files" ||
@@ -167,6 +191,8 @@ msiexec /x "$newer" "$work/remove.log" || fail "msiexec /x exited with $?"
 [ -e "$installed" ] && fail "left in Program Files: $(cd "$installed" && find . | tr '\n' ' ')"
 [ -e "$menu" ] && fail "left in the Start menu: $(cd "$menu" && find . | tr '\n' ' ')"
 [ -n "$(product_entries)" ] && fail "still an installed product"
+[ -n "$(registered_products)" ] && fail "still a registered product"
+[ -n "$(reg_export 'HKLM\Software\TORVEL.12Viri')" ] && fail "the key HKLM\Software\TORVEL.12Viri is left"
 cmp -s "$record" "$work/record.txt" || fail "the record file in Documents was changed or removed"
 
 if [ "$failures" -gt 0 ]; then
