@@ -23,11 +23,13 @@ fail() {
 }
 say() { echo "msi-test: $*"; }
 
-# A fresh prefix and display of its own (tools/wine-run.sh with TORVEL_WINE_HOME).
+# A fresh prefix and display of its own (tools/wine-run.sh with TORVEL_WINE_HOME),
+# and a home of its own: Wine links the user's Documents to the home folder.
 export TORVEL_WINE_HOME="$work"
+export HOME="$work/home"
 "$root/tools/wine-run.sh" --stop >/dev/null 2>&1 || true
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work" "$HOME"
 trap '"$root/tools/wine-run.sh" --stop >/dev/null 2>&1 || true' EXIT
 "$root/tools/wine-run.sh" --start
 prefix="$work/wine"
@@ -74,6 +76,10 @@ unzip -Z1 "$zip_file" | grep -v '/$' | sed 's|^TORVEL\.12Viri/|./|' | LC_ALL=C s
 
 # --- a record file the removal must leave -------------------------------------------
 documents="$prefix/drive_c/users/$(id -un)/Documents"
+case "$(realpath "$documents")" in
+    "$work"/*) ;;
+    *) echo "msi-test: the prefix's Documents is outside the test's folder: $(realpath "$documents")" >&2; exit 1 ;;
+esac
 mkdir -p "$documents/TORVEL.12Viri"
 record="$documents/TORVEL.12Viri/2026-12-22_093015_K-17.txt"
 cp "$root/tests/package/2026-12-22_093015_K-17.txt" "$record"
