@@ -285,7 +285,9 @@ build_googletest() {
 
 setup() {
     install_packages
+    stage "choosing Qt and GoogleTest for Windows in $cache"
     choose_dependencies
+    stage_done "the choice"
     build_qt
     install_qt_translations
     build_googletest
