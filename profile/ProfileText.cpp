@@ -258,12 +258,16 @@ TPhrase ScoreNote()
             {Number(ProfileTotal), Number(EqualShare, 2, " %")}};
 }
 
-TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile)
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
+                              const TVerdictThresholds &thresholds)
 {
     TProfileText text;
     text.Title = std::string(SurveyText::ApplicationTitle) + " - профиль трудовой мотивации";
     text.File = {"Файл", StoredText(examination.FileName)};
     text.Header = HeaderOf(examination);
+    text.VerdictTitle = "Пригодность ответов для интерпретации";
+    text.Verdicts = PartVerdicts(profile, thresholds);
+    text.VerdictThresholds = ThresholdsPhrase(thresholds);
     text.Scores = ScoresOf(profile);
     text.ScoreNote = ScoreNote();
     text.PatternsTitle = "Особенности ответов";

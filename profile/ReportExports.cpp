@@ -1,6 +1,8 @@
 #include "profile/ReportExports.h"
 
 #include "profile/Profile.h"
+#include "profile/ProfileText.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
@@ -112,6 +114,13 @@ void PartCells(TCsvRow &row, const TPartProfile &part)
     row.Int(flags.TooFast ? 1 : 0);
 }
 
+// The verdict in words and its reasons, as the examiner reads them.
+void VerdictCells(TCsvRow &row, const TPartProfile &part, const TVerdictThresholds &thresholds)
+{
+    const TVerdict verdict = JudgePart(part, thresholds);
+    row.Text(VerdictLevelText(verdict.Level)).Text(VerdictReasonsText(part, verdict));
+}
+
 void EmptyCells(TCsvRow &row, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -149,7 +158,8 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
     return quoted + '"';
 }
 
-std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
+                      const TVerdictThresholds &thresholds)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -159,6 +169,7 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     PartHeader(row, "p1_");
     PartHeader(row, "p2_");
     row.Text("spearman").Text("share_to_move");
+    row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
     csv += row.Take();
 
     for (const TExamination &exam : examinations) {
@@ -180,6 +191,11 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
             row.Real(profile.Comparison->ShareToMove, 4);
         else
             row.Empty();
+        VerdictCells(row, profile.PartOne, thresholds);
+        if (profile.PartTwo)
+            VerdictCells(row, *profile.PartTwo, thresholds);
+        else
+            row.Empty().Empty();
         csv += row.Take();
     }
     return csv;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 
 #include <QChar>
@@ -18,6 +19,7 @@ struct TExportSource
     const TProfile *Profile = nullptr;
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
     QStringList Inputs;                        // the record files read: never written over
+    TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV
 };
 
 // One of the examiner's exports, as the menu, the buttons, the command line

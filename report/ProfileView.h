@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "report/RecordFolder.h"
 
 #include <QWidget>
@@ -14,7 +15,7 @@ class TChartView;
 // The selected examination as the examiner's window shows it: the header,
 // and four tabs (scores, charts, consistency, matrices) rendered from the
 // profile's text model, with a row for the window's buttons below them.
-// Its widgets are found by their object names: HeaderLabel, DetailTabs,
+// Its widgets are found by their object names: HeaderLabel, VerdictLabel, DetailTabs,
 // ScoresTable, ScoreNote, chartBars, chartGrid, FactorKey, ConsistencyTable,
 // PatternsLabel, MatrixOne, MatrixTwo.
 class TProfileView : public QWidget
@@ -26,6 +27,8 @@ public:
     // record: null when nothing is selected; profile: the record's, when it was read.
     void Show(const TLoadedRecord *record, const TProfile *profile);
     QHBoxLayout *ButtonRow() const { return m_buttons; }
+    // The lines the verdicts are drawn by, from the next Show on.
+    void SetThresholds(const TVerdictThresholds &thresholds) { m_thresholds = thresholds; }
 
 private:
     QWidget *BuildScores();
@@ -35,6 +38,8 @@ private:
     void Clear(const QString &why);
 
     QLabel *m_header = nullptr;
+    QLabel *m_verdict = nullptr;
+    TVerdictThresholds m_thresholds;
     QTabWidget *m_tabs = nullptr;
     QTableWidget *m_scores = nullptr;
     QTableWidget *m_consistency = nullptr;

@@ -2,6 +2,7 @@
 
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
+#include "report/VerdictLook.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
@@ -110,6 +111,32 @@ public:
         }
     }
 
+    // A verdict: a box in the verdict's colours with the part and its
+    // verdict, the reasons beside it, all on one page.
+    void Verdict(const QString &part, TVerdictLevel level, const QString &reasons, double points)
+    {
+        const double boxWidth = Mm(48);
+        const double gap = Mm(2);
+        UseFont(points, false);
+        const QRectF used = m_painter.boundingRect(QRectF(0, 0, m_page.width() - boxWidth - gap, 1e6),
+                                                   Qt::TextWordWrap, reasons);
+        const QString badge = part + QLatin1Char('\n') + VerdictText(level);
+        UseFont(points + 1, true);
+        const QRectF badgeUsed =
+            m_painter.boundingRect(QRectF(0, 0, boxWidth - 2 * Pad(), 1e6), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        const double height = std::max(used.height(), badgeUsed.height()) + 2 * Pad();
+        Fit(height);
+        const QRectF box(0, m_y, boxWidth, height);
+        m_painter.fillRect(box, VerdictFill(level));
+        m_painter.setPen(QPen(VerdictInk(level), Mm(0.4)));
+        m_painter.drawRect(box);
+        m_painter.drawText(box.adjusted(Pad(), Pad(), -Pad(), -Pad()), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        UseFont(points, false);
+        m_painter.drawText(QRectF(boxWidth + gap, m_y + Pad(), m_page.width() - boxWidth - gap, used.height()),
+                           Qt::TextWordWrap, reasons);
+        m_y += height + Mm(1);
+    }
+
     void Chart(TChartKind kind, const TShareChartData &data, double widthMm, double heightMm)
     {
         Fit(Mm(heightMm));
@@ -159,7 +186,7 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
 
 } // namespace
 
-QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
+QByteArray ReportPdf(const TExamination &examination, const TProfile &profile, const TVerdictThresholds &thresholds)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -174,9 +201,16 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
         QPainter painter(&writer);
         TPageFlow flow(writer, painter);
 
-        const TProfileText text = BuildProfileText(examination, profile);
+        const TProfileText text = BuildProfileText(examination, profile, thresholds);
         flow.Text(Q(text.Title), 15, true);
         flow.Text(QStringLiteral("%1: %2").arg(Q(text.File.Label), QFileInfo(Q(text.File.Value)).fileName()), 8);
+        flow.Space(3);
+        // First what the examiner must know before reading any figure.
+        flow.Text(Q(text.VerdictTitle), 11, true);
+        flow.Space(1.5);
+        for (const TPartVerdictText &part : text.Verdicts)
+            flow.Verdict(Q(part.Part), part.Level, Texts(part.Reasons).join(QStringLiteral(";\n")), 8.5);
+        flow.Text(Text(text.VerdictThresholds), 7);
         flow.Space(3);
         std::vector<QStringList> header;
         for (const TLabelledText &field : text.Header)

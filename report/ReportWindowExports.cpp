@@ -68,6 +68,7 @@ void TReportWindow::AskAndExport(const TExport &what)
 bool TReportWindow::Export(const TExport &what, const QString &path)
 {
     TExportSource source;
+    source.Thresholds = Thresholds();
     for (const TLoadedRecord &record : m_list->Records())
         source.Inputs << record.Path;
     if (NamesAnInput(path, source.Inputs)) {
