@@ -78,6 +78,7 @@ struct TPartVerdictText
     TVerdictLevel Level = vlInterpret;
     std::string Verdict; // «можно интерпретировать», «с осторожностью», «не интерпретировать»
     std::vector<TPhrase> Reasons;
+    std::vector<TPhrase> Brief; // the reasons in a few words each, for one line of a window
 };
 
 struct TProfileText
@@ -126,6 +127,8 @@ std::string TextSummary(const TExamination &examination, const TJournalFile *jou
 std::string_view VerdictLevelText(TVerdictLevel level);
 // Each reason of `verdict` (JudgePart of `part`) as a phrase with its figures and its threshold.
 std::vector<TPhrase> VerdictPhrases(const TPartProfile &part, const TVerdict &verdict);
+// The same reasons in a few words each, their figures and lines kept.
+std::vector<TPhrase> VerdictBriefPhrases(const TPartProfile &part, const TVerdict &verdict);
 // The reasons in one line, "; " between them.
 std::string VerdictReasonsText(const TPartProfile &part, const TVerdict &verdict,
                                const TNumberFormat &format = RussianNumbers);

@@ -84,7 +84,44 @@ TPhrase ReasonPhrase(const TPartProfile &part, const TVerdict &verdict, const TV
     return passed;
 }
 
+// The same in a few words, for a line of the window; the figure and its line kept.
+TPhrase BriefPhrase(const TPartProfile &part, const TVerdict &verdict, const TVerdictReason &reason)
+{
+    const TVerdictThresholds &t = verdict.Thresholds;
+    const TPatternFlags &flags = part.Flags;
+    const TTriads &triads = part.Triads;
+    switch (reason.Check) {
+    case vcTooFast:
+        return {"быстро: %1 на пару, порог %2", {Number(SecondsPerPair(part).value_or(0), 2, " с"), Line(t.MinSecondsPerPair, 0, " с")}};
+    case vcAllEqual:
+        return {"все ответы - балл %1", {Number(flags.DominantScore, 0)}};
+    case vcOneSide:
+        return {"все ответы по одну сторону шкалы", {}};
+    case vcNoChanceTest:
+        return {"на случайность не проверить: в каждой тройке равенство", {}};
+    case vcChance:
+        return {"как случайные: " + PText(triads.Chance) + ", порог %1", {Line(t.MaxPValue, 2)}};
+    case vcConsistency:
+        return {"CR = %1, порог %2", {Number(Ratio(part), 3), Line(t.MaxConsistencyRatio, 2)}};
+    case vcOneButton:
+        return {"балл %1 в %2 из %3 пар, порог %4",
+                {Number(flags.DominantScore, 0), Number(flags.DominantCount, 0), Number(ProfilePairs, 0),
+                 Number(t.MaxSameButtonPairs, 0)}};
+    case vcPassed:
+        break;
+    }
+    return {PText(triads.Chance) + ", CR = %1", {Number(Ratio(part), 3)}};
+}
+
 } // namespace
+
+std::vector<TPhrase> VerdictBriefPhrases(const TPartProfile &part, const TVerdict &verdict)
+{
+    std::vector<TPhrase> phrases;
+    for (const TVerdictReason &reason : verdict.Reasons)
+        phrases.push_back(BriefPhrase(part, verdict, reason));
+    return phrases;
+}
 
 std::string_view VerdictLevelText(TVerdictLevel level)
 {
@@ -128,7 +165,8 @@ std::vector<TPartVerdictText> PartVerdicts(const TProfile &profile, const TVerdi
     std::vector<TPartVerdictText> verdicts;
     const auto add = [&](const char *name, const TPartProfile &part) {
         const TVerdict verdict = JudgePart(part, thresholds);
-        verdicts.push_back({name, verdict.Level, std::string(VerdictLevelText(verdict.Level)), VerdictPhrases(part, verdict)});
+        verdicts.push_back({name, verdict.Level, std::string(VerdictLevelText(verdict.Level)), VerdictPhrases(part, verdict),
+                            VerdictBriefPhrases(part, verdict)});
     };
     add("Часть 1", profile.PartOne);
     if (profile.PartTwo)

@@ -142,6 +142,11 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
         return DisplayText(*record, index.column()).toLower();
     case PathRole:
         return record->Path;
+    case Qt::BackgroundRole:
+        // A row not to be interpreted, or to be read with caution, stands out whatever column is in view.
+        if (const std::optional<TVerdictLevel> level = LevelAt(index.row()); level && *level != vlInterpret)
+            return QBrush(VerdictRowFill(*level));
+        return {};
     case Qt::ForegroundRole:
         if (!record->Ok())
             return QBrush(QColor(0xa0, 0x10, 0x10));
@@ -183,6 +188,6 @@ QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Состояние", "Оценка", "Файл"};
+    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Оценка", "Фамилия И.О.", "Состояние", "Файл"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }

@@ -18,7 +18,9 @@ class TExaminationList : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum TColumn { colDate, colStart, colCode, colName, colState, colVerdict, colFile, ColumnCount };
+    // The verdict stands fourth, after the code, so that it is in view however
+    // narrow the list is.
+    enum TColumn { colDate, colStart, colCode, colVerdict, colName, colState, colFile, ColumnCount };
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int PathRole = Qt::UserRole + 1;
 

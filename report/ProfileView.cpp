@@ -190,14 +190,18 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
         headerText += QLatin1Char('\n') + NoAnswerTimesText(record->JournalRefusal);
     m_header->setText(headerText);
 
+    // One line a part, the reasons in brief; in full, with the lines, in the tooltip.
     QStringList verdicts;
+    QStringList reasons;
     for (const TPartVerdictText &part : text.Verdicts) {
         verdicts << QStringLiteral("<span style=\"background-color:%1; color:%2;\">&nbsp;<b>%3: %4</b>&nbsp;</span> %5")
                         .arg(VerdictFill(part.Level).name(), VerdictInk(part.Level).name(), Q(part.Part).toHtmlEscaped(),
-                             Q(part.Verdict).toHtmlEscaped(), Texts(part.Reasons).join(QStringLiteral("; ")).toHtmlEscaped());
+                             Q(part.Verdict).toHtmlEscaped(), Texts(part.Brief).join(QStringLiteral("; ")).toHtmlEscaped());
+        reasons << Q(part.Part) + QStringLiteral(": ") + Q(part.Verdict) + QStringLiteral(" - ")
+                       + Texts(part.Reasons).join(QStringLiteral("; "));
     }
     m_verdict->setText(verdicts.join(QStringLiteral("<br>")));
-    m_verdict->setToolTip(Text(text.VerdictThresholds));
+    m_verdict->setToolTip(reasons.join(QLatin1Char('\n')) + QLatin1Char('\n') + Text(text.VerdictThresholds));
 
     const QStringList columns = Heads(text.Scores);
     Fill(m_scores, columns, Cells(text.Scores));

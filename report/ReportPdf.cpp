@@ -115,7 +115,7 @@ public:
     // verdict, the reasons beside it, all on one page.
     void Verdict(const QString &part, TVerdictLevel level, const QString &reasons, double points)
     {
-        const double boxWidth = Mm(48);
+        const double boxWidth = Mm(56);
         const double gap = Mm(2);
         UseFont(points, false);
         const QRectF used = m_painter.boundingRect(QRectF(0, 0, m_page.width() - boxWidth - gap, 1e6),

@@ -13,3 +13,6 @@
 QString VerdictText(TVerdictLevel level);
 QColor VerdictInk(TVerdictLevel level);
 QColor VerdictFill(TVerdictLevel level);
+// The ground of a whole row in the list, lighter than the badge's; invalid
+// for a part that can be interpreted (the row keeps the list's own ground).
+QColor VerdictRowFill(TVerdictLevel level);

@@ -512,7 +512,8 @@ void TestReportWindow::thresholdsChangedInTheWindowAreRemembered()
     Child<QAction>("ThresholdsAction")->trigger();
     QCOMPARE(asked, 1.0);
     QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("не интерпретировать"));
-    QVERIFY(Child<QLabel>("VerdictLabel")->text().contains(QStringLiteral("порог 5 с на пару")));
+    QVERIFY(Child<QLabel>("VerdictLabel")->text().contains(QStringLiteral("быстро: 4,00 с на пару, порог 5 с")));
+    QVERIFY(Child<QLabel>("VerdictLabel")->toolTip().contains(QStringLiteral("(часть за 264 с), порог 5 с на пару")));
     QCOMPARE(LoadThresholds().MinSecondsPerPair, 5.0);
 
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
