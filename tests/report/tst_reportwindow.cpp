@@ -469,7 +469,8 @@ void TestReportWindow::verdictBadgeSetsARandomFastSubjectApart()
             QCOMPARE(Cell(row, TExaminationList::colVerdict), QString());
     }
 
-    // Sorted by the verdict, worst first: the careful subject last of those read.
+    // Sorted by the verdict: ascending, the interpretable first; descending, the
+    // refused file and the worst first, the careful subject last.
     View()->sortByColumn(TExaminationList::colVerdict, Qt::AscendingOrder);
     QStringList order;
     for (int row = 0; row < VisibleRows(); ++row)
