@@ -1,4 +1,5 @@
 // The program's entry: the application, the main window, the About box, the loop.
+#include "platform/LeftoverRecords.h"
 #include "platform/os/DisplayChoice.h"
 #include "platform/os/OsChoice.h"
 #include "platform/RecordStore.h"
@@ -35,6 +36,10 @@ int main(int argc, char *argv[])
     TSystemClock clock;
     TSteadyTicks ticks;
     TRecordStore store;
+    // What a run that died in the middle of a save left becomes a record
+    // again, before this run writes anything.
+    for (const QString &line : RecoverLeftoverRecords(store.Folder()))
+        std::fprintf(stderr, "torvel12: %s\n", line.toLocal8Bit().constData());
     UsePlatform({os.get(), &clock, &ReadRegionalSettings, &store, &ticks});
     FormatSettings = ReadRegionalSettings();
 

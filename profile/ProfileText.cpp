@@ -74,6 +74,17 @@ std::string DurationText(const std::optional<TRecordedPart> &part)
     return part ? StoredText(part->DurationText) : Missing;
 }
 
+std::string CompletenessText(const TExamination &examination)
+{
+    if (examination.Rebuilt) {
+        return PhraseText({"восстановлено по журналу ответов, записи нет: ответов в части 1 - %1 из %3, "
+                           "в части 2 - %2 из %3 (пары без ответа не учтены)",
+                           {Number(examination.Rebuilt->PartOneAnswers), Number(examination.Rebuilt->PartTwoAnswers),
+                            Number(ProfilePairs)}});
+    }
+    return examination.Complete() ? "полное" : "неполное: пройдена только часть 1";
+}
+
 std::vector<TLabelledText> HeaderOf(const TExamination &examination)
 {
     return {
@@ -84,7 +95,8 @@ std::vector<TLabelledText> HeaderOf(const TExamination &examination)
         {"Часть 1, длительность", StoredText(examination.PartOne.DurationText)},
         {"Часть 2, длительность", DurationText(examination.PartTwo)},
         {"Время окончания", examination.Complete() ? StoredText(examination.EndTimeText) : Missing},
-        {"Обследование", examination.Complete() ? "полное" : "неполное: пройдена только часть 1"},
+        {"Обследование", CompletenessText(examination)
+                     + (examination.Encoding == reUtf8 ? "" : ", файл в кодировке Windows-1251")},
     };
 }
 
@@ -204,8 +216,9 @@ TProfileTable MatrixOf(std::string title, const TAnswerMatrix &matrix)
         table.Columns.push_back(std::to_string(j));
     for (int i = 1; i <= TAnswerMatrix::Size; ++i) {
         std::vector<TPhrase> row{Count(i)};
+        // Both cells of a pair without an answer are 0 (only in a part rebuilt from its journal).
         for (int j = 1; j <= TAnswerMatrix::Size; ++j)
-            row.push_back(Count(matrix(i, j)));
+            row.push_back(i != j && matrix(i, j) == 0 ? Plain(Missing) : Count(matrix(i, j)));
         table.Rows.push_back(std::move(row));
     }
     return table;
@@ -258,13 +271,34 @@ TPhrase ScoreNote()
             {Number(ProfileTotal), Number(EqualShare, 2, " %")}};
 }
 
-TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
-                              const TVerdictThresholds &thresholds)
+TPhrase NoFiguresNote(const TExamination &examination)
+{
+    return {"Часть 1 пройдена не до конца (ответов %1 из %2): показатели не вычисляются; данные ответы - "
+            "в матрице части 1 (\"-\" - пары без ответа).",
+            {Number(examination.Rebuilt ? examination.Rebuilt->PartOneAnswers : ProfilePairs), Number(ProfilePairs)}};
+}
+
+TProfileText BuildAnswersText(const TExamination &examination)
 {
     TProfileText text;
     text.Title = std::string(SurveyText::ApplicationTitle) + " - профиль трудовой мотивации";
     text.File = {"Файл", StoredText(examination.FileName)};
     text.Header = HeaderOf(examination);
+    text.Matrices.push_back(
+        MatrixOf("Матрица части 1 (строка - фактор слева, столбец - фактор справа)", examination.PartOne.Matrix));
+    if (examination.PartTwo)
+        text.Matrices.push_back(MatrixOf("Матрица части 2", examination.PartTwo->Matrix));
+    if (!examination.PartOneWhole())
+        text.NoFigures = NoFiguresNote(examination);
+    return text;
+}
+
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
+                              const TVerdictThresholds &thresholds)
+{
+    TProfileText text = BuildAnswersText(examination);
+    if (text.NoFigures)
+        return text;
     text.VerdictTitle = "Пригодность ответов для интерпретации";
     text.Verdicts = PartVerdicts(profile, thresholds);
     text.VerdictThresholds = ThresholdsPhrase(thresholds);
@@ -278,9 +312,5 @@ TProfileText BuildProfileText(const TExamination &examination, const TProfile &p
     if (profile.Comparison)
         text.Comparison = ComparisonLines(*profile.Comparison);
     text.Consistency = ConsistencyOf(profile);
-    text.Matrices.push_back(
-        MatrixOf("Матрица части 1 (строка - фактор слева, столбец - фактор справа)", examination.PartOne.Matrix));
-    if (examination.PartTwo)
-        text.Matrices.push_back(MatrixOf("Матрица части 2", examination.PartTwo->Matrix));
     return text;
 }

@@ -86,7 +86,8 @@ struct TProfileText
     std::string Title;
     TLabelledText File;                // the record file, as the reader was given it
     std::vector<TLabelledText> Header; // date, code, name, start, durations, end, completeness
-    // Whether each part taken can be interpreted, first of all that is said.
+    // Whether each part taken can be interpreted, first of all that is said;
+    // empty with NoFigures.
     std::string VerdictTitle;
     std::vector<TPartVerdictText> Verdicts;
     TPhrase VerdictThresholds;         // the lines the verdicts were drawn by
@@ -101,6 +102,11 @@ struct TProfileText
     std::vector<TPhrase> Comparison;   // the two parts together; empty without part 2
     TProfileTable Consistency;         // label, part 1, part 2
     std::vector<TProfileTable> Matrices; // per part taken: a head of column numbers, rows led by their number
+    // Set when part 1 lacks some answers (an examination rebuilt from its
+    // journal): why there are no figures. The scores, patterns, comparison
+    // and consistency are then empty, and part 1's matrix holds the answers
+    // given, "-" for a pair without one.
+    std::optional<TPhrase> NoFigures;
 };
 
 // What stands where part 2's matrix or chart would be, when it was not taken.
@@ -108,8 +114,15 @@ inline constexpr std::string_view PartTwoNotTakenText = "Часть 2 не пр�
 
 TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
                               const TVerdictThresholds &thresholds = {});
+// The model of an examination whose part 1 lacks some answers, which has no
+// profile: its header, NoFigures and its answers. BuildProfileText gives the
+// same for such an examination.
+TProfileText BuildAnswersText(const TExamination &examination);
 // What the score columns mean: the same for every profile.
 TPhrase ScoreNote();
+// Why an examination whose part 1 lacks some answers has no figures, and
+// where its answers are.
+TPhrase NoFiguresNote(const TExamination &examination);
 
 std::string FigureText(const TFigure &figure, const TNumberFormat &format = RussianNumbers);
 std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);

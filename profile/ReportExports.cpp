@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -168,32 +169,40 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(name);
     PartHeader(row, "p1_");
     PartHeader(row, "p2_");
-    row.Text("spearman").Text("share_to_move");
+    row.Text("spearman").Text("share_to_move").Text("rebuilt_from_journal");
     row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
     csv += row.Take();
 
     for (const TExamination &exam : examinations) {
-        const TProfile profile = BuildProfile(exam);
+        // A part 1 without all its answers has no figures (and no part 2 beside it).
+        const std::optional<TProfile> profile = exam.PartOneWhole() ? std::optional(BuildProfile(exam)) : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
         row.Text(exam.EndTimeText).Int(exam.Complete() ? 1 : 0);
-        PartCells(row, profile.PartOne);
-        if (profile.PartTwo)
-            PartCells(row, *profile.PartTwo);
+        if (profile)
+            PartCells(row, profile->PartOne);
         else
             EmptyCells(row, PartColumns);
-        if (profile.Comparison && profile.Comparison->Spearman)
-            row.Real(*profile.Comparison->Spearman, 4);
+        if (profile && profile->PartTwo)
+            PartCells(row, *profile->PartTwo);
+        else
+            EmptyCells(row, PartColumns);
+        if (profile && profile->Comparison && profile->Comparison->Spearman)
+            row.Real(*profile->Comparison->Spearman, 4);
         else
             row.Empty();
-        if (profile.Comparison)
-            row.Real(profile.Comparison->ShareToMove, 4);
+        if (profile && profile->Comparison)
+            row.Real(profile->Comparison->ShareToMove, 4);
         else
             row.Empty();
-        VerdictCells(row, profile.PartOne, thresholds);
-        if (profile.PartTwo)
-            VerdictCells(row, *profile.PartTwo, thresholds);
+        row.Int(exam.Rebuilt ? 1 : 0);
+        if (profile)
+            VerdictCells(row, profile->PartOne, thresholds);
+        else
+            row.Empty().Empty();
+        if (profile && profile->PartTwo)
+            VerdictCells(row, *profile->PartTwo, thresholds);
         else
             row.Empty().Empty();
         csv += row.Take();
@@ -215,11 +224,20 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
         name += std::to_string(j);
         row.Text(name);
     });
+    row.Text("rebuilt_from_journal");
     csv += row.Take();
 
+    // A pair that an examination rebuilt from its journal has no answer for
+    // (both cells 0) is left empty.
     const auto partRow = [&](const TExamination &exam, int part, const TAnswerMatrix &matrix) {
         row.Text(exam.FileName).Text(exam.SubjectCode).Text(exam.SubjectName).Int(part);
-        ForEachPairByColumn([&](int i, int j) { row.Int(matrix(i, j) - 5); });
+        ForEachPairByColumn([&](int i, int j) {
+            if (matrix(i, j) == 0)
+                row.Empty();
+            else
+                row.Int(matrix(i, j) - 5);
+        });
+        row.Int(exam.Rebuilt ? 1 : 0);
         csv += row.Take();
     };
     for (const TExamination &exam : examinations) {
@@ -235,7 +253,9 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     // Sums per part and factor, then mean and sample SD in two passes.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
     for (const TExamination &exam : examinations) {
-        shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
+        // A part rebuilt from a journal that lacks some of its answers has no share to average.
+        if (exam.PartOneWhole())
+            shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
         if (exam.PartTwo)
             shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);
     }

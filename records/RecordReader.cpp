@@ -1,5 +1,6 @@
 #include "records/RecordReader.h"
 
+#include "records/Windows1251.h"
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 
@@ -130,6 +131,10 @@ public:
     {
     }
 
+    // True once part 1's fixed texts have matched and none has failed: what
+    // tells a record in another code page from any other text.
+    bool FixedTextsMatched() const { return !m_fixedTextFault && m_lastFixedLine >= rlPartOneTitle; }
+
     TRecordReadResult Run()
     {
         TExamination exam;
@@ -184,8 +189,10 @@ private:
             return false;
         if (text != expected) {
             Fail(number, "ожидалось " + Quoted(expected) + ", а записано " + Quoted(PrintableText(text)));
+            m_fixedTextFault = true;
             return false;
         }
+        m_lastFixedLine = number;
         return true;
     }
 
@@ -301,12 +308,55 @@ private:
     const std::vector<std::string_view> &m_lines;
     int m_line = 0;
     std::string m_reason;
+    int m_lastFixedLine = 0;
+    bool m_fixedTextFault = false;
 };
 
 TRecordReadResult RefuseFile(std::string_view fileName, int line, std::string reason)
 {
     TRecordReadResult result;
     result.Refusal = {std::string(fileName), line, std::move(reason)};
+    return result;
+}
+
+// Whether a line of the file is UTF-8 by itself and goes beyond ASCII: a line
+// in UTF-8 in a file that is not, which is read in no code page.
+bool HasUtf8Line(std::string_view bytes)
+{
+    bool ended = false;
+    for (const std::string_view line : SplitLines(bytes, ended)) {
+        const bool beyondAscii
+            = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (beyondAscii && FirstInvalidUtf8(line) == std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// Reads the record's text, UTF-8 by now, into its lines and parses them.
+// `fixedTextsMatched`, when given, tells whether part 1's fixed texts matched
+// and none failed.
+TRecordReadResult ReadText(std::string_view fileName, std::string_view text, TRecordEncoding encoding,
+                           bool *fixedTextsMatched = nullptr)
+{
+    bool ended = false;
+    std::vector<std::string_view> lines = SplitLines(text, ended);
+    if (!ended)
+        return RefuseFile(fileName, static_cast<int>(lines.size()),
+                          "последняя строка не завершена: файл записан не до конца");
+    // Empty lines at the end (an editor's) are no part of the record.
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    if (lines.empty())
+        return RefuseFile(fileName, 1, "в файле нет ничего, кроме пустых строк");
+    if (static_cast<int>(lines.size()) > CompleteLines)
+        return RefuseFile(fileName, CompleteLines + 1, "лишняя строка после времени окончания");
+    TRecordParser parser(fileName, lines);
+    TRecordReadResult result = parser.Run();
+    if (fixedTextsMatched)
+        *fixedTextsMatched = parser.FixedTextsMatched();
+    if (result.Ok())
+        result.Examination->Encoding = encoding;
     return result;
 }
 
@@ -328,23 +378,26 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
     if (size > RecordSizeLimit)
         return RefuseFile(fileName, 0,
                           "файл слишком велик для записи обследования (" + std::to_string(size) + " байт)");
-    if (bytes.substr(0, Bom.size()) == Bom)
+    const bool marked = bytes.substr(0, Bom.size()) == Bom;
+    if (marked)
         bytes.remove_prefix(Bom.size());
     const std::size_t invalid = FirstInvalidUtf8(bytes);
-    if (invalid != std::string_view::npos)
-        return RefuseFile(fileName, LineOfOffset(bytes, invalid), "текст не в кодировке UTF-8");
+    if (invalid == std::string_view::npos)
+        return ReadText(fileName, bytes, reUtf8);
 
-    bool ended = false;
-    std::vector<std::string_view> lines = SplitLines(bytes, ended);
-    if (!ended)
-        return RefuseFile(fileName, static_cast<int>(lines.size()),
-                          "последняя строка не завершена: файл записан не до конца");
-    // Empty lines at the end (an editor's) are no part of the record.
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    if (lines.empty())
-        return RefuseFile(fileName, 1, "в файле нет ничего, кроме пустых строк");
-    if (static_cast<int>(lines.size()) > CompleteLines)
-        return RefuseFile(fileName, CompleteLines + 1, "лишняя строка после времени окончания");
-    return TRecordParser(fileName, lines).Run();
+    // Not UTF-8: a record of an older Windows program, if its fixed texts say
+    // so once it is read in that program's code page; nothing else.
+    TRecordReadResult notUtf8 = RefuseFile(fileName, LineOfOffset(bytes, invalid), "текст не в кодировке UTF-8");
+    if (marked || HasUtf8Line(bytes))
+        return notUtf8;
+    const std::optional<std::string> converted = Windows1251ToUtf8(bytes);
+    if (!converted)
+        return notUtf8;
+    bool fixedTextsMatched = false;
+    TRecordReadResult result = ReadText(fileName, *converted, reWindows1251, &fixedTextsMatched);
+    if (!fixedTextsMatched)
+        return notUtf8;
+    if (!result.Ok())
+        result.Refusal.Reason += " (файл в кодировке Windows-1251)";
+    return result;
 }

@@ -18,6 +18,13 @@
 // RecordSizeLimit + 1 bytes of a file and hand those over with its true size.
 inline constexpr std::size_t RecordSizeLimit = 1 << 20;
 
+// The code page a record file was written in: the questionnaire writes
+// UTF-8; older Windows programs wrote the Windows Cyrillic code page.
+enum TRecordEncoding {
+    reUtf8,
+    reWindows1251,
+};
+
 // One part of an examination as the record holds it.
 struct TRecordedPart
 {
@@ -29,11 +36,21 @@ struct TRecordedPart
     std::optional<int> DurationSeconds;
 };
 
+// How many pairs of each part an examination rebuilt from its answer journal
+// alone holds (its record was never written).
+struct TJournalRebuild
+{
+    int PartOneAnswers = 0; // 0..66
+    int PartTwoAnswers = 0; // 0..66; part 2 is there only with all 66 of both parts
+};
+
 // One examination read from a record file. Texts are exactly as stored,
 // blanks included.
 struct TExamination
 {
     std::string FileName;       // as handed to the reader
+    // The file's code page; the texts here are UTF-8 whatever it was.
+    TRecordEncoding Encoding = reUtf8;
     std::string DateText;
     std::string SubjectCode;
     std::string SubjectName;
@@ -42,8 +59,12 @@ struct TExamination
     std::optional<TRecordedPart> PartTwo;   // empty: interrupted after part 1
     std::string EndTimeText;                // empty when PartTwo is
     std::optional<TRecordStamp> Stamp;      // from the file name
+    std::optional<TJournalRebuild> Rebuilt; // set when rebuilt from the answer journal alone
 
     bool Complete() const { return PartTwo.has_value(); }
+    // Whether part 1 has an answer for every pair: not so only for one rebuilt
+    // from a journal that lacks some, which has no figures but its answers.
+    bool PartOneWhole() const { return !Rebuilt || Rebuilt->PartOneAnswers == 66; }
 };
 
 // Why a file was not read.
@@ -73,6 +94,12 @@ struct TRecordReadResult
 // values 0..9 each led by two blanks, a diagonal cell that is not 0, mirror
 // cells that do not add up to 10, anything after the end time. `fileSize` is
 // the file's true size when the caller read only a prefix (0: bytes.size()).
+// Bytes that are not UTF-8 are read as Windows-1251 when the file has no byte
+// order mark, no byte 0x98 (undefined there), no line that is UTF-8 by itself
+// with a character beyond ASCII (a file of both), and every fixed text then
+// matches exactly, part 1's at least; otherwise they are refused as not UTF-8.
+// Such a file's other faults are refused with the code page named. A UTF-8
+// file is never read as Windows-1251.
 TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, std::size_t fileSize = 0);
 
 // One confirmed answer from an answer journal.

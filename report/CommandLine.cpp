@@ -8,6 +8,7 @@
 #include "report/RecordFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -31,8 +32,10 @@ QString StandardOutputError()
     return QStringLiteral("Не удалось записать в стандартный вывод (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Tells each refused record, and each journal beside a record that could not
-// be read, on standard error; true when a record was refused.
+// Tells each refused record, each file read that a run which ended in the
+// middle of its work left (named as recoverable: it counts as read), and each
+// journal beside a record that could not be read, on standard error; true
+// when a record was refused.
 bool TellRefusals(const std::vector<TLoadedRecord> &records)
 {
     bool refused = false;
@@ -40,9 +43,12 @@ bool TellRefusals(const std::vector<TLoadedRecord> &records)
         if (!record.Ok()) {
             PrintReportError(record.Refusal);
             refused = true;
-        } else if (!record.JournalRefusal.isEmpty()) {
-            PrintReportError(NoAnswerTimesText(record.JournalRefusal));
+            continue;
         }
+        if (record.Recoverable())
+            PrintReportError(QDir::toNativeSeparators(record.Path) + QStringLiteral(": ") + RecoverableState(record));
+        if (!record.JournalRefusal.isEmpty())
+            PrintReportError(NoAnswerTimesText(record.JournalRefusal));
     }
     return refused;
 }
@@ -97,9 +103,12 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
     }
     if (what.OneExamination) {
         const TLoadedRecord &record = records.front();
-        profile = BuildProfile(*record.Examination, JournalOf(record));
+        // A part 1 without all its answers has no profile: the writer says why.
+        if (record.Examination->PartOneWhole()) {
+            profile = BuildProfile(*record.Examination, JournalOf(record));
+            source.Profile = &*profile;
+        }
         source.Examination = &*record.Examination;
-        source.Profile = &*profile;
     }
     QString error;
     if (!what.Write(options.Out, source, error)) {

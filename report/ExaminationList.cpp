@@ -29,6 +29,8 @@ QString StateText(const TLoadedRecord &record)
             reason.remove(0, prefix.size());
         return QStringLiteral("отклонён: ") + reason;
     }
+    if (record.Recoverable())
+        return RecoverableState(record);
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 
@@ -47,7 +49,8 @@ QString DisplayText(const TLoadedRecord &record, int column)
     case TExaminationList::colName:
         return e ? Q(StoredText(e->SubjectName)) : QString();
     case TExaminationList::colState:
-        return StateText(record);
+        // A record an older Windows program wrote says so: «полное, Windows-1251».
+        return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
     case TExaminationList::colFile:
         return QFileInfo(record.Path).fileName();
     default:
@@ -63,7 +66,8 @@ void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
     m_records = std::move(records);
     m_judged.assign(m_records.size(), {});
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].Ok())
+        // A part 1 without all its answers has no figures, and no verdict.
+        if (m_records[i].Ok() && m_records[i].Examination->PartOneWhole())
             m_judged[i].Profile = BuildProfile(*m_records[i].Examination);
         Judge(m_judged[i]);
     }

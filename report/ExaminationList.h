@@ -13,7 +13,7 @@
 // or refused. Sorting uses SortRole: the registration's moment for the date,
 // the verdict's level (then the moment) for the verdict. The verdict column is
 // the worse of the parts' verdicts, a badge in its colours with the reasons in
-// its tooltip; a refused file has none.
+// its tooltip; a refused file, or one whose part 1 lacks answers, has none.
 class TExaminationList : public QAbstractTableModel
 {
     Q_OBJECT

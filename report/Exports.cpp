@@ -4,6 +4,7 @@
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
+#include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
 #include <QDir>
@@ -42,14 +43,29 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
+// A part 1 without all its answers has no figures to report or draw: why,
+// after the file's name and what was not made.
+bool NoFigures(const TExportSource &source, const QString &what, QString &error)
+{
+    if (source.Profile && source.Examination->PartOneWhole())
+        return false;
+    error = QStringLiteral("%1: %2: %3").arg(Q(source.Examination->FileName), what,
+                                             Text(NoFiguresNote(*source.Examination)));
+    return true;
+}
+
 bool WritePdf(const QString &out, const TExportSource &source, QString &error)
 {
+    if (NoFigures(source, QStringLiteral("отчёт PDF не составлен"), error))
+        return false;
     return WriteOutput(out, ReportPdf(*source.Examination, *source.Profile, source.Thresholds), error);
 }
 
 // A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
 bool WriteCharts(const QString &out, const TExportSource &source, QString &error)
 {
+    if (NoFigures(source, QStringLiteral("графики не построены"), error))
+        return false;
     QFileInfo info(out);
     if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
         && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)

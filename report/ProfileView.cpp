@@ -173,13 +173,16 @@ void TProfileView::Clear(const QString &why)
 
 void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
 {
-    m_tabs->setEnabled(record && record->Ok() && profile);
-    if (!record || !record->Ok() || !profile) {
+    // A part 1 without all its answers has no profile: its answers are shown.
+    const bool answersOnly = record && record->Ok() && !record->Examination->PartOneWhole();
+    m_tabs->setEnabled(record && record->Ok() && (profile || answersOnly));
+    if (!record || !record->Ok() || !(profile || answersOnly)) {
         Clear(record ? QStringLiteral("Файл не прочитан.\n") + record->Refusal
                      : QStringLiteral("Выберите обследование в списке."));
         return;
     }
-    const TProfileText text = BuildProfileText(*record->Examination, *profile, m_thresholds);
+    const TProfileText text = answersOnly ? BuildAnswersText(*record->Examination)
+                                          : BuildProfileText(*record->Examination, *profile, m_thresholds);
 
     QStringList header;
     for (const TLabelledText &field : text.Header)
@@ -188,6 +191,14 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
                          + header.mid(4).join(QStringLiteral("    "));
     if (!record->JournalRefusal.isEmpty())
         headerText += QLatin1Char('\n') + NoAnswerTimesText(record->JournalRefusal);
+    if (text.NoFigures) {
+        // The answers given, and no figures.
+        Clear(headerText + QLatin1Char('\n') + Text(*text.NoFigures));
+        m_patterns->setText(Text(*text.NoFigures));
+        FillMatrix(m_matrixOne, &text.Matrices.front());
+        FillMatrix(m_matrixTwo, text.Matrices.size() > 1 ? &text.Matrices[1] : nullptr);
+        return;
+    }
     m_header->setText(headerText);
 
     // One line a part, the reasons in brief; in full, with the lines, in the tooltip.

@@ -24,7 +24,9 @@ class TProfileView : public QWidget
 public:
     explicit TProfileView(QWidget *parent = nullptr);
 
-    // record: null when nothing is selected; profile: the record's, when it was read.
+    // record: null when nothing is selected; profile: the record's, when it was
+    // read (none for a part 1 without all its answers, whose answers are shown
+    // without figures).
     void Show(const TLoadedRecord *record, const TProfile *profile);
     QHBoxLayout *ButtonRow() const { return m_buttons; }
     // The lines the verdicts are drawn by, from the next Show on.

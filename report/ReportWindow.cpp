@@ -238,7 +238,8 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     m_profile.reset();
     if (record)
         m_shown = *record;
-    if (record && record->Ok())
+    // A part 1 without all its answers has no profile; the view shows its answers.
+    if (record && record->Ok() && record->Examination->PartOneWhole())
         m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
     m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
 }

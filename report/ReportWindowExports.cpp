@@ -76,12 +76,12 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         return false;
     }
     if (what.OneExamination) {
-        if (!(m_shown && m_shown->Ok() && m_profile)) {
+        if (!(m_shown && m_shown->Ok())) {
             Tell(NothingSelected);
             return false;
         }
         source.Examination = &*m_shown->Examination;
-        source.Profile = &*m_profile;
+        source.Profile = m_profile ? &*m_profile : nullptr; // none: the writer says why
     } else {
         source.Examinations = ChosenExaminations();
         source.Separator = m_semicolon->isChecked() ? QLatin1Char(';') : QLatin1Char(',');

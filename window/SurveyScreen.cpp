@@ -77,6 +77,8 @@ void TForm1::CreateScaleButtons()
         button->SetGroupIndex(9);
         button->SetDown(false);
         button->SetAllowAllUp(false);
+        // A subject who moves on while releasing has still answered.
+        button->ClickWhereverReleased = true;
         button->setGeometry(14 + 110 * (p - 1), 80, 100, 33);
         button->setFont(PixelFont(QStringLiteral("Times New Roman"), 16, true));
         connect(button, &QAbstractButton::clicked, this, [this, button] { sbScale_OldClick(button); });

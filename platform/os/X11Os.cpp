@@ -17,7 +17,11 @@
 // the first hiding starts a small guard process (torvel12-taskbar-guard, next
 // to the program or in its libexec folder) that is told which windows are
 // hidden and maps them again when the program's end closes its stdin; see
-// platform/x11/TaskbarGuard.cpp.
+// platform/x11/TaskbarGuard.cpp. A guard that ends first is replaced (or, if
+// none can be started, the docks are shown again at once). Each hidden dock
+// carries a mark naming this run (platform/x11/DockMarks.h): a dock that
+// another live run has hidden is left to it, and one that a dead run left
+// hidden (killed together with its guard) is shown again when found.
 //
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced
@@ -97,14 +101,19 @@ private:
     int GroupOfLayout(const TLanguageLayout &layout) const;
     QVector<unsigned long> FindDocks() const;
     bool IsDock(unsigned long window) const;
+    QVector<unsigned long> DocksOfThisRun();
+    void GuardLost();
 
     Display *m_display = nullptr;
     unsigned long m_windowTypeAtom = 0;
     unsigned long m_dockTypeAtom = 0;
     unsigned long m_rulesNamesAtom = 0;
+    unsigned long m_markAtom = 0;
+    QByteArray m_mark; // on the docks this run hides
     QVector<unsigned long> m_docks; // as the last FindWindowA found them
     TTaskbarGuard m_guard;
     bool m_guardTried = false;
+    bool m_docksHidden = false;
     std::unique_ptr<TFrameHints> m_frameHints;
 };
 
@@ -130,8 +139,11 @@ Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "platform/x11/DockMarks.h"
 #include "platform/x11/DockWindows.h"
 #include "platform/x11/ErrorTrap.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -160,15 +172,18 @@ void TX11Os::OpenDisplay()
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     XkbQueryExtension(display, &opcode, &event, &error, &major, &minor);
     m_display = display;
-    // The three atoms in one round trip to the server.
+    // The four atoms in one round trip to the server.
     char *names[] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"), const_cast<char *>("_NET_WM_WINDOW_TYPE_DOCK"),
-                     const_cast<char *>("_XKB_RULES_NAMES")};
-    Atom atoms[3] = {};
-    if (XInternAtoms(display, names, 3, False, atoms)) {
+                     const_cast<char *>("_XKB_RULES_NAMES"), const_cast<char *>(DockMarkProperty)};
+    Atom atoms[4] = {};
+    if (XInternAtoms(display, names, 4, False, atoms)) {
         m_windowTypeAtom = atoms[0];
         m_dockTypeAtom = atoms[1];
         m_rulesNamesAtom = atoms[2];
+        m_markAtom = atoms[3];
     }
+    m_mark = QByteArray::fromStdString(OwnDockMark());
+    m_guard.OnLost = [this] { GuardLost(); };
 }
 
 TX11Os::~TX11Os()
@@ -289,8 +304,47 @@ Os::HWND TX11Os::FindWindowA(const char *className, const char *windowName)
     Q_UNUSED(windowName);
     if (!m_display || !className || qstricmp(className, "Shell_TrayWnd") != 0)
         return 0;
-    m_docks = FindDocks();
+    m_docks = DocksOfThisRun();
     return m_docks.isEmpty() ? 0 : DockHandle;
+}
+
+// The docks less those another live run has hidden; a dock a dead run left
+// hidden is mapped again here, and is this run's from now on.
+QVector<unsigned long> TX11Os::DocksOfThisRun()
+{
+    const QVector<unsigned long> found = FindDocks();
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    QVector<unsigned long> docks;
+    for (const unsigned long dock : found) {
+        const std::string mark = DockMark(display, dock, m_markAtom);
+        if (!mark.empty() && mark != m_mark.toStdString()) {
+            if (IsMarkOfLiveRun(mark))
+                continue;
+            std::fprintf(stderr, "torvel12: dock 0x%lx was left hidden by a run that has ended (%s); shown again\n",
+                         dock, mark.c_str());
+            XMapWindow(display, dock);
+            UnmarkDock(display, dock, m_markAtom);
+        }
+        docks.append(dock);
+    }
+    return docks;
+}
+
+// The guard has ended and no new one could be started: nothing would show
+// hidden docks after a crash, so they are shown now.
+void TX11Os::GuardLost()
+{
+    if (!m_docksHidden || !m_display)
+        return;
+    std::fprintf(stderr, "torvel12: the docks are shown again, as no taskbar guard looks after them\n");
+    Display *display = m_display;
+    TErrorTrap trap(display);
+    for (const Window dock : std::as_const(m_docks)) {
+        XMapWindow(display, dock);
+        UnmarkDock(display, dock, m_markAtom);
+    }
+    m_docksHidden = false;
 }
 
 Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
@@ -302,7 +356,7 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
     if (hide) {
         if (!m_guardTried) {
             m_guardTried = true;
-            m_guard.Start(DisplayString(display));
+            m_guard.Start(DisplayString(display), m_mark);
         }
         // The guard hears of the windows before they go: whenever the program
         // ends from here on, they are mapped again.
@@ -319,14 +373,19 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
             if (XGetWindowAttributes(display, dock, &attributes) && attributes.map_state == IsViewable)
                 wasVisible = true;
             if (hide) {
-                // Unmapped, and the window manager told so as ICCCM asks, so that
-                // a managed dock gives up its frame and its reserved space.
+                // Marked first, so that a run that finds it hidden knows whose
+                // it is; then unmapped, and the window manager told so as
+                // ICCCM asks, so that a managed dock gives up its frame and
+                // its reserved space.
+                MarkDock(display, dock, m_markAtom, m_mark.toStdString());
                 XWithdrawWindow(display, dock, DefaultScreen(display));
             } else {
                 XMapWindow(display, dock);
+                UnmarkDock(display, dock, m_markAtom);
             }
         }
     } // synced here
+    m_docksHidden = hide;
     if (!hide)
         m_guard.Send("shown\n");
     return wasVisible ? 1 : 0;

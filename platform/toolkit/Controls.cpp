@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -284,6 +285,25 @@ void TSpeedButton::SetDown(bool down)
         for (TSpeedButton *other : GroupMembers())
             other->setChecked(false);
     }
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent *event)
+{
+    QToolButton::mousePressEvent(event);
+    m_pressed = event->button() == Qt::LeftButton && isDown();
+}
+
+void TSpeedButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The release comes to the button that had the press, wherever the
+    // pointer is by then; off the button, the toolkit would drop the click.
+    const bool pressed = m_pressed && event->button() == Qt::LeftButton;
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
+    const bool off = !hitButton(event->position().toPoint());
+    QToolButton::mouseReleaseEvent(event);
+    if (pressed && off && ClickWhereverReleased && isEnabled())
+        click();
 }
 
 void TSpeedButton::nextCheckState()

@@ -136,6 +136,10 @@ class TSpeedButton : public QToolButton
 public:
     explicit TSpeedButton(QWidget *parent);
     int Tag = 0;
+    // A press on the button counts as a click on it wherever the left
+    // button is released (on a neighbour, between buttons): a release off
+    // the button does not take the press back.
+    bool ClickWhereverReleased = false;
 
     int GroupIndex() const { return m_groupIndex; }
     void SetGroupIndex(int index);
@@ -150,8 +154,11 @@ public:
 protected:
     void nextCheckState() override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    bool m_pressed = false; // by the left button, not yet released
     QPalette m_tinted;
     qint64 m_tintedFrom = -1;
     int m_groupIndex = 0;

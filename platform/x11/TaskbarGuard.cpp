@@ -6,14 +6,23 @@
 // whose write end only the program holds. It reads lines until end of file:
 //
 //   display <name>              the X display the docks are on
+//   mark <host> <pid> <start>   the mark the program puts on the docks it
+//                               hides (platform/x11/DockMarks.h)
 //   hidden <window> <window>... the docks are (being) hidden: these windows
 //   shown                       the program has shown them again itself
 //
 // End of file on stdin means the program has gone, however it went. If the
 // last "hidden" line came after the last "shown" one, the guard maps those
-// windows again, on a connection of its own opened only then, and exits.
+// windows again, on a connection of its own opened only then, takes the
+// program's mark off them, and exits. A dock that carries another run's mark
+// by then was taken over by that run, and is left to it.
+//
+// Its stdout is a pipe back to the program, never written to: the program
+// sees its end of file when the guard ends, for whatever reason, and starts
+// a new one, and waits for it after its own close of stdin.
 // Plain Xlib: nothing of the program is loaded here.
 
+#include "platform/x11/DockMarks.h"
 #include "platform/x11/DockWindows.h"
 #include "platform/x11/ErrorTrap.h"
 
@@ -38,6 +47,7 @@ namespace {
 struct TGuardState
 {
     std::string Display;
+    std::string Mark; // empty when the program gave none
     std::vector<unsigned long> Hidden; // empty when nothing is to be shown
 };
 
@@ -61,6 +71,8 @@ void ApplyLine(const std::string &line, TGuardState &state)
     const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
     if (word == "display") {
         state.Display = rest;
+    } else if (word == "mark") {
+        state.Mark = rest;
     } else if (word == "hidden") {
         state.Hidden.clear();
         const char *p = rest.c_str();
@@ -122,9 +134,16 @@ int ShowAgain(const TGuardState &state)
         TErrorTrap trap(display);
         const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
         const Atom dockType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        const Atom markAtom = XInternAtom(display, DockMarkProperty, False);
         for (const unsigned long window : state.Hidden) {
-            if (IsDock(display, window, windowType, dockType))
-                XMapWindow(display, window);
+            if (!IsDock(display, window, windowType, dockType))
+                continue;
+            const std::string mark = DockMark(display, window, markAtom);
+            if (!state.Mark.empty() && !mark.empty() && mark != state.Mark)
+                continue;
+            XMapWindow(display, window);
+            if (!mark.empty())
+                UnmarkDock(display, window, markAtom);
         }
     } // synced here
     XCloseDisplay(display);

@@ -3,6 +3,7 @@
 #include "platform/x11/TaskbarGuardClient.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +11,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,38 +43,61 @@ QByteArray TTaskbarGuard::ProgramPath()
     return {};
 }
 
-bool TTaskbarGuard::Start(const QByteArray &displayName)
+TTaskbarGuard::TTaskbarGuard() = default;
+
+bool TTaskbarGuard::Start(const QByteArray &displayName, const QByteArray &mark)
 {
-    const QByteArray path = ProgramPath();
-    if (path.isEmpty()) {
+    m_path = ProgramPath();
+    if (m_path.isEmpty()) {
         std::fprintf(stderr, "torvel12: torvel12-taskbar-guard not found next to the program; "
                              "the taskbar is shown again only when the window closes\n");
         return false;
     }
-    int fds[2];
+    m_displayName = displayName;
+    m_mark = mark;
+    return Spawn();
+}
+
+// Two pipes: the guard's stdin, whose write end only we hold, and its
+// stdout, whose read end only we hold.
+bool TTaskbarGuard::Spawn()
+{
+    if (m_starts >= MaxStarts)
+        return false;
+    ++m_starts;
+    int fds[2], back[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    // Both ends above the standard descriptors, so that the child's stdin is
-    // a fresh copy whatever of 0, 1, 2 the program had open.
-    int readFd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
-    m_fd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
-    close(fds[0]);
-    close(fds[1]);
-    if (readFd < 0 || m_fd < 0) {
-        if (readFd >= 0)
-            close(readFd);
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
+    if (pipe2(back, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
         return false;
     }
-    // A guard that stops reading must never stall the window.
+    // Every end above the standard descriptors, so that the child's stdin and
+    // stdout are fresh copies whatever of 0, 1, 2 the program had open.
+    int readFd = fcntl(fds[0], F_DUPFD_CLOEXEC, 3);
+    m_fd = fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    int backWriteFd = fcntl(back[1], F_DUPFD_CLOEXEC, 3);
+    m_backFd = fcntl(back[0], F_DUPFD_CLOEXEC, 3);
+    for (const int fd : {fds[0], fds[1], back[0], back[1]})
+        close(fd);
+    if (readFd < 0 || m_fd < 0 || backWriteFd < 0 || m_backFd < 0) {
+        for (const int fd : {readFd, m_fd, backWriteFd, m_backFd}) {
+            if (fd >= 0)
+                close(fd);
+        }
+        m_fd = m_backFd = -1;
+        return false;
+    }
+    // A guard that stops reading must never stall the window, nor a wake-up
+    // with nothing to read on the way back.
     fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    fcntl(m_backFd, F_SETFL, fcntl(m_backFd, F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, readFd, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, backWriteFd, 1);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif
@@ -88,24 +114,84 @@ bool TTaskbarGuard::Start(const QByteArray &displayName)
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
-    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
-    const int rc = posix_spawn(&m_pid, path.constData(), &actions, &attributes, argv, environ);
+    char *argv[] = {const_cast<char *>(m_path.constData()), nullptr};
+    const int rc = posix_spawn(&m_pid, m_path.constData(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(readFd);
+    close(backWriteFd);
     if (rc != 0) {
         std::fprintf(stderr, "torvel12: torvel12-taskbar-guard could not be started: %s\n",
                      std::strerror(rc));
         close(m_fd);
         m_fd = -1;
+        CloseBackChannel();
         m_pid = -1;
         return false;
     }
-    Send("display " + displayName + '\n');
+    if (QCoreApplication::instance()) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_backFd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { GuardEnded(); });
+    }
+    Write("display " + m_displayName + '\n');
+    if (!m_mark.isEmpty())
+        Write("mark " + m_mark + '\n');
+    if (!m_stateLine.isEmpty())
+        Write(m_stateLine);
     return true;
 }
 
+void TTaskbarGuard::CloseBackChannel()
+{
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        // Deleted later: this may run inside its own signal.
+        m_notifier.release()->deleteLater();
+    }
+    if (m_backFd >= 0)
+        close(m_backFd);
+    m_backFd = -1;
+}
+
+// The guard's stdout has something to read: only its end of file can come,
+// as the guard never writes there.
+void TTaskbarGuard::GuardEnded()
+{
+    char byte = 0;
+    ssize_t count = 0;
+    do
+        count = read(m_backFd, &byte, 1);
+    while (count < 0 && errno == EINTR);
+    if (count > 0 || (count < 0 && errno == EAGAIN))
+        return;
+    CloseBackChannel();
+    close(m_fd);
+    m_fd = -1;
+    int status = 0;
+    const pid_t ended = m_pid;
+    if (waitpid(m_pid, &status, 0) == m_pid && WIFSIGNALED(status))
+        std::fprintf(stderr, "torvel12: the taskbar guard (pid %ld) was ended by signal %d; ",
+                     static_cast<long>(ended), WTERMSIG(status));
+    else
+        std::fprintf(stderr, "torvel12: the taskbar guard (pid %ld) has ended; ", static_cast<long>(ended));
+    m_pid = -1;
+    if (Spawn()) {
+        std::fprintf(stderr, "a new one (pid %ld) looks after the docks\n", static_cast<long>(m_pid));
+        return;
+    }
+    std::fprintf(stderr, "no new one could be started\n");
+    if (OnLost)
+        OnLost();
+}
+
 void TTaskbarGuard::Send(const QByteArray &line)
+{
+    if (line.startsWith("hidden") || line.startsWith("shown"))
+        m_stateLine = line;
+    Write(line);
+}
+
+void TTaskbarGuard::Write(const QByteArray &line)
 {
     if (m_fd < 0)
         return;
@@ -138,17 +224,43 @@ void TTaskbarGuard::Send(const QByteArray &line)
 
 TTaskbarGuard::~TTaskbarGuard()
 {
-    if (m_fd < 0)
+    if (m_notifier)
+        m_notifier.reset();
+    if (m_fd < 0) {
+        CloseBackChannel();
         return;
+    }
     // End of file: with the docks shown, the guard just ends.
     close(m_fd);
     m_fd = -1;
-    // Reaped if it ends soon; otherwise it goes on alone and is reaped by
-    // whoever inherits it when we are gone.
-    for (int i = 0; i < 50; ++i) {
-        const pid_t done = waitpid(m_pid, nullptr, WNOHANG);
-        if (done == m_pid || done < 0)
+    // Its end is the end of file on its stdout: waited for, with a bound, and
+    // then it is reaped. A guard still busy after that (mapping the docks on
+    // a slow server) goes on alone and is reaped by whoever inherits it.
+    bool ended = false;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long deadline = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + EndWaitMs;
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = deadline - (now.tv_sec * 1000LL + now.tv_nsec / 1000000);
+        if (left <= 0)
             break;
-        usleep(10 * 1000);
+        pollfd poller{m_backFd, POLLIN, 0};
+        const int ready = poll(&poller, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char byte = 0;
+        const ssize_t count = read(m_backFd, &byte, 1);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (count <= 0) {
+            ended = true;
+            break;
+        }
     }
+    CloseBackChannel();
+    // Its descriptors are closed only as it exits: the wait is short.
+    waitpid(m_pid, nullptr, ended ? 0 : WNOHANG);
 }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build tree into a temporary DESTDIR and checks what lands
 # there: every file in place and nothing else, modes, icon sizes, the
-# project's version in the manual pages and metainfo, the desktop entries and
+# project's version in the manual pages (English and Russian) and metainfo,
+# the pages rendered by man without a warning, the desktop entries and
 # metainfo valid (desktop-file-validate, appstreamcli), commands that name
 # installed programs, and no build path in the installed programs.
 #   check-tree.sh BUILD_DIR DESTDIR PREFIX VERSION [with-report]
@@ -29,6 +30,7 @@ trap 'rm -f "$expected" "$actual"' EXIT
     for p in $programs; do
         echo "bin/$p"
         echo "share/man/man1/$p.1.gz"
+        echo "share/man/ru/man1/$p.1.gz"
     done
     echo "libexec/torvel12/torvel12-taskbar-guard"
     for id in $ids; do
@@ -64,13 +66,21 @@ for s in $sizes; do
     [ "$w" = "$s" ] && [ "$h" = "$s" ] || fail "${s}x$s icon is ${w}x$h"
 done
 
+need() { command -v "$1" >/dev/null || { fail "$1 is missing (tools/install-deps.sh installs it)"; return 1; }; }
 for p in $programs; do
-    page=$root/share/man/man1/$p.1.gz
-    [ -f "$page" ] || continue
-    gzip -dc "$page" | head -1 | grep -q "\"TORVEL.12Viri $version\"" || fail "$p.1: no version $version in its title line"
+    for dir in man1 ru/man1; do
+        page=$root/share/man/$dir/$p.1.gz
+        [ -f "$page" ] || continue
+        gzip -dc "$page" | head -1 | grep -q "\"TORVEL.12Viri $version\"" ||
+            fail "$dir/$p.1: no version $version in its title line"
+        # As man shows it, with groff's warnings: there may be none.
+        if need man; then
+            out=$(LC_ALL=ru_RU.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+            [ -z "$out" ] || fail "$dir/$p.1: $out"
+        fi
+    done
 done
 
-need() { command -v "$1" >/dev/null || { fail "$1 is missing (tools/install-deps.sh installs it)"; return 1; }; }
 for id in $ids; do
     entry=$root/share/applications/$id.desktop
     info=$root/share/metainfo/$id.metainfo.xml

@@ -15,7 +15,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// After Qt's headers: Xlib's macros (None, Bool, ...) would clash with them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char **environ;
 
 // Qt on xcb tries the session bus, which is missing here, and libdbus keeps
 // a buffer of that attempt to the end; the sanitizer build need not report it.
@@ -320,4 +334,165 @@ TEST_F(X11Os, OtherWindowsKeepTheirOwnMenus)
     EXPECT_TRUE(sink.Commands.isEmpty());
     s_os->DetachWindow(hwnd);
 }
+// A child process of the test, killed and reaped at the end.
+class TChildProcess
+{
+public:
+    explicit TChildProcess(const char *program)
+    {
+        char *argv[] = {const_cast<char *>(program), const_cast<char *>("30"), nullptr};
+        if (posix_spawnp(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
+            m_pid = -1;
+    }
+    ~TChildProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    TChildProcess(const TChildProcess &) = delete;
+    TChildProcess &operator=(const TChildProcess &) = delete;
+    pid_t Pid() const { return m_pid; }
+    // Killed, and left a zombie (not reaped) when zombie, else reaped.
+    void End(bool zombie)
+    {
+        kill(m_pid, SIGKILL);
+        if (zombie) {
+            siginfo_t info{};
+            waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT);
+        } else {
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The process's start time, field 22 of /proc/PID/stat, read here on its
+// own: the fields after the command's name in parentheses, split on blanks.
+std::string StartTimeOf(long pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number) {
+    }
+    return field;
+}
+
+std::string ThisHost()
+{
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+enum TMarkOwner { moDeadProcess, moZombie, moReusedPid, moLiveProcess, moOtherHost, moThisProcess, moGarbage };
+
+struct TMarkCase
+{
+    const char *Name;
+    TMarkOwner Owner;
+    bool ShownAgain; // as a dock a dead run left hidden; else left as it is
+};
+
+class X11OsMarks : public X11Os, public testing::WithParamInterface<TMarkCase>
+{
+};
+
+// A hidden dock with a mark, found when the program looks for the taskbar:
+// a mark of a run that is gone gets the dock shown again and made this run's;
+// a live run's (or one that cannot be checked) leaves it hidden and not this
+// run's to show.
+TEST_P(X11OsMarks, HiddenDockIsShownOnlyWhenItsRunIsGone)
+{
+    const TMarkCase &c = GetParam();
+    TXClient x(Display());
+    ASSERT_TRUE(x.IsOpen());
+    TFakeTopLevel dock(Display());
+    ASSERT_TRUE(dock.WaitForMapState(MapStateViewable));
+    XUnmapWindow(x.Get(), dock.Id());
+    XSync(x.Get(), False);
+    ASSERT_TRUE(dock.WaitForMapState(MapStateUnmapped));
+
+    TChildProcess child("sleep");
+    ASSERT_GT(child.Pid(), 0);
+    const std::string start = StartTimeOf(child.Pid());
+    ASSERT_FALSE(start.empty());
+    const std::string pid = std::to_string(child.Pid());
+    std::string mark;
+    switch (c.Owner) {
+    case moDeadProcess:
+        child.End(false);
+        mark = ThisHost() + ' ' + pid + ' ' + start;
+        break;
+    case moZombie:
+        child.End(true);
+        mark = ThisHost() + ' ' + pid + ' ' + start;
+        break;
+    case moReusedPid:
+        mark = ThisHost() + ' ' + pid + ' ' + std::to_string(std::stoull(start) + 1);
+        break;
+    case moLiveProcess:
+        mark = ThisHost() + ' ' + pid + ' ' + start;
+        break;
+    case moOtherHost:
+        mark = "elsewhere.example 1 1";
+        break;
+    case moThisProcess:
+        mark = ThisHost() + ' ' + std::to_string(getpid()) + ' ' + StartTimeOf(getpid());
+        break;
+    case moGarbage:
+        mark = "garbage";
+        break;
+    }
+    const Atom markAtom = XInternAtom(x.Get(), "_TORVEL12_HIDDEN_BY", False);
+    XChangeProperty(x.Get(), dock.Id(), markAtom, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(mark.data()), static_cast<int>(mark.size()));
+    XSync(x.Get(), False);
+
+    const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    const bool thisRuns = c.ShownAgain || c.Owner == moThisProcess;
+    EXPECT_EQ(taskbar != 0, thisRuns) << mark;
+    if (c.ShownAgain) {
+        EXPECT_TRUE(dock.WaitForMapState(MapStateViewable)) << mark;
+    } else {
+        EXPECT_EQ(dock.MapState(), MapStateUnmapped) << mark;
+    }
+    const auto left = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(x.Get(), dock.Id(), markAtom, 0, 64, False, XA_STRING, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<const char *>(data), count);
+            XFree(data);
+        }
+        return text;
+    };
+    EXPECT_EQ(left(), c.ShownAgain ? std::string() : mark);
+    // A dock of this run's is mapped and unmarked at its close.
+    if (thisRuns) {
+        s_os->ShowWindow(taskbar, SwShow);
+        EXPECT_EQ(dock.MapState(), MapStateViewable);
+        EXPECT_EQ(left(), "");
+    }
+}
+
+const TMarkCase MarkCases[] = {
+    {"DeadProcess", moDeadProcess, true},   {"Zombie", moZombie, true},
+    {"ReusedPid", moReusedPid, true},       {"LiveProcess", moLiveProcess, false},
+    {"OtherHost", moOtherHost, false},      {"ThisProcess", moThisProcess, false},
+    {"Garbage", moGarbage, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Owners, X11OsMarks, testing::ValuesIn(MarkCases),
+                         [](const testing::TestParamInfo<TMarkCase> &info) { return info.param.Name; });
 } // namespace

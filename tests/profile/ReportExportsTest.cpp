@@ -1,6 +1,8 @@
 #include "profile/ReportExports.h"
 
 #include "profile/Profile.h"
+#include "profile/ProfileText.h"
+#include "records/Leftovers.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
@@ -132,7 +134,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     ASSERT_EQ(table.size(), 3u);
     for (const std::vector<std::string> &row : table)
         EXPECT_EQ(row.size(), table[0].size());
-    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 2 + 4); // the verdicts last
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 4); // the verdicts last
 
     const std::vector<std::string> &first = table[1];
     EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");
@@ -154,6 +156,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     EXPECT_EQ(first[Column(table, "p2_RI")], "1.6350");
     EXPECT_EQ(first[Column(table, "spearman")], "");  // all ranks of part 2 tied
     EXPECT_EQ(first[Column(table, "share_to_move")], "21.8182");
+    EXPECT_EQ(first[Column(table, "rebuilt_from_journal")], "0");
 
     const std::vector<std::string> &second = table[2];
     EXPECT_EQ(second[Column(table, "complete")], "0");
@@ -183,10 +186,12 @@ TEST(PairsCsv, SixtySixSignedAnswersInColumnOrder)
                                           Examination("b.txt", "B", Five, std::nullopt)};
     const TTable table = ParseCsv(PairsCsv(exams), ',');
     ASSERT_EQ(table.size(), 4u);
-    ASSERT_EQ(table[0].size(), 4u + 66);
+    ASSERT_EQ(table[0].size(), 4u + 66 + 1);
     EXPECT_EQ(std::vector<std::string>(table[0].begin(), table[0].begin() + 8),
               (std::vector<std::string>{"file", "code", "name", "part", "p1_2", "p1_3", "p2_3", "p1_4"}));
-    EXPECT_EQ(table[0].back(), "p11_12");
+    EXPECT_EQ(table[0][4 + 65], "p11_12");
+    EXPECT_EQ(table[0].back(), "rebuilt_from_journal");
+    EXPECT_EQ(table[1].back(), "0");
     EXPECT_EQ(table[1][3], "1");
     EXPECT_EQ(table[2][3], "2");
     EXPECT_EQ(table[3][0], "b.txt");
@@ -225,3 +230,61 @@ TEST(SummaryCsv, MeanAndSampleDeviationPerPartAndFactor)
     ASSERT_EQ(none.size(), 25u);
     EXPECT_EQ(none[1], (std::vector<std::string>{"1", "1", "0", "", ""}));
 }
+
+// An examination rebuilt from its journal alone says so in every export; a
+// part 1 without all its answers gives its answers (score - 5, the pairs
+// without one empty) and no figures, and stays out of the summary's means.
+TEST(Exports, ExaminationRebuiltFromItsJournalSaysSo)
+{
+    TJournalFile partial;
+    for (int column = 2; column <= 12; ++column)
+        partial.Answers.push_back({1, column - 1, 1, column, 9, 1000});
+    TJournalFile whole;
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j)
+            whole.Answers.push_back({1, static_cast<int>(whole.Answers.size()) + 1, i, j, 9, 1000});
+    }
+    const std::vector<TExamination> exams{
+        ExaminationFromJournal("2026-12-22_093015_P-1.journal.txt", partial),
+        ExaminationFromJournal("2026-12-22_101500_W-2.journal.txt", whole),
+        Examination("2026-12-22_111500_K-1.txt", "Петров", Five, std::nullopt),
+    };
+
+    const TTable scores = ParseCsv(ScoresCsv(exams), ',');
+    ASSERT_EQ(scores.size(), 4u);
+    EXPECT_EQ(scores[1][Column(scores, "rebuilt_from_journal")], "1");
+    EXPECT_EQ(scores[1][Column(scores, "code")], "P-1");
+    for (const std::string name : {"p1_R1", "p1_share1", "p1_d", "p1_CR", "p1_too_fast"})
+        EXPECT_EQ(scores[1][Column(scores, name)], "") << name;
+    // The left factor always wins: R_i = 9 (12 - i) + (i - 1), as for a record.
+    EXPECT_EQ(scores[2][Column(scores, "rebuilt_from_journal")], "1");
+    EXPECT_EQ(scores[2][Column(scores, "p1_R1")], "99");
+    EXPECT_EQ(scores[2][Column(scores, "p1_R6")], "59");
+    EXPECT_EQ(scores[3][Column(scores, "rebuilt_from_journal")], "0");
+
+    const TTable pairs = ParseCsv(PairsCsv(exams), ',');
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[1][Column(pairs, "p1_2")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "p1_12")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "p2_3")], "");
+    EXPECT_EQ(pairs[1][Column(pairs, "p11_12")], "");
+    EXPECT_EQ(pairs[1].back(), "1");
+    EXPECT_EQ(pairs[2][Column(pairs, "p11_12")], "4");
+
+    // Part 1's means: the whole rebuilt part (share of factor 1: 99/660) and the record's (55/660).
+    const TTable summary = ParseCsv(SummaryCsv(exams), ',');
+    EXPECT_EQ(summary[1][Column(summary, "n")], "2");
+    EXPECT_EQ(summary[1][Column(summary, "mean_share")], "11.6667"); // (15 + 8.3333) / 2
+
+    const std::string partialText = TextSummary(exams[0]);
+    EXPECT_NE(partialText.find("Обследование: восстановлено по журналу ответов"), std::string::npos);
+    EXPECT_NE(partialText.find("в части 1 - 11 из 66"), std::string::npos);
+    EXPECT_NE(partialText.find("показатели не вычисляются"), std::string::npos);
+    // Rows led by their factor's number, columns as wide as their widest cell.
+    EXPECT_NE(partialText.find("  1   0  9  9  9  9  9  9  9  9   9   9   9\n  2   1  0  -"), std::string::npos) << partialText;
+    EXPECT_EQ(partialText.find("Баллы"), std::string::npos);
+    const std::string wholeText = TextSummary(exams[1]);
+    EXPECT_NE(wholeText.find("Обследование: восстановлено по журналу ответов"), std::string::npos);
+    EXPECT_NE(wholeText.find("Баллы"), std::string::npos);
+}
+

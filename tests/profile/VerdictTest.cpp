@@ -214,7 +214,12 @@ TEST(Verdict, ShownInTheTextAndTheScores)
 
     TExamination partOnly = exam;
     partOnly.PartTwo.reset();
-    const std::string csv = ScoresCsv({exam, partOnly}, {';', ','});
+    // Rebuilt from a journal that lacks answers of part 1: no figures, so no verdict either.
+    TExamination unanswered = partOnly;
+    unanswered.Rebuilt = TJournalRebuild{40, 0};
+    EXPECT_TRUE(BuildProfileText(unanswered, BuildProfile(partOnly)).Verdicts.empty());
+    EXPECT_EQ(TextSummary(unanswered).find("Пригодность"), std::string::npos);
+    const std::string csv = ScoresCsv({exam, partOnly, unanswered}, {';', ','});
     std::vector<std::vector<std::string>> rows;
     std::size_t start = 3; // after the byte order mark
     while (start < csv.size()) {
@@ -234,18 +239,21 @@ TEST(Verdict, ShownInTheTextAndTheScores)
         rows.push_back(fields);
         start = end + 2;
     }
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     const std::vector<std::string> &head = rows[0];
     ASSERT_GE(head.size(), 4u);
-    // Appended: the four columns last, after the comparison's.
+    // Appended: the four columns last, after every other.
     EXPECT_EQ(std::vector<std::string>(head.end() - 6, head.end()),
-              (std::vector<std::string>{"spearman", "share_to_move", "p1_verdict", "p1_verdict_reasons", "p2_verdict",
-                                        "p2_verdict_reasons"}));
+              (std::vector<std::string>{"share_to_move", "rebuilt_from_journal", "p1_verdict", "p1_verdict_reasons",
+                                        "p2_verdict", "p2_verdict_reasons"}));
     for (const auto &row : rows)
         EXPECT_EQ(row.size(), head.size());
     EXPECT_EQ(rows[1][head.size() - 4], "можно интерпретировать");
     EXPECT_EQ(rows[1][head.size() - 2], "не интерпретировать");
     EXPECT_EQ(rows[1][head.size() - 1].rfind("слишком быстро: в среднем 0,18 с на пару", 0), 0u);
+    EXPECT_EQ(rows[2][head.size() - 4], "можно интерпретировать");
     EXPECT_EQ(rows[2][head.size() - 2], "");
     EXPECT_EQ(rows[2][head.size() - 1], "");
+    for (std::size_t c = head.size() - 4; c < head.size(); ++c)
+        EXPECT_EQ(rows[3][c], "") << head[c];
 }

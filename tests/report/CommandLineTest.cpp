@@ -2,13 +2,16 @@
 // written by the real store, the PDF rendered, and the exit statuses.
 #include "tests/report/RecordMaker.h"
 
+#include "platform/RecordStore.h"
 #include "report/Exports.h"
+#include "survey/SurveyState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <map>
 
@@ -205,14 +209,15 @@ TEST_F(CommandLine, PairsCsvWithSemicolonsHasTheSixtySixPairsInOrder)
     const std::vector<QStringList> table = ParseCsv(ReadAll(Out(QStringLiteral("pairs.csv"))), QLatin1Char(';'));
     ASSERT_FALSE(table.empty());
     const QStringList &header = table.front();
-    ASSERT_EQ(header.size(), 4 + 66);
+    ASSERT_EQ(header.size(), 4 + 66 + 1);
     EXPECT_EQ(header.mid(4, 4), QStringList({"p1_2", "p1_3", "p2_3", "p1_4"}));
-    EXPECT_EQ(header.last(), QStringLiteral("p11_12"));
+    EXPECT_EQ(header.at(4 + 65), QStringLiteral("p11_12"));
+    EXPECT_EQ(header.last(), QStringLiteral("rebuilt_from_journal"));
 
     const auto rows = ByColumn(table, QStringLiteral("code"));
     EXPECT_EQ(rows.size(), 7u); // two parts of three, part 1 of the interrupted one
     EXPECT_EQ(rows.count(QStringLiteral("C-3/2")), 0u);
-    for (const QString &column : header.mid(4)) {
+    for (const QString &column : header.mid(4, 66)) {
         EXPECT_EQ(rows.at(QStringLiteral("D-4/1")).at(column), QStringLiteral("4"));
         EXPECT_EQ(rows.at(QStringLiteral("A-1/2")).at(column), QStringLiteral("0"));
         EXPECT_EQ(rows.at(QStringLiteral("C-3/1")).at(column), QStringLiteral("1"));
@@ -273,6 +278,27 @@ TEST_F(CommandLine, VerdictFollowsTheThresholdsGiven)
     EXPECT_TRUE(rows.at(QStringLiteral("B-2"))
                     .at(QStringLiteral("p1_verdict_reasons"))
                     .contains(QStringLiteral("ни одного ответа в пользу правого фактора пары")));
+}
+
+TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
+{
+    // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
+    QStringEncoder toWindows1251("windows-1251");
+    ASSERT_TRUE(toWindows1251.isValid());
+    const QString older = Out(QStringLiteral("older.txt"));
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(toWindows1251.encode(QString::fromUtf8(ReadAll(Interrupted))));
+    file.close();
+
+    const TRun run = RunTool({QStringLiteral("--text"), older});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QString text = QString::fromUtf8(run.Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б."))) << run.Out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("неполное: пройдена только часть 1, файл в кодировке Windows-1251")))
+        << run.Out.toStdString();
+    // The same record in UTF-8 says nothing of a code page.
+    EXPECT_FALSE(QString::fromUtf8(RunTool({QStringLiteral("--text"), Interrupted}).Out).contains(QStringLiteral("1251")));
 }
 
 TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
@@ -667,3 +693,152 @@ TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
 }
 
 } // namespace
+
+// What a run that ended in the middle of its work left is listed beside the
+// records as recoverable, with what it holds: a temporary that never got its
+// name, as the examination it holds; a journal without its record, as the
+// matrices rebuilt from its answers (checked against the answers put in by
+// hand: answered pairs score - 5, the rest empty). They are read, so the
+// status stays 0; a torn temporary is a refusal.
+TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecoverable)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    TRecordMaker maker{folder};
+    maker.Day = 18;
+    const QString record = maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."), [](int, int, int) { return 5; });
+    // A journal beside its record is no examination of its own.
+    QFile besideRecord(record.chopped(4) + QStringLiteral(".journal.txt"));
+    ASSERT_TRUE(besideRecord.open(QIODevice::WriteOnly));
+    besideRecord.write("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n");
+    besideRecord.close();
+
+    // The complete record of B-2 left in its temporary (its part-1 save killed at the link).
+    TRecordMaker scratch{dir.filePath(QStringLiteral("scratch"))};
+    scratch.Day = 19;
+    const QString written = scratch.Write(QStringLiteral("B-2"), QStringLiteral("Петрова А.Б."),
+                                          [](int, int, int) { return 7; }, false);
+    const QString temporary = folder + QStringLiteral("/.") + QFileInfo(written).fileName() + QStringLiteral(".tmp-4242-1");
+    ASSERT_TRUE(QFile::rename(written, temporary));
+
+    // Answers journaled by the store as the window gives them, then the run
+    // ended: C-3 after 40 answers of part 1, E-5 after part 1 and 10 of part 2.
+    const auto score = [](int row, int column) { return GradedAnswer(3, 1, row, column); };
+    const auto journalOnly = [&](int day, const QString &code, int partOne, int partTwo) {
+        TRecordStore store(folder);
+        store.BeginExamination(TDate{2026, 12, day}, 10.0 / 24, code);
+        TSurveyState survey;
+        survey.StartPartOne(10.0 / 24);
+        for (int n = 0; n < partOne + partTwo; ++n) {
+            if (n == 66)
+                survey.StartPartTwo();
+            survey.RecordAnswer(static_cast<std::uint8_t>(score(survey.RowFactor, survey.ColumnFactor)));
+            store.JournalAnswer({survey.Part, survey.PairOrdinal(), survey.RowFactor, survey.ColumnFactor,
+                                 survey.Answers(survey.RowFactor, survey.ColumnFactor), 2000});
+            survey.Advance();
+        }
+        return store.JournalFile();
+    };
+    const QString journal = journalOnly(20, QStringLiteral("C-3"), 40, 0);
+    const QString wholePartOne = journalOnly(22, QStringLiteral("E-5"), 66, 10);
+    ASSERT_EQ(QFileInfo(journal).fileName(), QStringLiteral("2026-12-20_100000_C-3.journal.txt"));
+
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    EXPECT_EQ(scores.Status, 0) << scores.Err.toStdString();
+    const QStringList err = scores.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(err.size(), 3) << scores.Err.toStdString();
+    EXPECT_TRUE(err[0].contains(QDir::toNativeSeparators(temporary)) && err[0].contains(QStringLiteral("можно восстановить"))
+                && err[0].contains(QStringLiteral("только часть 1")))
+        << err[0].toStdString();
+    EXPECT_TRUE(err[1].contains(QDir::toNativeSeparators(journal)) && err[1].contains(QStringLiteral("можно восстановить"))
+                && err[1].contains(QStringLiteral("части 1 - 40 из 66")))
+        << err[1].toStdString();
+
+    EXPECT_TRUE(err[2].contains(QStringLiteral("части 1 - 66 из 66, в части 2 - 10 из 66"))) << err[2].toStdString();
+    const auto rows = ByColumn(ParseCsv(scores.Out, QLatin1Char(',')), QStringLiteral("code"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(QStringLiteral("A-1")).at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("0"));
+    const auto &left = rows.at(QStringLiteral("B-2"));
+    EXPECT_EQ(left.at(QStringLiteral("name")), QStringLiteral("Петрова А.Б."));
+    EXPECT_EQ(left.at(QStringLiteral("datetime")), QStringLiteral("2026-12-19 10:00:00"));
+    EXPECT_EQ(left.at(QStringLiteral("p1_R1")), QStringLiteral("77")); // 7 for each of the 11 pairs on the left
+    EXPECT_EQ(left.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("0"));
+    const auto &rebuilt = rows.at(QStringLiteral("C-3"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("datetime")), QStringLiteral("2026-12-20 10:00:00"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("complete")), QStringLiteral("0"));
+    // A part 1 not answered to the end has no figures.
+    for (const char *column : {"p1_R1", "p1_share12", "p1_CR"})
+        EXPECT_EQ(rebuilt.at(QString::fromLatin1(column)), QString()) << column;
+    // A whole part 1 has them: its row sums by hand, pairs in the order shown.
+    const auto &whole = rows.at(QStringLiteral("E-5"));
+    EXPECT_EQ(whole.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+    EXPECT_EQ(whole.at(QStringLiteral("complete")), QStringLiteral("0"));
+    std::array<int, 13> sums{};
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j) {
+            sums[static_cast<std::size_t>(i)] += score(i, j);
+            sums[static_cast<std::size_t>(j)] += 10 - score(i, j);
+        }
+    }
+    for (int f = 1; f <= 12; ++f)
+        EXPECT_EQ(whole.at(QStringLiteral("p1_R%1").arg(f)), QString::number(sums[static_cast<std::size_t>(f)])) << f;
+
+    const TRun pairs = RunTool({QStringLiteral("--pairs-csv"), QStringLiteral("-"), journal});
+    EXPECT_EQ(pairs.Status, 0) << pairs.Err.toStdString();
+    const auto pairRows = ByColumn(ParseCsv(pairs.Out, QLatin1Char(',')), QStringLiteral("code"));
+    ASSERT_EQ(pairRows.size(), 1u);
+    const auto &partOne = pairRows.at(QStringLiteral("C-3/1"));
+    int given = 0;
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j, ++given) {
+            const QString expected = given < 40 ? QString::number(score(i, j) - 5) : QString();
+            EXPECT_EQ(partOne.at(QStringLiteral("p%1_%2").arg(i).arg(j)), expected) << i << "," << j;
+        }
+    }
+    EXPECT_EQ(partOne.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+
+    const TRun text = RunTool({QStringLiteral("--text"), journal, wholePartOne});
+    EXPECT_EQ(text.Status, 0) << text.Err.toStdString();
+    const QString summary = QString::fromUtf8(text.Out);
+    EXPECT_EQ(summary.count(QStringLiteral("Обследование: восстановлено по журналу ответов")), 2)
+        << summary.left(400).toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("показатели не вычисляются"))) << summary.left(800).toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("  0  ") + QString::number(score(1, 2)))) << summary.left(800).toStdString();
+    // Row 12: its pairs with factors 1 to 4 answered (the first 38 answers), those with 5 to 11 not
+    // (columns 10 and 11 two wide).
+    EXPECT_TRUE(summary.contains(QStringLiteral("  -  -  -  -  -   -   -   0\n"))) << summary.left(1500).toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Согласованность ответов")), 1) << "figures only for the whole part 1";
+    EXPECT_EQ(text.Err.count(QStringLiteral("можно восстановить")), 2) << text.Err.toStdString();
+
+    // No report without figures; with them, the report says where it came from.
+    const TRun noPdf = RunTool({QStringLiteral("--pdf"), dir.filePath(QStringLiteral("c.pdf")), journal});
+    EXPECT_EQ(noPdf.Status, 1);
+    EXPECT_TRUE(noPdf.Err.contains(QStringLiteral("показатели не вычисляются"))) << noPdf.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("c.pdf"))));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("e.pdf"));
+        const TRun made = RunTool({QStringLiteral("--pdf"), pdf, wholePartOne});
+        EXPECT_EQ(made.Status, 0) << made.Err.toStdString();
+        QProcess words;
+        words.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(words.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(words.readAllStandardOutput()).simplified().contains(QStringLiteral("восстановлено по журналу ответов")));
+    }
+
+    // The temporary's own journal goes with it, not as an examination of its own.
+    QFile own(folder + QStringLiteral("/2026-12-19_100000_B-2.journal.txt"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n1\t1\t1\t2\t7\t3000\r\n");
+    own.close();
+    // A torn temporary is not read: a refusal that names it.
+    QFile torn(folder + QStringLiteral("/.2026-12-21_100000_D-4.txt.tmp-4242-1"));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write("21.12.2026\r\nD-");
+    torn.close();
+    const TRun again = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_TRUE(again.Err.contains(QStringLiteral(".2026-12-21_100000_D-4.txt.tmp-4242-1"))) << again.Err.toStdString();
+    EXPECT_EQ(ByColumn(ParseCsv(again.Out, QLatin1Char(',')), QStringLiteral("code")).size(), 4u);
+    EXPECT_FALSE(again.Err.contains(QStringLiteral("B-2.journal.txt"))) << again.Err.toStdString();
+}

@@ -3,6 +3,7 @@
 // while it is open.
 #include "tests/report/RecordMaker.h"
 
+#include "platform/RecordStore.h"
 #include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -63,6 +65,8 @@ private slots:
     void examinationSavedWhileOpenAppears();
     void verdictBadgeSetsARandomFastSubjectApart();
     void thresholdsChangedInTheWindowAreRemembered();
+    void leftoversOfADeadRunAreListedAsRecoverable();
+    void listsARecordOfAnOlderProgramByItsCodePage();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -412,6 +416,83 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     maker.Day = 23;
     maker.Write(QStringLiteral("S-1"), QStringLiteral("Вложенный"), [](int, int, int) { return 3; }, false);
     QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 5, 10000);
+}
+
+// A temporary that never got its record's name shows the examination it
+// holds; a journal of 10 answers without its record shows those answers and
+// no figures, and gives no PDF.
+void TestReportWindow::leftoversOfADeadRunAreListedAsRecoverable()
+{
+    TRecordMaker scratch{m_dir->filePath(QStringLiteral("scratch"))};
+    scratch.Day = 21;
+    const QString written = scratch.Write(QStringLiteral("T-7"), QStringLiteral("Временный"), [](int, int, int) { return 6; });
+    QVERIFY(QFile::rename(written, m_folder + QStringLiteral("/.") + QFileInfo(written).fileName()
+                                       + QStringLiteral(".tmp-4242-1")));
+    {
+        TRecordStore store(m_folder);
+        store.BeginExamination(TDate{2026, 12, 22}, 10.0 / 24, QStringLiteral("J-8"));
+        for (int column = 2; column <= 11; ++column)
+            store.JournalAnswer({1, column - 1, 1, column, 8, 1500});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 5, 10000);
+
+    const int temporary = RowOfCode(QStringLiteral("T-7"));
+    QVERIFY(temporary >= 0);
+    QVERIFY2(Cell(temporary, TExaminationList::colState).startsWith(QStringLiteral("не завершено, можно восстановить")),
+             qPrintable(Cell(temporary, TExaminationList::colState)));
+    ClickRow(temporary);
+    QCOMPARE(Child<QTableWidget>("ScoresTable")->item(0, 1)->text(), QStringLiteral("66"));
+
+    const int journal = RowOfCode(QStringLiteral("J-8"));
+    QVERIFY(journal >= 0);
+    const QString state = Cell(journal, TExaminationList::colState);
+    QVERIFY2(state.contains(QStringLiteral("можно восстановить")) && state.contains(QStringLiteral("части 1 - 10 из 66")),
+             qPrintable(state));
+    ClickRow(journal);
+    QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("восстановлено по журналу ответов")));
+    QCOMPARE(Child<QTableWidget>("ScoresTable")->rowCount(), 0);
+    QVERIFY(Child<QLabel>("PatternsLabel")->text().contains(QStringLiteral("показатели не вычисляются")));
+    // Column 0 holds the row's factor number.
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->item(0, 2)->text(), QStringLiteral("8"));  // (1, 2)
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->item(1, 1)->text(), QStringLiteral("2"));  // (2, 1)
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->item(0, 12)->text(), QStringLiteral("-")); // (1, 12): no answer
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->item(1, 3)->text(), QStringLiteral("-"));  // (2, 3)
+    QCOMPARE(Child<QTableWidget>("MatrixOne")->item(1, 2)->text(), QStringLiteral("0"));  // the diagonal
+
+    m_told.clear();
+    m_nextSavePath = m_dir->filePath(QStringLiteral("j.pdf"));
+    QTest::mouseClick(Button(QStringLiteral("PdfButton")), Qt::LeftButton);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY(m_told.front().contains(QStringLiteral("показатели не вычисляются")));
+    QVERIFY(!QFile::exists(m_nextSavePath));
+    // Nor charts: shares of a part not answered to the end would mislead.
+    m_told.clear();
+    m_nextSavePath = m_dir->filePath(QStringLiteral("j.svg"));
+    QTest::mouseClick(Button(QStringLiteral("ChartsButton")), Qt::LeftButton);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY(m_told.front().contains(QStringLiteral("графики не построены")));
+    QVERIFY(!QFile::exists(m_nextSavePath));
+    QVERIFY(!Child<TChartView>("chartBars")->HasData());
+}
+
+void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
+{
+    // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
+    QStringEncoder toWindows1251("windows-1251");
+    QVERIFY(toWindows1251.isValid());
+    const QByteArray bytes = toWindows1251.encode(QString::fromUtf8(ReadAll(m_complete)));
+    QVERIFY(!toWindows1251.hasError());
+    const QString older = m_dir->filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(older));
+    QFile file(older + QLatin1Char('/') + QFileInfo(m_complete).fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    m_window->OpenFolder(older);
+    QCOMPARE(VisibleRows(), 1);
+    QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
+    QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
 }
 
 namespace {

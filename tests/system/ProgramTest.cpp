@@ -443,6 +443,34 @@ protected:
         EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable)) << "the dock was not mapped again";
     }
 
+    // The mark on the dock, "HOST PID START" of the run that hid it; empty
+    // when it has none.
+    std::string DockMark() const { return XLook::StringProperty(m_x->Get(), m_dock->Id(), "_TORVEL12_HIDDEN_BY"); }
+    bool DockMarkedBy(int pid) const
+    {
+        std::istringstream words(DockMark());
+        std::string host, markedPid;
+        return words >> host >> markedPid && markedPid == std::to_string(pid);
+    }
+
+    // The answer journal's lines after its heading.
+    std::vector<std::string> JournalLines() const
+    {
+        std::vector<std::string> lines;
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() <= 12 || name.compare(name.size() - 12, 12, ".journal.txt") != 0)
+                continue;
+            std::istringstream in(ReadFile(entry.path().string()));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line.substr(0, line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0)));
+        }
+        if (!lines.empty())
+            lines.erase(lines.begin());
+        return lines;
+    }
+
     // The guard the program started; -1 when there is none.
     int GuardOf(int pid) const
     {
@@ -490,9 +518,12 @@ TEST_F(RealProgram, StartsMaximizedOverTheHiddenDockAndEscClosesIt)
         5000))
         << "the guard keeps " << fds.size() << " descriptors";
     EXPECT_EQ(fds[0].rfind("pipe:", 0), 0U) << fds[0];
+    EXPECT_EQ(fds[1].rfind("pipe:", 0), 0U) << fds[1];
+    EXPECT_TRUE(DockMarkedBy(Pid())) << "mark: " << DockMark();
 
     ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
     ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_EQ(DockMark(), "");
     EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard outlived the program";
     EXPECT_TRUE(RecordFiles().empty());
 }
@@ -558,6 +589,36 @@ TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
     const std::vector<std::string> secondEntries = EntriesOf(secondText);
     ASSERT_EQ(secondEntries.size(), 18U);
     CheckHeaderAndPartOne(secondEntries, "К-17", "Иванова А.Б.", 4);
+}
+
+// Killed inside part 1's save, after its temporary was written and before
+// the record took its name: the temporary holds the whole record under the
+// killed run's number, beside the journal. (The kill's moment is made by
+// hand: the record the killed run wrote is put back into its temporary.) The
+// next start gives the record its name again and says so.
+TEST_F(RealProgram, NextStartRecoversTheRecordOfARunKilledInsideItsSave)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    const int killed = Pid();
+    m_program->Signal(SIGKILL);
+    ASSERT_TRUE(m_program->Wait(10000));
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000));
+
+    const std::string record = RecordFiles().at(0);
+    const std::string text = ReadFile(record);
+    const fs::path path(record);
+    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(killed) + "-1");
+    fs::rename(path, temporary);
+    ASSERT_EQ(RecordFiles().size(), 0U);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(RecordFiles(true), std::vector<std::string>{record});
+    EXPECT_EQ(ReadFile(record), text);
+    EXPECT_NE(Log().find("torvel12: восстановлена запись обследования «" + record + "»"), std::string::npos) << Log();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
 }
 
 // The record's date, time and duration as the program's regional settings
@@ -685,6 +746,164 @@ TEST_F(RealProgram, SaysNothingOfAMissingRuntimeFolder)
     ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
     ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
     EXPECT_EQ(Log().find("XDG_RUNTIME_DIR"), std::string::npos) << Log();
+}
+
+// The guard ends first (a kill of it alone): the program sees its stdout
+// close, starts a new one and tells it what is hidden, so that the program's
+// own kill afterwards still brings the dock back.
+TEST_F(RealProgram, GuardKilledFirstIsReplacedBeforeTheProgramIsKilled)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_EQ(m_dock->MapState(), MapStateUnmapped);
+    int guard = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
+    ASSERT_EQ(kill(guard, SIGKILL), 0);
+    int replacement = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            replacement = GuardOf(Pid());
+            return replacement > 0 && replacement != guard;
+        },
+        10000))
+        << "no new guard: " << Log();
+    EXPECT_NE(Log().find("taskbar guard (pid " + std::to_string(guard) + ")"), std::string::npos) << Log();
+    EXPECT_EQ(m_dock->MapState(), MapStateUnmapped) << "the dock came back during the examination";
+    // Still answered at once: the examination goes on.
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 2, 0));
+    EXPECT_TRUE(WaitUntil([&] { return JournalLines().size() == 2; }, 10000));
+
+    m_program->Signal(SIGKILL);
+    ASSERT_TRUE(m_program->Wait(10000));
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000)) << "the dock stayed hidden";
+    EXPECT_TRUE(WaitUntil([&] { return DockMark().empty(); }, 5000)) << "mark left: " << DockMark();
+    if (replacement > 0 && replacement != guard) {
+        EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(replacement); }, 5000)) << "the new guard did not end";
+    }
+}
+
+// Guards that keep ending are not replaced for ever: after the fourth, the
+// program shows the docks at once rather than leave them to nobody, and
+// says so.
+TEST_F(RealProgram, GuardsThatKeepEndingLeaveTheDocksShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    std::vector<int> killed;
+    for (int round = 0; round < 4; ++round) {
+        int guard = -1;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                guard = GuardOf(Pid());
+                return guard > 0 && std::find(killed.begin(), killed.end(), guard) == killed.end();
+            },
+            10000))
+            << "no guard in round " << round + 1 << ": " << Log();
+        EXPECT_EQ(m_dock->MapState(), MapStateUnmapped) << "round " << round + 1;
+        ASSERT_EQ(kill(guard, SIGKILL), 0);
+        killed.push_back(guard);
+    }
+    EXPECT_TRUE(m_dock->WaitForMapState(MapStateViewable, 10000)) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Log().find("no taskbar guard") != std::string::npos; }, 5000)) << Log();
+    EXPECT_EQ(DockMark(), "");
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+}
+
+// Both killed at once, as a kill by name does: nothing is left to show the
+// dock, which stays hidden with the dead run's mark; the next run shows it
+// again as it starts (and then hides it as its own), and its close leaves it
+// mapped and unmarked.
+TEST_F(RealProgram, DockLeftHiddenByADeadRunIsShownAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    int guard = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (guard = GuardOf(Pid())) > 0; }, 5000)) << "no guard process";
+    const int dead = Pid();
+    ASSERT_EQ(kill(guard, SIGKILL), 0);
+    ASSERT_EQ(kill(dead, SIGKILL), 0);
+    ASSERT_TRUE(m_program->Wait(10000));
+    ASSERT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000));
+    EXPECT_EQ(m_dock->MapState(), MapStateUnmapped);
+    EXPECT_TRUE(DockMarkedBy(dead)) << "mark: " << DockMark();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_TRUE(WaitUntil([&] { return DockMarkedBy(Pid()) && m_dock->MapState() == MapStateUnmapped; }, 5000))
+        << "mark: " << DockMark();
+    EXPECT_NE(Log().find("shown again"), std::string::npos) << Log();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_EQ(DockMark(), "");
+}
+
+// A second run while the first one has the dock hidden: the dock is the first
+// run's, and the second one's close does not map it.
+TEST_F(RealProgram, DockHiddenByALiveRunIsLeftToIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateUnmapped)) << "the dock was not hidden";
+    const int first = Pid();
+    EXPECT_TRUE(WaitUntil([&] { return DockMarkedBy(first); }, 5000)) << "mark: " << DockMark();
+
+    ++m_runs;
+    TChild second;
+    ASSERT_TRUE(second.Start({ProgramUnderTest()}, ProgramEnvironment(), LogOf(m_runs)));
+    ASSERT_TRUE(WaitUntil([&] { return XLook::FindWindow(m_x->Get(), second.Pid(), MainTitle) != 0; }, 60000))
+        << "no second window: " << Log();
+    second.Signal(SIGTERM);
+    ASSERT_TRUE(second.Wait(30000));
+    EXPECT_EQ(second.ExitCode(), 0) << Log();
+    EXPECT_EQ(m_dock->MapState(), MapStateUnmapped) << "the second run mapped the first one's dock";
+    EXPECT_TRUE(DockMarkedBy(first)) << "mark: " << DockMark();
+
+    m_program->Signal(SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_EQ(DockMark(), "");
+}
+
+// A subject who moves on while releasing the button: the press on a scale
+// button is the answer, wherever the release comes, and it counts once.
+// (Clicks and keys sent by xdotool with no pause reach the program in
+// order here; with openbox's default mouse bindings, which grab each click
+// and replay it, a key sent within a few milliseconds after a click
+// overtakes it in the X server. That is the window manager's doing.)
+TEST_F(RealProgram, PressOnAScaleButtonCountsWhereverItIsReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    struct TRelease
+    {
+        int Pressed;  // scale position 1..9
+        int ReleaseX; // in the client area
+        int ReleaseY;
+    };
+    const TRelease releases[] = {
+        {2, ScaleX(3), ScaleY},              // on the neighbour
+        {6, ScaleX(6) + 55, ScaleY},         // in the gap after it
+        {8, ScaleX(8), ScaleY - 150},        // far off the scale
+        {4, ScaleX(4) + 20, ScaleY + 5},     // on itself, an ordinary click
+    };
+    std::vector<std::string> events;
+    for (const TRelease &release : releases) {
+        events.insert(events.end(),
+                      {"mousemove", std::to_string(m_originX + ScaleX(release.Pressed)),
+                       std::to_string(m_originY + ScaleY), "mousedown", "1", "mousemove",
+                       std::to_string(m_originX + release.ReleaseX), std::to_string(m_originY + release.ReleaseY),
+                       "mouseup", "1", "key", "Return"});
+    }
+    ASSERT_NO_FATAL_FAILURE(Xdo(events));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(WaitUntil([&] { return (lines = JournalLines()).size() >= std::size(releases); }, 10000))
+        << lines.size() << " answers";
+    ASSERT_EQ(lines.size(), std::size(releases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // The columns: the part, the pair, the left and right factor, the score
+        // (position p scores 10 - p).
+        std::istringstream fields(lines[i]);
+        int part = 0, pair = 0, left = 0, right = 0, score = 0;
+        fields >> part >> pair >> left >> right >> score;
+        EXPECT_EQ(pair, static_cast<int>(i) + 1) << lines[i];
+        EXPECT_EQ(score, 10 - releases[i].Pressed) << lines[i];
+    }
 }
 
 // A Wayland session with XWayland: no platform named, the X server answers,

@@ -271,6 +271,24 @@ std::string WindowName(Display *display, unsigned long window)
     return result;
 }
 
+std::string StringProperty(Display *display, unsigned long window, const char *property)
+{
+    TErrorTrap quiet(display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string result;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_STRING, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_STRING && format == 8)
+            result.assign(reinterpret_cast<const char *>(data), count);
+        XFree(data);
+    }
+    return result;
+}
+
 std::string WindowClass(Display *display, unsigned long window)
 {
     TErrorTrap quiet(display);

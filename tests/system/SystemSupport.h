@@ -68,6 +68,8 @@ std::vector<unsigned long> Windows(Display *display, int depth = 4);
 // _NET_WM_PID, or -1.
 long WindowPid(Display *display, unsigned long window);
 std::string WindowName(Display *display, unsigned long window);
+// A STRING property's text; empty when the window has none.
+std::string StringProperty(Display *display, unsigned long window, const char *property);
 // The class part of WM_CLASS (the application's name, as the program sets it).
 std::string WindowClass(Display *display, unsigned long window);
 // IsUnmapped 0, IsUnviewable 1, IsViewable 2; -1 when there is no such window.

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 
@@ -123,6 +127,10 @@ struct TGuardCase
     const char *Input;
     bool DockMapped;
     int ExitCode;
+    // The mark on the dock before the guard starts (none when null), and
+    // after it ends.
+    const char *DockMark = nullptr;
+    const char *MarkAfter = "";
 };
 
 const TGuardCase GuardCases[] = {
@@ -135,6 +143,11 @@ const TGuardCase GuardCases[] = {
     {"OnlyDocksAreMapped", "display $DISPLAY\nhidden $NORMAL $DOCK\n", true, 0},
     {"GoneWindowIsSkipped", "display $DISPLAY\nhidden 0x7ffffff0 $DOCK\n", true, 0},
     {"NoSuchDisplay", "display :9999\nhidden $DOCK\n", false, 1},
+    // The program's own mark is taken off; a dock that another run has
+    // marked since (it took the dock over) is that run's, and left to it.
+    {"OwnMarkIsTakenOff", "display $DISPLAY\nmark host 100 7\nhidden $DOCK\n", true, 0, "host 100 7", ""},
+    {"AnotherRunsDockIsLeft", "display $DISPLAY\nmark host 100 7\nhidden $DOCK\n", false, 0, "host 200 9",
+     "host 200 9"},
 };
 
 // Names the case in test listings.
@@ -150,6 +163,12 @@ class TaskbarGuardCases : public TaskbarGuard, public testing::WithParamInterfac
 TEST_P(TaskbarGuardCases, MapsBackWhatTheLastLinesLeaveHidden)
 {
     const TGuardCase &c = GetParam();
+    const Atom markAtom = XInternAtom(m_x->Get(), "_TORVEL12_HIDDEN_BY", False);
+    if (c.DockMark) {
+        XChangeProperty(m_x->Get(), m_dock->Id(), markAtom, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(c.DockMark), static_cast<int>(std::strlen(c.DockMark)));
+        XSync(m_x->Get(), False);
+    }
     int input = -1;
     const int guard = StartGuard(input);
     ASSERT_GT(guard, 0);
@@ -163,6 +182,7 @@ TEST_P(TaskbarGuardCases, MapsBackWhatTheLastLinesLeaveHidden)
         EXPECT_EQ(m_dock->MapState(), MapStateUnmapped);
     // Not a dock: never mapped, whatever the lines name.
     EXPECT_EQ(m_normal->MapState(), MapStateUnmapped);
+    EXPECT_EQ(XLook::StringProperty(m_x->Get(), m_dock->Id(), "_TORVEL12_HIDDEN_BY"), c.MarkAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, TaskbarGuardCases, testing::ValuesIn(GuardCases),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -214,7 +215,13 @@ TEST_F(WithoutX11Desktop, RunScriptKeepsBothLayoutsAndStopsWhatItStarted)
     for (const int pid : started)
         EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(pid); }, 5000))
             << ProcLook::Executable(pid) << " (" << pid << ") is still running";
-    EXPECT_FALSE(TXClient(display).IsOpen()) << "the virtual display still answers";
+    // No server of the script's holds the display any more. (A test running
+    // beside this one may start a server of its own, which takes the lowest
+    // free number, this one, at once: its lock file names that server.)
+    const int holder = std::atoi(ReadFile("/tmp/.X" + display.substr(1) + "-lock").c_str());
+    EXPECT_TRUE(holder == 0 ? !TXClient(display).IsOpen()
+                            : std::find(started.begin(), started.end(), holder) == started.end())
+        << "the virtual display still answers";
 }
 
 // Qt's VNC platform stands for a desktop we have no services for: the

@@ -6,6 +6,7 @@
 
 #include "survey/SurveyTexts.h"
 
+#include <QSignalSpy>
 #include <QTextBlock>
 
 namespace {
@@ -61,6 +62,8 @@ private slots:
     void doubleContinue_data();
     void doubleContinue();
     void changingTheAnswer();
+    void pressReleasedOffTheButton_data();
+    void pressReleasedOffTheButton();
     void lastPairOfPartOne();
     void typingIntoTheDescriptionsIsReplaced();
     void registrationBranches_data();
@@ -334,6 +337,43 @@ void TestExamination::changingTheAnswer()
     QCOMPARE(m_run->DownButton(), 9);
     QCOMPARE(int(Survey.Answers(1, 3)), 1);
     QCOMPARE(int(Survey.Answers(3, 1)), 9);
+}
+
+void TestExamination::pressReleasedOffTheButton_data()
+{
+    // Where the release comes, from the pressed button's centre.
+    QTest::addColumn<QPoint>("offset");
+    QTest::newRow("on the neighbour") << QPoint(110, 0);
+    QTest::newRow("in the gap after it") << QPoint(55, 0);
+    QTest::newRow("far off the scale") << QPoint(0, -150);
+    QTest::newRow("on itself") << QPoint(20, 5);
+}
+
+// The release goes to the button that had the press, wherever the pointer
+// is by then (the toolkit's grab): the pressed button is the answer, given
+// once, and no other button counts.
+void TestExamination::pressReleasedOffTheButton()
+{
+    QFETCH(QPoint, offset);
+    m_run->Register(QStringLiteral("1"), QStringLiteral("A"));
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (TSpeedButton *button : ScaleButtons)
+        clicks.push_back(std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
+    TSpeedButton *pressed = ScaleButtons[2]; // score 7
+    const QPoint centre = pressed->rect().center();
+    QTest::mousePress(pressed, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(pressed, centre + offset);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, centre + offset);
+    QCOMPARE(m_run->DownButton(), 3);
+    QCOMPARE(int(Survey.Answers(1, 2)), 7);
+    QCOMPARE(int(Survey.Answers(2, 1)), 3);
+    int count = 0;
+    for (const auto &spy : clicks)
+        count += int(spy->count());
+    QCOMPARE(count, 1);
+    QVERIFY(m_run->Form->bbContinue->isEnabled());
+    m_run->PressKey(Qt::Key_Return);
+    QCOMPARE(Survey.PairsAnswered, 1);
 }
 
 void TestExamination::lastPairOfPartOne()
