@@ -101,6 +101,7 @@ struct TProfileText
     std::string ComparisonTitle;
     std::vector<TPhrase> Comparison;   // the two parts together; empty without part 2
     TProfileTable Consistency;         // label, part 1, part 2
+    std::vector<TPhrase> ConsistencyNotes; // what each of its figures means and which way is good
     std::vector<TProfileTable> Matrices; // per part taken: a head of column numbers, rows led by their number
     // Set when part 1 lacks some answers (an examination rebuilt from its
     // journal): why there are no figures. The scores, patterns, comparison
@@ -123,6 +124,17 @@ TPhrase ScoreNote();
 // Why an examination whose part 1 lacks some answers has no figures, and
 // where its answers are.
 TPhrase NoFiguresNote(const TExamination &examination);
+
+// How p of the chance test is written. Below PValueFloor it is "< 0,0001",
+// and only when its 99 % upper bound is below it. Otherwise an exact p has 4
+// places; a simulated one is written down to the first digit of its standard
+// error (1..6 places), so that no digit it shows is noise.
+inline constexpr double PValueFloor = 0.0001;
+bool PValueBelowFloor(const TCycleChance &chance);
+int PValueDecimals(const TCycleChance &chance);
+// In the scores CSV: an exact p with six significant digits (at least six
+// places), a simulated one as in the text, at every size.
+int PValueCsvDecimals(const TCycleChance &chance);
 
 std::string FigureText(const TFigure &figure, const TNumberFormat &format = RussianNumbers);
 std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);

@@ -96,6 +96,15 @@ void PartHeader(TCsvRow &row, const std::string &p)
         row.Text(p + name);
 }
 
+// p with the digits it has (PValueCsvDecimals); empty when there is no test.
+void PValueCell(TCsvRow &row, const TCycleChance &chance)
+{
+    if (chance.Method == cmNone)
+        row.Empty();
+    else
+        row.Real(chance.PValue, PValueCsvDecimals(chance));
+}
+
 void PartCells(TCsvRow &row, const TPartProfile &part)
 {
     for (const int sum : part.Scores.RowSums)
@@ -107,12 +116,31 @@ void PartCells(TCsvRow &row, const TPartProfile &part)
     for (const double weight : part.Priorities.Weights)
         row.Real(weight, 6);
     row.Int(part.Triads.StrictCycles).Int(part.Triads.TiedUnordered).Real(part.Triads.Zeta, 4);
-    row.Real(part.Triads.ChiSquare, 3).Real(part.Triads.DegreesOfFreedom, 3).Real(part.Triads.PValue, 6);
+    row.Real(part.Triads.ChiSquare, 3).Real(part.Triads.DegreesOfFreedom, 3);
+    PValueCell(row, part.Triads.Chance);
     row.Real(part.Priorities.LambdaMax, 4).Real(part.Priorities.ConsistencyIndex, 4);
     row.Real(part.Priorities.RandomIndex, 4).Real(part.Priorities.ConsistencyRatio, 4);
     const TPatternFlags &flags = part.Flags;
     row.Int(flags.AllEqual ? 1 : 0).Int(flags.OneSideOnly ? 1 : 0).Int(flags.DominantScore).Int(flags.DominantCount);
     row.Int(flags.TooFast ? 1 : 0);
+}
+
+// The chance test's columns after the older ones: the expected d, how p was
+// found ("exact", "simulated", empty with no p) and the simulation's draws.
+void ChanceHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"expected_d", "p_method", "p_draws"})
+        row.Text(p + name);
+}
+
+void ChanceCells(TCsvRow &row, const TCycleChance &chance)
+{
+    row.Real(chance.ExpectedCycles, 2);
+    row.Text(chance.Method == cmNone ? "" : chance.Method == cmSimulated ? "simulated" : "exact");
+    if (chance.Method == cmSimulated)
+        row.Int(chance.Draws);
+    else
+        row.Empty();
 }
 
 // The verdict in words and its reasons, as the examiner reads them.
@@ -129,6 +157,7 @@ void EmptyCells(TCsvRow &row, int count)
 }
 
 constexpr int PartColumns = 4 * ProfileFactors + 15;
+constexpr int ChanceColumns = 3;
 
 // The pairs (i, j), i < j, ordered by j and then by i: (1,2), (1,3), (2,3), (1,4), ...
 template <typename F>
@@ -170,6 +199,8 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     PartHeader(row, "p1_");
     PartHeader(row, "p2_");
     row.Text("spearman").Text("share_to_move").Text("rebuilt_from_journal");
+    ChanceHeader(row, "p1_");
+    ChanceHeader(row, "p2_");
     row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
     csv += row.Take();
 
@@ -197,6 +228,14 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         else
             row.Empty();
         row.Int(exam.Rebuilt ? 1 : 0);
+        if (profile)
+            ChanceCells(row, profile->PartOne.Triads.Chance);
+        else
+            EmptyCells(row, ChanceColumns);
+        if (profile && profile->PartTwo)
+            ChanceCells(row, profile->PartTwo->Triads.Chance);
+        else
+            EmptyCells(row, ChanceColumns);
         if (profile)
             VerdictCells(row, profile->PartOne, thresholds);
         else

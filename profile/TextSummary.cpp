@@ -103,6 +103,8 @@ std::string TextSummary(const TProfileText &text)
 
         Title(out, text.Consistency.Title);
         Table(out, text.Consistency, text.Consistency.Columns.size());
+        for (const TPhrase &note : text.ConsistencyNotes)
+            out += "  " + PhraseText(note) + "\n";
     }
     for (const TProfileTable &matrix : text.Matrices) {
         Title(out, matrix.Title);

@@ -169,8 +169,6 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
             return Fail(QStringLiteral("окно открывается на одной папке или одном файле"));
     } else if (operands.isEmpty()) {
         return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
-    } else if (options.Export && options.Export->OneExamination && operands.size() > 1) {
-        return Fail(QStringLiteral("отчёт PDF составляется по одному файлу обследования"));
     }
     if (operands.contains(QLatin1String("-")))
         return Fail(QStringLiteral("результаты читаются только из файлов и папок, не из стандартного ввода"));
@@ -200,7 +198,7 @@ QString ReportUsage()
         "  torvel12-report --scores-csv OUT PATH... CSV: строка на обследование (баллы, доли, согласованность)\n"
         "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
         "  torvel12-report --summary-csv OUT PATH... CSV: по группе N, среднее и SD каждой доли\n"
-        "  torvel12-report --pdf OUT FILE           отчёт PDF об одном обследовании\n"
+        "  torvel12-report --pdf OUT PATH...        отчёт PDF: каждое обследование с новой страницы, в одном файле\n"
         "  torvel12-report --help | --version\n"
         "\n"
         "PATH - файл результатов или папка (читается со всеми вложенными папками).\n"

@@ -84,32 +84,44 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
 int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
 {
     const TExport &what = *options.Export;
-    if (what.OneExamination && (records.size() != 1 || QFileInfo(options.Paths.first()).isDir())) {
-        PrintReportError(QStringLiteral("для %1 нужен один файл обследования, а не папка").arg(QLatin1String(what.Option)));
-        return ExitUsage;
-    }
-    const bool refused = TellRefusals(records);
-    if (what.OneExamination && refused)
-        return ExitRefused;
+    bool refused = TellRefusals(records);
 
     TExportSource source;
     source.Separator = options.Separator;
     source.Thresholds = options.Thresholds;
-    std::optional<TProfile> profile;
-    for (const TLoadedRecord &record : records) {
-        source.Inputs << record.Path;
-        if (record.Ok())
-            source.Examinations.push_back(*record.Examination);
-    }
-    if (what.OneExamination) {
-        const TLoadedRecord &record = records.front();
-        // A part 1 without all its answers has no profile: the writer says why.
-        if (record.Examination->PartOneWhole()) {
-            profile = BuildProfile(*record.Examination, JournalOf(record));
-            source.Profile = &*profile;
+    std::vector<std::size_t> readIndex; // each examination's record
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        source.Inputs << records[i].Path;
+        if (records[i].Ok()) {
+            source.Examinations.push_back(*records[i].Examination);
+            readIndex.push_back(i);
         }
-        source.Examination = &*record.Examination;
     }
+    if (what.OneExamination && source.Examinations.size() == 1) {
+        // One examination: a part 1 without all its answers has no profile, and the writer says why.
+        source.Examination = &source.Examinations.front();
+        if (source.Examination->PartOneWhole()) {
+            source.Profiles.push_back(BuildProfile(*source.Examination, JournalOf(records[readIndex.front()])));
+            source.Profile = &source.Profiles.front();
+        }
+    } else if (what.OneExamination) {
+        // Several: each examination with its figures on pages of its own, in one file; one without
+        // figures is named and left out.
+        std::vector<TExamination> reported;
+        for (std::size_t i = 0; i < source.Examinations.size(); ++i) {
+            const TExamination &exam = source.Examinations[i];
+            if (!exam.PartOneWhole()) {
+                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2").arg(Q(exam.FileName), Q(PhraseText(NoFiguresNote(exam)))));
+                refused = true;
+                continue;
+            }
+            reported.push_back(exam);
+            source.Profiles.push_back(BuildProfile(exam, JournalOf(records[readIndex[i]])));
+        }
+        source.Examinations = std::move(reported);
+    }
+    if (what.OneExamination && source.Examinations.empty())
+        return ExitRefused; // nothing to lay out: no file is written
     QString error;
     if (!what.Write(options.Out, source, error)) {
         PrintReportError(error);

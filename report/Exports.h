@@ -17,6 +17,7 @@ struct TExportSource
     std::vector<TExamination> Examinations;    // a group export's examinations
     const TExamination *Examination = nullptr; // a one-examination export's, with its profile
     const TProfile *Profile = nullptr;         // none for a part 1 without all its answers: no figures, refused
+    std::vector<TProfile> Profiles;            // of Examinations, for a PDF of several examinations
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
     QStringList Inputs;                        // the record files read: never written over
     TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV

@@ -21,11 +21,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QCloseEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#if defined(TORVEL_PRINT_SUPPORT)
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     : QMainWindow(parent)
@@ -42,6 +49,13 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
             return std::nullopt;
         return dialog.Thresholds();
     };
+#if defined(TORVEL_PRINT_SUPPORT)
+    AskPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Печать отчёта"));
+        return dialog.exec() == QDialog::Accepted;
+    };
+#endif
 
     m_list = new TExaminationList(this);
     QString settingsProblem;
@@ -55,12 +69,13 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
     BuildMenus();
-    auto *splitter = new QSplitter(this);
-    splitter->addWidget(BuildList());
-    splitter->addWidget(BuildDetail());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({430, 850});
-    setCentralWidget(splitter);
+    m_splitter = new QSplitter(this);
+    m_splitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_splitter->addWidget(BuildList());
+    m_splitter->addWidget(BuildDetail());
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
     m_profileView->SetThresholds(m_list->Thresholds());
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
@@ -72,6 +87,9 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
+    // The list a quarter of the width, the profile the rest, until the examiner moves them.
+    m_splitter->setSizes({size.width() / 4, size.width() * 3 / 4});
+    RestoreLayout();
 
     const QFileInfo info(path);
     if (info.isFile()) {
@@ -92,6 +110,12 @@ void TReportWindow::BuildMenus()
     });
     file->addAction(QStringLiteral("Папка &опросника"), this, [this] { OpenFolder(TRecordStore::DefaultFolder()); });
     file->addAction(QStringLiteral("О&бновить"), QKeySequence::Refresh, this, &TReportWindow::Reload);
+    if (CanPrint()) {
+        file->addSeparator();
+        QAction *print = file->addAction(QStringLiteral("&Печать..."), QKeySequence::Print, this, [this] { Print(); });
+        print->setObjectName(QStringLiteral("PrintAction"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+    }
     file->addSeparator();
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -161,6 +185,13 @@ QWidget *TReportWindow::BuildDetail()
     for (auto what = Exports().rbegin(); what != Exports().rend(); ++what) {
         if (what->OneExamination)
             buttons->addWidget(ExportButton(*what, m_profileView));
+    }
+    if (CanPrint()) {
+        auto *print = new QPushButton(QStringLiteral("Печать..."), m_profileView);
+        print->setObjectName(QStringLiteral("PrintButton"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+        connect(print, &QPushButton::clicked, this, [this] { Print(); });
+        buttons->addWidget(print);
     }
     return m_profileView;
 }
@@ -268,4 +299,47 @@ void TReportWindow::ChangeThresholds()
     }
     SaveThresholds(*chosen);
     SetThresholds(*chosen);
+}
+
+namespace {
+
+QSettings LayoutSettings()
+{
+    return QSettings(Q(SurveyText::ApplicationTitle), QStringLiteral("torvel12-report"));
+}
+
+} // namespace
+
+void TReportWindow::RestoreLayout()
+{
+    const QSettings settings = LayoutSettings();
+    m_splitter->restoreState(settings.value(QStringLiteral("window/splitter")).toByteArray());
+    m_profileView->RestoreChartSplitter(settings.value(QStringLiteral("window/chartSplitter")).toByteArray());
+    const QByteArray list = settings.value(QStringLiteral("window/listColumns")).toByteArray();
+    if (!list.isEmpty())
+        m_view->horizontalHeader()->restoreState(list);
+    QList<int> widths;
+    for (const QVariant &width : settings.value(QStringLiteral("window/scoreColumns")).toList()) {
+        if (width.toInt() > 0)
+            widths << width.toInt();
+    }
+    m_profileView->SetScoreColumnWidths(widths);
+}
+
+void TReportWindow::SaveLayout() const
+{
+    QSettings settings = LayoutSettings();
+    settings.setValue(QStringLiteral("window/splitter"), m_splitter->saveState());
+    settings.setValue(QStringLiteral("window/chartSplitter"), m_profileView->ChartSplitterState());
+    settings.setValue(QStringLiteral("window/listColumns"), m_view->horizontalHeader()->saveState());
+    QVariantList widths;
+    for (int width : m_profileView->ScoreColumnWidths())
+        widths << width;
+    settings.setValue(QStringLiteral("window/scoreColumns"), widths);
+}
+
+void TReportWindow::closeEvent(QCloseEvent *event)
+{
+    SaveLayout();
+    QMainWindow::closeEvent(event);
 }

@@ -10,7 +10,10 @@
 #include <optional>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
+class QPrinter;
+class QSplitter;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -25,7 +28,8 @@ struct TExport;
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
-// exports' Name + "Action" and Name + "Button", SemicolonAction.
+// exports' Name + "Action" and Name + "Button", SemicolonAction, MainSplitter,
+// PrintAction and PrintButton (where the tool has printing).
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -55,6 +59,19 @@ public:
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
 
+    // Whether the tool was built with printing (Qt Print Support).
+    static bool CanPrint();
+#if defined(TORVEL_PRINT_SUPPORT)
+    // Asked for the printer, set to the PDF's pages; false: cancelled. The
+    // print dialog by default; the tests put their own.
+    std::function<bool(QPrinter &)> AskPrinter;
+#endif
+    // Prints the chosen examinations, the same pages as the PDF; false with the reason told.
+    bool Print();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildMenus();
     QWidget *BuildList();
@@ -68,6 +85,12 @@ private:
     QPushButton *ExportButton(const TExport &what, QWidget *parent);
     void AskAndExport(const TExport &what);
     std::vector<TExamination> ChosenExaminations() const;
+    // The PDF's and the printer's: the rows selected when there are several,
+    // else the examination shown; with their profiles.
+    void ChooseReports(std::vector<TExamination> &examinations, std::vector<TProfile> &profiles) const;
+    // The splitters and the columns as the examiner left them (QSettings).
+    void RestoreLayout();
+    void SaveLayout() const;
 
     QString m_folder;
     QString m_pendingSelection;
@@ -79,6 +102,7 @@ private:
     TProfileView *m_profileView = nullptr;
     QAction *m_semicolon = nullptr;
     QLabel *m_folderLabel = nullptr;
+    QSplitter *m_splitter = nullptr;
     std::optional<TLoadedRecord> m_shown;
     std::optional<TProfile> m_profile;
 };

@@ -52,7 +52,7 @@ constexpr std::array<int, 12> TwoLevels{1, 0, 1, 0, 0, 1, 1, 0, 1, 0, 0, 1};
 // Random presses of the nine buttons whose d is at least what random answers
 // with the same ties give on average (T / 4): then p is near the middle or
 // above, far from 0.05, whatever the draw.
-TAnswerMatrix RandomPresses(unsigned seed)
+TAnswerMatrix RandomPressesAtChance(unsigned seed)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> button(1, 9);
@@ -97,7 +97,7 @@ TEST(Verdict, LevelAnswersAreTheRatiosTheyClaim)
 // reasons, in their order, for the kinds of subject an examiner meets.
 TEST(Verdict, TableOfSubjects)
 {
-    const TAnswerMatrix random = RandomPresses(12);
+    const TAnswerMatrix random = RandomPressesAtChance(12);
     struct TCase
     {
         const char *Name;
@@ -162,7 +162,7 @@ TEST(Verdict, ThresholdsAreTheOnesGiven)
     // A random subject's p passes only the line of 1, which takes every p below 1.
     TVerdictThresholds loose;
     loose.MaxPValue = 1;
-    const TPartProfile random = Part(RandomPresses(5), 600);
+    const TPartProfile random = Part(RandomPressesAtChance(5), 600);
     EXPECT_EQ(Checks(JudgePart(random)), (std::vector<TVerdictCheck>{vcChance, vcConsistency}));
     EXPECT_LT(random.Triads.PValue, 1);
     EXPECT_EQ(Checks(JudgePart(random, loose)), std::vector<TVerdictCheck>{vcConsistency});
@@ -184,7 +184,7 @@ TEST(Verdict, ShownInTheTextAndTheScores)
     TExamination exam;
     exam.FileName = "a.txt";
     exam.PartOne = {"0:05:00", careful, 300};
-    exam.PartTwo = TRecordedPart{"0:00:12", RandomPresses(12), 12};
+    exam.PartTwo = TRecordedPart{"0:00:12", RandomPressesAtChance(12), 12};
     const TProfile profile = BuildProfile(exam);
     EXPECT_EQ(ExaminationLevel(profile), vlReject);
 
@@ -241,11 +241,12 @@ TEST(Verdict, ShownInTheTextAndTheScores)
     }
     ASSERT_EQ(rows.size(), 4u);
     const std::vector<std::string> &head = rows[0];
-    ASSERT_GE(head.size(), 4u);
-    // Appended: the four columns last, after every other.
-    EXPECT_EQ(std::vector<std::string>(head.end() - 6, head.end()),
-              (std::vector<std::string>{"share_to_move", "rebuilt_from_journal", "p1_verdict", "p1_verdict_reasons",
-                                        "p2_verdict", "p2_verdict_reasons"}));
+    ASSERT_GE(head.size(), 12u);
+    // Appended: the four columns last, after the journal's and the chance test's.
+    EXPECT_EQ(std::vector<std::string>(head.end() - 12, head.end()),
+              (std::vector<std::string>{"share_to_move", "rebuilt_from_journal", "p1_expected_d", "p1_p_method",
+                                        "p1_p_draws", "p2_expected_d", "p2_p_method", "p2_p_draws", "p1_verdict",
+                                        "p1_verdict_reasons", "p2_verdict", "p2_verdict_reasons"}));
     for (const auto &row : rows)
         EXPECT_EQ(row.size(), head.size());
     EXPECT_EQ(rows[1][head.size() - 4], "можно интерпретировать");

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -362,6 +363,74 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
     }
 }
 
+// The text of each page of a PDF, by pdftotext; empty when it is missing.
+QStringList PdfPages(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast(); // after the last form feed
+    return pages;
+}
+
+// Several examinations in one PDF: a set of pages each, in the order given,
+// every page footed with its subject's code, date and "стр. N из M" counted
+// within its set. Assumes pdftotext keeps the footer's words on one line.
+TEST_F(CommandLine, PdfOfSeveralExaminationsHasOnePageSetEachAndEveryPageFooted)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is missing (poppler-utils)";
+    struct TCase
+    {
+        QStringList Inputs;
+        std::vector<std::pair<QString, QString>> Sets; // code and date, in order
+        int Status;
+    };
+    const std::vector<TCase> cases = {
+        {{LeftWins}, {{"D-4", "21.12.2026"}}, 0},
+        {{Equal, Interrupted, LeftWins}, {{"A-1", "18.12.2026"}, {"C-3", "20.12.2026"}, {"D-4", "21.12.2026"}}, 0},
+        // A refused file among them: the others are written, the status says it.
+        {{Formula, Broken}, {{"B-2", "19.12.2026"}}, 1},
+    };
+    for (const TCase &c : cases) {
+        const QString pdf = Out(QStringLiteral("several.pdf"));
+        const TRun run = RunTool(QStringList{QStringLiteral("--pdf"), pdf} + c.Inputs);
+        ASSERT_EQ(run.Status, c.Status) << run.Err.toStdString();
+        const QStringList pages = PdfPages(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        const QRegularExpression footer(QStringLiteral("код: (\\S+)\\s+дата: (\\S+)\\s+стр\\. (\\d+) из (\\d+)"));
+        std::size_t set = 0;
+        int expected = 1;
+        int total = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QRegularExpressionMatch m = footer.match(pages[p]);
+            ASSERT_TRUE(m.hasMatch()) << "page " << p + 1 << " has no footer:\n" << pages[p].right(300).toStdString();
+            const int number = m.captured(3).toInt();
+            if (number == 1 && p > 0) {
+                EXPECT_EQ(expected, total + 1) << "the set before page " << p + 1 << " ended early";
+                ++set;
+                expected = 1;
+            }
+            ASSERT_LT(set, c.Sets.size()) << "more page sets than examinations";
+            EXPECT_EQ(m.captured(1), c.Sets[set].first) << "page " << p + 1;
+            EXPECT_EQ(m.captured(2), c.Sets[set].second) << "page " << p + 1;
+            EXPECT_EQ(number, expected) << "page " << p + 1;
+            total = m.captured(4).toInt();
+            EXPECT_LE(number, total);
+            // Each set opens with its examination's header.
+            if (number == 1) {
+                EXPECT_TRUE(pages[p].contains(QStringLiteral("профиль трудовой мотивации"))) << "page " << p + 1;
+            }
+            ++expected;
+        }
+        EXPECT_EQ(set + 1, c.Sets.size());
+        EXPECT_EQ(expected, total + 1) << "the last set ended early";
+    }
+}
+
 TEST_F(CommandLine, RefusedFileGivesNoPdf)
 {
     const QString pdf = Out(QStringLiteral("broken.pdf"));
@@ -396,7 +465,6 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--text", "--summary-csv", "out.csv", "x"},
         {"--separator", "|", "--scores-csv", "out.csv", "x"},
         {"--separator", ";", "--text", "x"},
-        {"--pdf", "out.pdf", "a", "b"},
         {"--help", "x"},
         {"a", "b"},
         {"--text", "-"},
@@ -415,8 +483,6 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         EXPECT_EQ(run.Status, 2) << line.join(' ').toStdString();
         EXPECT_TRUE(run.Err.contains(QStringLiteral("--help"))) << line.join(' ').toStdString();
     }
-    // A folder where the one examination of the PDF belongs.
-    EXPECT_EQ(RunTool({QStringLiteral("--pdf"), Out(QStringLiteral("x.pdf")), Folder}).Status, 2);
 }
 
 TEST_F(CommandLine, HelpVersionAndNoDisplay)
