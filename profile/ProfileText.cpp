@@ -429,11 +429,15 @@ TProfileText BuildAnswersText(const TExamination &examination)
     return text;
 }
 
-TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile)
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
+                              const TVerdictThresholds &thresholds)
 {
     TProfileText text = BuildAnswersText(examination);
     if (text.NoFigures)
         return text;
+    text.VerdictTitle = "Пригодность ответов для интерпретации";
+    text.Verdicts = PartVerdicts(profile, thresholds);
+    text.VerdictThresholds = ThresholdsPhrase(thresholds);
     text.Scores = ScoresOf(profile);
     text.ScoreNote = ScoreNote();
     text.PatternsTitle = "Особенности ответов";

@@ -2,6 +2,7 @@
 
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
@@ -142,6 +143,13 @@ void ChanceCells(TCsvRow &row, const TCycleChance &chance)
         row.Empty();
 }
 
+// The verdict in words and its reasons, as the examiner reads them.
+void VerdictCells(TCsvRow &row, const TPartProfile &part, const TVerdictThresholds &thresholds)
+{
+    const TVerdict verdict = JudgePart(part, thresholds);
+    row.Text(VerdictLevelText(verdict.Level)).Text(VerdictReasonsText(part, verdict));
+}
+
 void EmptyCells(TCsvRow &row, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -180,7 +188,8 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
     return quoted + '"';
 }
 
-std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
+                      const TVerdictThresholds &thresholds)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -192,6 +201,7 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     row.Text("spearman").Text("share_to_move").Text("rebuilt_from_journal");
     ChanceHeader(row, "p1_");
     ChanceHeader(row, "p2_");
+    row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
     csv += row.Take();
 
     for (const TExamination &exam : examinations) {
@@ -226,6 +236,14 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
             ChanceCells(row, profile->PartTwo->Triads.Chance);
         else
             EmptyCells(row, ChanceColumns);
+        if (profile)
+            VerdictCells(row, profile->PartOne, thresholds);
+        else
+            row.Empty().Empty();
+        if (profile && profile->PartTwo)
+            VerdictCells(row, *profile->PartTwo, thresholds);
+        else
+            row.Empty().Empty();
         csv += row.Take();
     }
     return csv;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/Verdict.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,12 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options);
 // time, both durations, end time, complete (1/0), the 12 row sums and the 12
 // shares of each part, then per part d, tied triples, zeta, chi-square,
 // p, lambda_max, CI, CR and the flags, then the comparison figures (Spearman,
-// share to move). Part 2's cells are empty for an incomplete examination.
-std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
+// share to move), and last per part the verdict and its reasons in words
+// (p1_verdict, p1_verdict_reasons, p2_verdict, p2_verdict_reasons). Part 2's
+// cells are empty for an incomplete examination.
+// `thresholds`: the lines of the verdict columns.
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
+                      const TVerdictThresholds &thresholds = {});
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns p1_2, p1_3, p2_3, p1_4, ... (pair (i, j), i < j, ordered

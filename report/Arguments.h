@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/Verdict.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,15 @@ struct TReportOptions
     QString Out;        // the exports' and the PDF's output: a file name or "-"
     QStringList Paths;  // record files or folders; for the window at most one
     QChar Separator = QLatin1Char(',');
+    // The verdicts' lines: the defaults, changed by --max-p, --max-cr,
+    // --min-seconds-per-pair and --max-same-button. For the window, those
+    // given replace the remembered ones for this run.
+    TVerdictThresholds Thresholds;
+    bool MaxPGiven = false;
+    bool MaxCrGiven = false;
+    bool MinSecondsGiven = false;
+    bool MaxSameButtonGiven = false;
+    bool AnyThresholdGiven() const { return MaxPGiven || MaxCrGiven || MinSecondsGiven || MaxSameButtonGiven; }
 };
 
 struct TParsedArguments
@@ -30,6 +41,9 @@ struct TParsedArguments
 // Reads the arguments that follow the program's name. "--" ends the options,
 // so a path may begin with a dash.
 TParsedArguments ParseReportArguments(const QStringList &arguments);
+
+// `base` with the thresholds the line gave in place of its own.
+TVerdictThresholds GivenThresholdsOver(const TReportOptions &options, TVerdictThresholds base);
 
 // The text --help prints.
 QString ReportUsage();

@@ -58,7 +58,7 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
-int RunText(const std::vector<TLoadedRecord> &records)
+int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -69,7 +69,7 @@ int RunText(const std::vector<TLoadedRecord> &records)
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, JournalOf(record));
+        const std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -88,6 +88,7 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
 
     TExportSource source;
     source.Separator = options.Separator;
+    source.Thresholds = options.Thresholds;
     std::vector<std::size_t> readIndex; // each examination's record
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
@@ -170,5 +171,5 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
-    return options.Command == TReportCommand::Text ? RunText(records) : RunExport(options, records);
+    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds) : RunExport(options, records);
 }

@@ -17,7 +17,20 @@
 
 namespace {
 
-using TCsvWriter = std::string (*)(const std::vector<TExamination> &, const TCsvOptions &);
+using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
+
+std::string Scores(const TExportSource &source, const TCsvOptions &csv)
+{
+    return ScoresCsv(source.Examinations, csv, source.Thresholds);
+}
+std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
+{
+    return PairsCsv(source.Examinations, csv);
+}
+std::string Summary(const TExportSource &source, const TCsvOptions &csv)
+{
+    return SummaryCsv(source.Examinations, csv);
+}
 
 // With ';' as the separator the decimal mark is a comma, so that a
 // spreadsheet set up for a decimal comma (and R's read.csv2) reads the
@@ -28,7 +41,7 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     TCsvOptions csv;
     csv.Separator = source.Separator == QLatin1Char(';') ? ';' : ',';
     csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
-    const std::string bytes = Csv(source.Examinations, csv);
+    const std::string bytes = Csv(source, csv);
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
@@ -55,7 +68,7 @@ bool WritePdf(const QString &out, const TExportSource &source, QString &error)
             return false;
         reports.push_back({source.Examination, source.Profile});
     }
-    return WriteOutput(out, ReportPdf(reports), error);
+    return WriteOutput(out, ReportPdf(reports, source.Thresholds), error);
 }
 
 // A name without a picture's ending gets ".png"; the other charts go beside
@@ -98,11 +111,11 @@ const std::array<TExport, 5> Table{{
     {"Charts", nullptr, "&Графики (SVG, PNG)...", "Графики в файл...", "Графики: рисунок SVG или PNG",
      "SVG (*.svg);;PNG (*.png)", "-доли.svg", true, WriteCharts},
     {"ScoresCsv", "--scores-csv", "CSV: &баллы...", "Баллы CSV...", "CSV: баллы и доли, строка на обследование",
-     "CSV (*.csv)", "баллы.csv", false, WriteCsv<ScoresCsv>},
+     "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>},
     {"PairsCsv", "--pairs-csv", "CSV: &ответы по парам...", "Пары CSV...",
-     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<PairsCsv>},
+     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
-     "CSV (*.csv)", "сводка.csv", false, WriteCsv<SummaryCsv>},
+     "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
 }};
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 
 #include <QChar>
@@ -19,6 +20,7 @@ struct TExportSource
     std::vector<TProfile> Profiles;            // of Examinations, for a PDF of several examinations
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
     QStringList Inputs;                        // the record files read: never written over
+    TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV
 };
 
 // One of the examiner's exports, as the menu, the buttons, the command line

@@ -4,6 +4,7 @@
 #include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
+#include "report/VerdictLook.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -83,6 +84,9 @@ TProfileView::TProfileView(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     m_header = PlainLabel(this, "HeaderLabel");
+    // The verdict's words and reasons hold no stored text: the markup is the program's own.
+    m_verdict = PlainLabel(this, "VerdictLabel");
+    m_verdict->setTextFormat(Qt::RichText);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("DetailTabs"));
     m_tabs->addTab(BuildScores(), QStringLiteral("Баллы и различия"));
@@ -91,6 +95,7 @@ TProfileView::TProfileView(QWidget *parent)
     m_tabs->addTab(BuildMatrices(), QStringLiteral("Матрицы"));
     m_buttons = new QHBoxLayout;
     layout->addWidget(m_header);
+    layout->addWidget(m_verdict);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(m_buttons);
     Show(nullptr, nullptr);
@@ -208,6 +213,8 @@ QWidget *TProfileView::BuildMatrices()
 void TProfileView::Clear(const QString &why)
 {
     m_header->setText(why);
+    m_verdict->clear();
+    m_verdict->setToolTip({});
     for (QTableWidget *table : {m_scores, m_consistency, m_matrixOne, m_matrixTwo}) {
         table->clear();
         table->setRowCount(0);
@@ -229,8 +236,8 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
                      : QStringLiteral("Выберите обследование в списке."));
         return;
     }
-    const TProfileText text =
-        answersOnly ? BuildAnswersText(*record->Examination) : BuildProfileText(*record->Examination, *profile);
+    const TProfileText text = answersOnly ? BuildAnswersText(*record->Examination)
+                                          : BuildProfileText(*record->Examination, *profile, m_thresholds);
 
     QStringList header;
     for (const TLabelledText &field : text.Header)
@@ -248,6 +255,20 @@ void TProfileView::Show(const TLoadedRecord *record, const TProfile *profile)
         return;
     }
     m_header->setText(headerText);
+
+    // One line a part, the reasons in brief; in full, with the lines, in the tooltip.
+    QStringList verdicts;
+    QStringList reasons;
+    for (const TPartVerdictText &part : text.Verdicts) {
+        verdicts << QStringLiteral("<span style=\"background-color:%1; color:%2;\">&nbsp;<b>%3: %4</b>&nbsp;</span> %5")
+                        .arg(VerdictFill(part.Level).name(), VerdictInk(part.Level).name(), Q(part.Part).toHtmlEscaped(),
+                             Q(part.Verdict).toHtmlEscaped(), Texts(part.Brief).join(QStringLiteral("; ")).toHtmlEscaped());
+        reasons << Q(part.Part) + QStringLiteral(": ") + Q(part.Verdict) + QStringLiteral(" - ")
+                       + Texts(part.Reasons).join(QStringLiteral("; "));
+    }
+    m_verdict->setText(verdicts.join(QStringLiteral("<br>")));
+    m_verdict->setToolTip(reasons.join(QLatin1Char('\n')) + QLatin1Char('\n') + Text(text.VerdictThresholds));
+
 
     // The factor second, after its number, by its label; the full text in its tooltip.
     QStringList columns = Heads(text.Scores);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "report/RecordFolder.h"
 
 #include <QList>
@@ -17,10 +18,10 @@ class TChartView;
 // The selected examination as the examiner's window shows it: the header,
 // and four tabs (scores, charts, consistency, matrices) rendered from the
 // profile's text model, with a row for the window's buttons below them.
-// Its widgets are found by their object names: HeaderLabel, DetailTabs,
-// ScoresTable, ScoreNote, ChartTabs, chartBars, chartRanked, chartGap,
-// chartGrid, FactorKey, ChartSplitter, ConsistencyTable, PatternsLabel,
-// MatrixOne, MatrixTwo.
+// Its widgets are found by their object names: HeaderLabel, VerdictLabel,
+// DetailTabs, ScoresTable, ScoreNote, ChartTabs, chartBars, chartRanked,
+// chartGap, chartGrid, FactorKey, ChartSplitter, ConsistencyTable,
+// PatternsLabel, MatrixOne, MatrixTwo.
 class TProfileView : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     // without figures).
     void Show(const TLoadedRecord *record, const TProfile *profile);
     QHBoxLayout *ButtonRow() const { return m_buttons; }
+    // The lines the verdicts are drawn by, from the next Show on.
+    void SetThresholds(const TVerdictThresholds &thresholds) { m_thresholds = thresholds; }
 
     // The scores table's column widths and the charts' splitter, as the
     // examiner left them (empty: as the contents want).
@@ -48,6 +51,8 @@ private:
     void Clear(const QString &why);
 
     QLabel *m_header = nullptr;
+    QLabel *m_verdict = nullptr;
+    TVerdictThresholds m_thresholds;
     QTabWidget *m_tabs = nullptr;
     QTableWidget *m_scores = nullptr;
     QTableWidget *m_consistency = nullptr;

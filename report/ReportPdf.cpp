@@ -2,6 +2,7 @@
 
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
+#include "report/VerdictLook.h"
 #include "profile/FactorLabels.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
@@ -139,6 +140,32 @@ public:
         }
     }
 
+    // A verdict: a box in the verdict's colours with the part and its
+    // verdict, the reasons beside it, all on one page.
+    void Verdict(const QString &part, TVerdictLevel level, const QString &reasons, double points)
+    {
+        const double boxWidth = Mm(56);
+        const double gap = Mm(2);
+        UseFont(points, false);
+        const QRectF used = m_painter.boundingRect(QRectF(0, 0, m_page.width() - boxWidth - gap, 1e6),
+                                                   Qt::TextWordWrap, reasons);
+        const QString badge = part + QLatin1Char('\n') + VerdictText(level);
+        UseFont(points + 1, true);
+        const QRectF badgeUsed =
+            m_painter.boundingRect(QRectF(0, 0, boxWidth - 2 * Pad(), 1e6), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        const double height = std::max(used.height(), badgeUsed.height()) + 2 * Pad();
+        Fit(height);
+        const QRectF box(0, m_y, boxWidth, height);
+        m_painter.fillRect(box, VerdictFill(level));
+        m_painter.setPen(QPen(VerdictInk(level), Mm(0.4)));
+        m_painter.drawRect(box);
+        m_painter.drawText(box.adjusted(Pad(), Pad(), -Pad(), -Pad()), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        UseFont(points, false);
+        m_painter.drawText(QRectF(boxWidth + gap, m_y + Pad(), m_page.width() - boxWidth - gap, used.height()),
+                           Qt::TextWordWrap, reasons);
+        m_y += height + Mm(1);
+    }
+
     void Chart(TChartKind kind, const TShareChartData &data, double widthMm, double heightMm)
     {
         Fit(Mm(heightMm));
@@ -205,11 +232,19 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
 }
 
 // One examination's pages, from the top of a page.
-void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile &profile)
+void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile &profile,
+               const TVerdictThresholds &thresholds)
 {
-    const TProfileText text = BuildProfileText(examination, profile);
+    const TProfileText text = BuildProfileText(examination, profile, thresholds);
     flow.Text(Q(text.Title), 15, true);
     flow.Text(QStringLiteral("%1: %2").arg(Q(text.File.Label), QFileInfo(Q(text.File.Value)).fileName()), 8);
+    flow.Space(3);
+    // First what the examiner must know before reading any figure.
+    flow.Text(Q(text.VerdictTitle), 11, true);
+    flow.Space(1.5);
+    for (const TPartVerdictText &part : text.Verdicts)
+        flow.Verdict(Q(part.Part), part.Level, Texts(part.Reasons).join(QStringLiteral(";\n")), 8.5);
+    flow.Text(Text(text.VerdictThresholds), 7);
     flow.Space(3);
     std::vector<QStringList> header;
     for (const TLabelledText &field : text.Header)
@@ -277,7 +312,7 @@ QString FooterText(const TExamination &examination)
 // Every set laid down `device`, each with its footer; `totals` are the sets'
 // page counts for "стр. N из M" (empty: not known yet). Returns the counts.
 std::vector<int> LayReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
-                            const std::vector<int> &totals)
+                            const TVerdictThresholds &thresholds, const std::vector<int> &totals)
 {
     g_resolution = device.logicalDpiY();
     std::vector<int> pages;
@@ -289,7 +324,7 @@ std::vector<int> LayReports(QPagedPaintDevice &device, const std::vector<TReport
             flow.NewSet();
         }
         flow.Footer(FooterText(*reports[i].Examination), i < totals.size() ? totals[i] : 0);
-        LayReport(flow, *reports[i].Examination, *reports[i].Profile);
+        LayReport(flow, *reports[i].Examination, *reports[i].Profile, thresholds);
     }
     pages.push_back(flow.Finish());
     return pages;
@@ -303,7 +338,8 @@ void SetPageLayout(QPagedPaintDevice &device)
 
 } // namespace
 
-void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports)
+void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
+                  const TVerdictThresholds &thresholds)
 {
     if (reports.empty())
         return;
@@ -313,11 +349,11 @@ void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &re
     QPdfWriter counter(&scratch);
     counter.setResolution(device.logicalDpiY());
     SetPageLayout(counter);
-    const std::vector<int> totals = LayReports(counter, reports, {});
-    LayReports(device, reports, totals);
+    const std::vector<int> totals = LayReports(counter, reports, thresholds, {});
+    LayReports(device, reports, thresholds, totals);
 }
 
-QByteArray ReportPdf(const std::vector<TReportPages> &reports)
+QByteArray ReportPdf(const std::vector<TReportPages> &reports, const TVerdictThresholds &thresholds)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -331,14 +367,14 @@ QByteArray ReportPdf(const std::vector<TReportPages> &reports)
                             ? QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(first.SubjectCode)))
                             : QStringLiteral("%1: обследований %2").arg(Q(SurveyText::ApplicationTitle)).arg(reports.size()));
         writer.setCreator(QStringLiteral("torvel12-report"));
-        PaintReports(writer, reports);
+        PaintReports(writer, reports, thresholds);
     }
     return bytes;
 }
 
-QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
+QByteArray ReportPdf(const TExamination &examination, const TProfile &profile, const TVerdictThresholds &thresholds)
 {
-    return ReportPdf(std::vector<TReportPages>{{&examination, &profile}});
+    return ReportPdf(std::vector<TReportPages>{{&examination, &profile}}, thresholds);
 }
 
 void PrepareReportPages(QPagedPaintDevice &device)

@@ -6,6 +6,7 @@
 #include "report/Exports.h"
 #include "report/FolderWatch.h"
 #include "report/ProfileView.h"
+#include "report/VerdictSettings.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
@@ -42,6 +43,12 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
         return QFileDialog::getSaveFileName(this, title, proposed, filter);
     };
     Tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    AskThresholds = [this](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
+        TThresholdsDialog dialog(current, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Thresholds();
+    };
 #if defined(TORVEL_PRINT_SUPPORT)
     AskPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
@@ -51,6 +58,8 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
 #endif
 
     m_list = new TExaminationList(this);
+    QString settingsProblem;
+    m_list->SetThresholds(LoadThresholds(&settingsProblem));
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(m_list);
     m_filter->setFilterKeyColumn(-1);
@@ -67,9 +76,12 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
+    m_profileView->SetThresholds(m_list->Thresholds());
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_folderLabel, 1);
+    if (!settingsProblem.isEmpty())
+        statusBar()->showMessage(settingsProblem, 30000);
     // As large as the tables want, within the screen.
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -106,6 +118,11 @@ void TReportWindow::BuildMenus()
     }
     file->addSeparator();
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("&Настройки"));
+    QAction *thresholds = settings->addAction(QStringLiteral("&Пороги оценки пригодности..."), this,
+                                              &TReportWindow::ChangeThresholds);
+    thresholds->setObjectName(QStringLiteral("ThresholdsAction"));
 
     QMenu *exports = menuBar()->addMenu(QStringLiteral("&Выгрузка"));
     for (const TExport &what : Exports()) {
@@ -197,6 +214,9 @@ void TReportWindow::Reload()
     int read = 0;
     int incomplete = 0;
     int refused = 0;
+    int rejected = 0;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        rejected += m_list->LevelAt(r) == vlReject ? 1 : 0;
     for (const TLoadedRecord &record : m_list->Records()) {
         if (!record.Ok())
             ++refused;
@@ -205,11 +225,13 @@ void TReportWindow::Reload()
         else
             ++read;
     }
-    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4")
+    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4; "
+                                                   "не интерпретировать: %5")
                                         .arg(QDir::toNativeSeparators(m_folder))
                                         .arg(read)
                                         .arg(incomplete)
                                         .arg(refused)
+                                        .arg(rejected)
                                   : QStringLiteral("Папки %1 пока нет: обследований ещё не было")
                                         .arg(QDir::toNativeSeparators(m_folder)));
 
@@ -251,6 +273,32 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     if (record && record->Ok() && record->Examination->PartOneWhole())
         m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
     m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
+}
+
+const TVerdictThresholds &TReportWindow::Thresholds() const
+{
+    return m_list->Thresholds();
+}
+
+void TReportWindow::SetThresholds(const TVerdictThresholds &thresholds)
+{
+    m_list->SetThresholds(thresholds);
+    m_profileView->SetThresholds(thresholds);
+    // The status line's count of parts not to be interpreted, and the shown profile, by the new lines.
+    Reload();
+}
+
+void TReportWindow::ChangeThresholds()
+{
+    const std::optional<TVerdictThresholds> chosen = AskThresholds(Thresholds());
+    if (!chosen)
+        return;
+    if (const std::string problem = ThresholdsProblem(*chosen); !problem.empty()) {
+        Tell(Q(problem));
+        return;
+    }
+    SaveThresholds(*chosen);
+    SetThresholds(*chosen);
 }
 
 namespace {

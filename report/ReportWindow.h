@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "report/RecordFolder.h"
 
 #include <QMainWindow>
@@ -46,6 +47,15 @@ public:
     // Tells the examiner an export's outcome; a message box by default.
     std::function<void(const QString &)> Tell;
 
+    // The verdicts' lines: the remembered ones at start (LoadThresholds).
+    // SetThresholds judges the list and the shown profile again; the
+    // window's menu also remembers them (SaveThresholds).
+    const TVerdictThresholds &Thresholds() const;
+    void SetThresholds(const TVerdictThresholds &thresholds);
+    // Asked for new lines, from the current ones; empty: cancelled. The
+    // thresholds' dialog by default; the tests put their own.
+    std::function<std::optional<TVerdictThresholds>(const TVerdictThresholds &)> AskThresholds;
+
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
 
@@ -69,6 +79,7 @@ private:
     void ShowSelected();
     void ShowRecord(const TLoadedRecord *record);
     QString SelectedPath() const;
+    void ChangeThresholds();
 
     // Exporting (ReportWindowExports.cpp).
     QPushButton *ExportButton(const TExport &what, QWidget *parent);

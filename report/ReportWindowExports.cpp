@@ -104,7 +104,7 @@ bool TReportWindow::Print()
     std::vector<TReportPages> reports;
     for (std::size_t i = 0; i < examinations.size(); ++i)
         reports.push_back({&examinations[i], &profiles[i]});
-    PaintReports(printer, reports);
+    PaintReports(printer, reports, Thresholds());
     if (printer.printerState() == QPrinter::Error) {
         Tell(QStringLiteral("Печать не удалась: принтер сообщил об ошибке."));
         return false;
@@ -143,6 +143,7 @@ void TReportWindow::AskAndExport(const TExport &what)
 bool TReportWindow::Export(const TExport &what, const QString &path)
 {
     TExportSource source;
+    source.Thresholds = Thresholds();
     for (const TLoadedRecord &record : m_list->Records())
         source.Inputs << record.Path;
     if (NamesAnInput(path, source.Inputs)) {

@@ -135,7 +135,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     ASSERT_EQ(table.size(), 3u);
     for (const std::vector<std::string> &row : table)
         EXPECT_EQ(row.size(), table[0].size());
-    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3);
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3 + 4); // the verdicts last
 
     const std::vector<std::string> &first = table[1];
     EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");

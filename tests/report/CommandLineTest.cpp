@@ -247,6 +247,40 @@ TEST_F(CommandLine, TextSummaryShowsTheExaminationAsStored)
     EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б.")));
 }
 
+// The verdict by the lines of the command line: D-4 answered every pair in
+// no time, too fast by the default second a pair, and by 0 (no time check)
+// only for what its answers are; a decimal comma is read as a point.
+TEST_F(CommandLine, VerdictFollowsTheThresholdsGiven)
+{
+    const TRun byDefault = RunTool({QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(byDefault.Status, 0) << byDefault.Err.toStdString();
+    const QString text = QString::fromUtf8(byDefault.Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Часть 1: не интерпретировать - слишком быстро: в среднем 0,00 с на пару")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Пороги: p ниже 0,05")));
+
+    const TRun lines = RunTool({QStringLiteral("--min-seconds-per-pair"), QStringLiteral("0"), QStringLiteral("--max-p=0,025"),
+                                QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(lines.Status, 0) << lines.Err.toStdString();
+    const QString judged = QString::fromUtf8(lines.Out);
+    EXPECT_FALSE(judged.contains(QStringLiteral("слишком быстро")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Часть 1: не интерпретировать - все 66 ответов одинаковы (балл 9)")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Пороги: p ниже 0,025"))) << judged.toStdString();
+
+    const QString csv = Out(QStringLiteral("scores.csv"));
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), csv, QStringLiteral("--min-seconds-per-pair"),
+                                 QStringLiteral("0"), LeftWins, Formula});
+    ASSERT_EQ(scores.Status, 0) << scores.Err.toStdString();
+    const auto rows = ByColumn(ParseCsv(ReadAll(csv), QLatin1Char(',')), QStringLiteral("code"));
+    const std::map<QString, QString> &fast = rows.at(QStringLiteral("D-4"));
+    EXPECT_EQ(fast.at(QStringLiteral("p1_verdict")), QStringLiteral("не интерпретировать"));
+    EXPECT_EQ(fast.at(QStringLiteral("p2_verdict_reasons")).left(27), QStringLiteral("все 66 ответов одинаковы (б"));
+    // B-2's part 1 never answers below 5: the left factor always, the order of the pairs.
+    EXPECT_TRUE(rows.at(QStringLiteral("B-2"))
+                    .at(QStringLiteral("p1_verdict_reasons"))
+                    .contains(QStringLiteral("ни одного ответа в пользу правого фактора пары")));
+}
+
 TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
@@ -308,6 +342,11 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains(QStringLiteral("Сидоров В.Г."))) << words.left(400).toStdString();
+    // The verdict heads the first page, before the header and every figure.
+    const qsizetype verdict = words.indexOf(QStringLiteral("Пригодность ответов для интерпретации"));
+    EXPECT_GE(verdict, 0);
+    EXPECT_LT(verdict, words.indexOf(QStringLiteral("Сидоров В.Г.")));
+    EXPECT_TRUE(words.left(words.indexOf(QLatin1Char('\f'))).contains(QStringLiteral("не интерпретировать")));
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
 }
 
@@ -429,6 +468,15 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--help", "x"},
         {"a", "b"},
         {"--text", "-"},
+        // The verdicts' lines: a number in its range, for an output that has verdicts.
+        {"--max-p", "0", "--text", "x"},
+        {"--max-p=1.5", "--text", "x"},
+        {"--max-cr", "много", "--text", "x"},
+        {"--min-seconds-per-pair", "-1", "--text", "x"},
+        {"--max-same-button", "2.5", "--text", "x"},
+        {"--max-same-button", "67", "--text", "x"},
+        {"--text", "x", "--max-cr"},
+        {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);

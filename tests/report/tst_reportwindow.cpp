@@ -10,6 +10,8 @@
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/ReportWindow.h"
+#include "report/VerdictLook.h"
+#include "report/VerdictSettings.h"
 #include "report/ReportPdf.h"
 #include "platform/QtText.h"
 #include "report/RecordFolder.h"
@@ -38,6 +40,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 #include <fcntl.h>
@@ -61,6 +64,7 @@ class TestReportWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -72,6 +76,8 @@ private slots:
     void neverExportsOverARecord();
     void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
+    void verdictBadgeSetsARandomFastSubjectApart();
+    void thresholdsChangedInTheWindowAreRemembered();
     void leftoversOfADeadRunAreListedAsRecoverable();
     void listsARecordOfAnOlderProgramByItsCodePage();
     void consistencyTabPdfAndTextSayTheSame();
@@ -102,7 +108,14 @@ private:
     std::unique_ptr<TReportWindow> m_window;
     QString m_nextSavePath;
     QStringList m_told;
+    QTemporaryDir m_config; // the tool's remembered settings, apart from the user's
 };
+
+void TestReportWindow::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void TestReportWindow::init()
 {
@@ -132,6 +145,7 @@ void TestReportWindow::init()
     m_told.clear();
     // The window's remembered layout in a folder of this test's own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("settings")));
+    SaveThresholds({});
     m_window = std::make_unique<TReportWindow>(m_folder);
     m_window->AskSavePath = [this](const QString &, const QString &, const QString &) { return m_nextSavePath; };
     m_window->Tell = [this](const QString &text) { m_told << text; };
@@ -507,6 +521,142 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
     QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
+}
+
+namespace {
+
+// Three levels of importance mixed over the factors, a tie within a level,
+// 6 one level apart, 9 two apart: consistent (CR = 0, d = 0) and leaning to
+// neither side of the pairs. A careful subject.
+int CarefulAnswer(int, int row, int column)
+{
+    static constexpr int Level[12] = {2, 0, 1, 1, 2, 0, 0, 2, 1, 0, 2, 1};
+    static constexpr int Scores[5] = {1, 4, 5, 6, 9};
+    return Scores[Level[row - 1] - Level[column - 1] + 2];
+}
+
+// Presses that follow no order: a fixed scramble of the pair and the part.
+int RandomAnswer(int part, int row, int column)
+{
+    return (row * 7 + column * 13 + part * 5 + row * column * 3) % 9 + 1;
+}
+
+} // namespace
+
+// The list's verdict: a careful subject reads «можно интерпретировать», a
+// subject who pressed at random in no time «не интерпретировать», each in
+// its own colours; sorting by the verdict brings the worst together and the
+// filter finds them by its words; the shown examination has its verdict above
+// the tabs.
+void TestReportWindow::verdictBadgeSetsARandomFastSubjectApart()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 21;
+    maker.Write(QStringLiteral("G-7"), QStringLiteral("Внимательный"), CarefulAnswer);
+    maker.Day = 22;
+    maker.SecondsPerAnswer = 0;
+    maker.Write(QStringLiteral("R-9"), QStringLiteral("Наугад"), RandomAnswer);
+    m_window->Reload();
+
+    const int careful = RowOfCode(QStringLiteral("G-7"));
+    const int random = RowOfCode(QStringLiteral("R-9"));
+    QVERIFY(careful >= 0 && random >= 0);
+    QCOMPARE(Cell(careful, TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+    QCOMPARE(Cell(random, TExaminationList::colVerdict), QStringLiteral("не интерпретировать"));
+    const auto background = [this](int row) {
+        return View()->model()->index(row, TExaminationList::colVerdict).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    QCOMPARE(background(careful), VerdictFill(vlInterpret));
+    QCOMPARE(background(random), VerdictFill(vlReject));
+    QVERIFY(background(careful) != background(random));
+    const QString reasons =
+        View()->model()->index(random, TExaminationList::colVerdict).data(Qt::ToolTipRole).toString();
+    QVERIFY2(reasons.contains(QStringLiteral("Часть 2: не интерпретировать - слишком быстро")), qPrintable(reasons));
+    // The refused file has no verdict.
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colFile) == QFileInfo(m_broken).fileName())
+            QCOMPARE(Cell(row, TExaminationList::colVerdict), QString());
+    }
+
+    // Sorted by the verdict: ascending, the interpretable first; descending, the
+    // refused file and the worst first, the careful subject last.
+    View()->sortByColumn(TExaminationList::colVerdict, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < VisibleRows(); ++row)
+        order << Cell(row, TExaminationList::colVerdict);
+    QCOMPARE(order.indexOf(QStringLiteral("можно интерпретировать")), 0);
+    View()->sortByColumn(TExaminationList::colVerdict, Qt::DescendingOrder);
+    QCOMPARE(Cell(VisibleRows() - 1, TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("можно"));
+    QCOMPARE(VisibleRows(), 1);
+    QCOMPARE(Cell(0, TExaminationList::colCode), QStringLiteral("G-7"));
+    ClickRow(0);
+    const QString verdict = Child<QLabel>("VerdictLabel")->text();
+    QVERIFY2(verdict.contains(QStringLiteral("Часть 1: можно интерпретировать")) && verdict.contains(QStringLiteral("Часть 2")),
+             qPrintable(verdict));
+    Child<QLineEdit>("FilterEdit")->clear();
+    QCOMPARE(VisibleRows(), 5);
+}
+
+// New lines from the window's menu judge the list and the shown profile
+// again, reach the exports and outlive the window; the dialog's defaults
+// button brings the defaults back; lines out of range are refused, the old
+// ones kept.
+void TestReportWindow::thresholdsChangedInTheWindowAreRemembered()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 21;
+    maker.Write(QStringLiteral("G-7"), QStringLiteral("Внимательный"), CarefulAnswer); // 4 s a pair
+    m_window->Reload();
+    ClickRow(RowOfCode(QStringLiteral("G-7")));
+    QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+
+    TVerdictThresholds slow;
+    slow.MinSecondsPerPair = 5;
+    double asked = -1;
+    m_window->AskThresholds = [&](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
+        asked = current.MinSecondsPerPair;
+        return slow;
+    };
+    Child<QAction>("ThresholdsAction")->trigger();
+    QCOMPARE(asked, 1.0);
+    QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("не интерпретировать"));
+    QVERIFY(Child<QLabel>("VerdictLabel")->text().contains(QStringLiteral("быстро: 4,00 с на пару, порог 5 с")));
+    QVERIFY(Child<QLabel>("VerdictLabel")->toolTip().contains(QStringLiteral("(часть за 264 с), порог 5 с на пару")));
+    QCOMPARE(LoadThresholds().MinSecondsPerPair, 5.0);
+
+    m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
+    Button(QStringLiteral("ScoresCsvButton"))->click();
+    QVERIFY(QString::fromUtf8(ReadAll(m_nextSavePath)).contains(QStringLiteral("порог 5 с на пару")));
+
+    TVerdictThresholds bad = slow;
+    bad.MaxPValue = 0;
+    m_window->AskThresholds = [&](const TVerdictThresholds &) -> std::optional<TVerdictThresholds> { return bad; };
+    Child<QAction>("ThresholdsAction")->trigger();
+    QCOMPARE(m_told.size(), 1);
+    QCOMPARE(m_window->Thresholds().MaxPValue, 0.05);
+    QCOMPARE(LoadThresholds().MaxPValue, 0.05);
+
+    TReportWindow again(m_folder);
+    QCOMPARE(again.Thresholds().MinSecondsPerPair, 5.0);
+
+    TThresholdsDialog dialog(slow);
+    QCOMPARE(dialog.Thresholds().MinSecondsPerPair, 5.0);
+    dialog.findChild<QPushButton *>(QStringLiteral("DefaultsButton"))->click();
+    const TVerdictThresholds defaults = dialog.Thresholds();
+    QCOMPARE(defaults.MinSecondsPerPair, 1.0);
+    QCOMPARE(defaults.MaxPValue, 0.05);
+    QCOMPARE(defaults.MaxConsistencyRatio, 0.10);
+    QCOMPARE(defaults.MaxSameButtonPairs, 33);
+
+    // Settings that cannot be used give the defaults, and the window says so.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
+              QStringLiteral("torvel12-report"))
+        .setValue(QStringLiteral("verdict/maxCR"), QStringLiteral("много"));
+    QString problem;
+    QCOMPARE(LoadThresholds(&problem).MinSecondsPerPair, 1.0);
+    QVERIFY(problem.contains(QStringLiteral("по умолчанию")));
 }
 
 // Text without its white space: a PDF wraps a cell's text where the window does not.
