@@ -13,10 +13,11 @@
 // split into its input half (the event, the handlers, and the repaints Qt
 // itself does synchronously, such as a pressed button's) and its repaint half.
 //
-//   bench_exam [--samples FILE] [--smaps FILE] [--no-store]
+//   bench_exam [--samples FILE] [--smaps FILE] [--no-store] [--share]
 // --samples keeps every time; --smaps keeps a copy of /proc/self/smaps taken on
 // the end screen, before the window is closed, to see where the memory is;
-// --no-store runs without the record files.
+// --no-store runs without the record files; --share also delivers each save
+// to a shared folder (a temporary one), as a workstation of a testing room does.
 //
 // The record store's fsync calls are timed here too: the time the disk takes
 // to make a part's record durable is reported apart from the step
@@ -27,6 +28,7 @@
 
 #include "platform/os/RecordingOs.h"
 #include "platform/RecordStore.h"
+#include "platform/ShareDelivery.h"
 #include "platform/RegionalSettings.h"
 #include "platform/toolkit/FontConfiguration.h"
 #include "survey/SurveyTexts.h"
@@ -38,6 +40,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -96,6 +100,12 @@ int main(int argc, char *argv[])
     const bool keepRecords = !HasArgument(argc, argv, "--no-store");
     UsePlatform({&os, &clock, &ReadRegionalSettings, keepRecords ? &store : nullptr});
     FormatSettings = ReadRegionalSettings();
+    QTemporaryDir share;
+    std::unique_ptr<TShareDelivery> delivery;
+    if (HasArgument(argc, argv, "--share")) {
+        delivery = std::make_unique<TShareDelivery>(folder.path(), share.path(), QStringLiteral("R101"));
+        store.Saved = [&delivery] { delivery->Request(); };
+    }
 
     Form1 = new TForm1;
     AboutBox = new TAboutBox(Form1);
@@ -161,6 +171,8 @@ int main(int argc, char *argv[])
         return Fail("the examination did not reach the end screen");
     if ((keepRecords && !store.LastSaveSucceeded()) || !ResultsRecord || ResultsRecord->Count() != 35)
         return Fail("the record of both parts was not saved");
+    if (delivery && (!delivery->Wait(10000) || !delivery->State().Waiting.isEmpty()))
+        return Fail("the record was not delivered to the share");
 
     if (const char *path = ArgumentValue(argc, argv, "--smaps"))
         CopySmaps(path);

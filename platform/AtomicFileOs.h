@@ -48,4 +48,8 @@ TOsError FromRuntimeError(int error);
 // Makes the renaming itself durable.
 TOsError SyncFolder(const QString &folder);
 
+// Whether a process of this user's with the number `id` is running: the
+// writer of a temporary file, from the number in its name.
+bool ProcessRunning(unsigned long long id);
+
 } // namespace AtomicFile

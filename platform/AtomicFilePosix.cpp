@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +231,15 @@ TOsError MoveOver(const QString &tempPath, const QString &target)
 void RemoveFile(const QString &path)
 {
     ::unlink(Native(path).constData());
+}
+
+// A signal 0 is checked and never sent; a process of another user's refuses
+// it (EPERM), and a temporary in the user's own folder is none of its.
+bool ProcessRunning(unsigned long long id)
+{
+    if (id == 0 || id > static_cast<unsigned long long>(std::numeric_limits<pid_t>::max()))
+        return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0;
 }
 
 } // namespace AtomicFile

@@ -270,6 +270,20 @@ void RemoveFile(const QString &path)
     ::DeleteFileW(Native(path).c_str());
 }
 
+// A process that cannot be opened is not there, or another user's; one that
+// has ended signals its handle at once.
+bool ProcessRunning(unsigned long long id)
+{
+    if (id == 0 || id > MAXDWORD)
+        return false;
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (!process)
+        return false;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
 } // namespace AtomicFile
 
 namespace JournalFile {

@@ -232,6 +232,8 @@ bool TRecordStore::Save(const TResultsRecord &record)
     m_error = m_lastSaveOk ? QString() : reason;
     if (!m_lastSaveOk)
         m_failed = m_current;
+    else if (Saved)
+        Saved();
     return m_lastSaveOk;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TResultsRecord;
 
 // Keeps each examination's record in a file of its own, in a per-user folder.
@@ -32,6 +34,9 @@ public:
     // Writes the record, every entry followed by CR LF, in UTF-8, and syncs
     // the journal. Returns false and keeps the reason when it could not be written.
     bool Save(const TResultsRecord &record);
+    // Told after each save that reached the disk (the delivery to a shared
+    // folder follows it); empty: nobody.
+    std::function<void()> Saved;
     // Writes the record again where the failed save was to go (the
     // examination it belongs to, even when another has begun since).
     bool SaveAgain(const TResultsRecord &record);

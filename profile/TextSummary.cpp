@@ -70,26 +70,42 @@ std::string TextSummary(const TProfileText &text)
     for (const TLabelledText &field : text.Header)
         out += field.Label + ": " + field.Value + "\n";
 
-    // The factors' texts are listed at the end, not in the table.
-    Title(out, text.Scores.Title);
-    Table(out, text.Scores, text.Scores.Columns.size() - 1);
-    out += "  " + PhraseText(text.ScoreNote) + "\n";
+    if (text.NoFigures) {
+        // No figures: the answers alone.
+        out += "\n" + PhraseText(*text.NoFigures) + "\n";
+    } else {
+        Title(out, text.VerdictTitle);
+        for (const TPartVerdictText &part : text.Verdicts) {
+            out += "  " + part.Part + ": " + part.Verdict + " - ";
+            for (std::size_t i = 0; i < part.Reasons.size(); ++i)
+                out += (i == 0 ? "" : "; ") + PhraseText(part.Reasons[i]);
+            out += "\n";
+        }
+        out += "  " + PhraseText(text.VerdictThresholds) + "\n";
 
-    Title(out, text.PatternsTitle);
-    for (const TPartLines &part : text.Patterns) {
-        out += "  " + part.Part + ": ";
-        for (std::size_t i = 0; i < part.Lines.size(); ++i)
-            out += (i == 0 ? "" : "; ") + PhraseText(part.Lines[i]);
-        out += "\n";
-    }
-    if (!text.Comparison.empty()) {
-        Title(out, text.ComparisonTitle);
-        for (const TPhrase &line : text.Comparison)
-            out += "  " + PhraseText(line) + "\n";
-    }
+        // The factors' texts are listed at the end, not in the table.
+        Title(out, text.Scores.Title);
+        Table(out, text.Scores, text.Scores.Columns.size() - 1);
+        out += "  " + PhraseText(text.ScoreNote) + "\n";
 
-    Title(out, text.Consistency.Title);
-    Table(out, text.Consistency, text.Consistency.Columns.size());
+        Title(out, text.PatternsTitle);
+        for (const TPartLines &part : text.Patterns) {
+            out += "  " + part.Part + ": ";
+            for (std::size_t i = 0; i < part.Lines.size(); ++i)
+                out += (i == 0 ? "" : "; ") + PhraseText(part.Lines[i]);
+            out += "\n";
+        }
+        if (!text.Comparison.empty()) {
+            Title(out, text.ComparisonTitle);
+            for (const TPhrase &line : text.Comparison)
+                out += "  " + PhraseText(line) + "\n";
+        }
+
+        Title(out, text.Consistency.Title);
+        Table(out, text.Consistency, text.Consistency.Columns.size());
+        for (const TPhrase &note : text.ConsistencyNotes)
+            out += "  " + PhraseText(note) + "\n";
+    }
     for (const TProfileTable &matrix : text.Matrices) {
         Title(out, matrix.Title);
         Table(out, matrix, matrix.Columns.size());
@@ -101,7 +117,10 @@ std::string TextSummary(const TProfileText &text)
     return out;
 }
 
-std::string TextSummary(const TExamination &examination, const TJournalFile *journal)
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal,
+                        const TVerdictThresholds &thresholds)
 {
-    return TextSummary(BuildProfileText(examination, BuildProfile(examination, journal)));
+    if (!examination.PartOneWhole())
+        return TextSummary(BuildAnswersText(examination));
+    return TextSummary(BuildProfileText(examination, BuildProfile(examination, journal), thresholds));
 }

@@ -98,12 +98,60 @@ std::string JournalFileNameFor(std::string_view recordFileName)
     return name;
 }
 
+std::string RecordFileNameForJournal(std::string_view journalFileName)
+{
+    std::string_view stem = journalFileName;
+    if (EndsWithNoCase(stem, JournalExtension))
+        stem.remove_suffix(JournalExtension.size());
+    std::string name(stem);
+    name += RecordExtension;
+    return name;
+}
+
+std::optional<TRecordNameParts> RecordNameParts(std::string_view recordFileName)
+{
+    if (!EndsWithNoCase(recordFileName, RecordExtension) || recordFileName.size() == RecordExtension.size())
+        return std::nullopt;
+    std::string_view stem = recordFileName.substr(0, recordFileName.size() - RecordExtension.size());
+    const std::size_t mark = stem.rfind('_');
+    int counter = 0;
+    if (mark != std::string_view::npos && mark > 0) {
+        const std::string_view digits = stem.substr(mark + 1);
+        if (!digits.empty() && digits.front() != '0' && digits.size() <= 4 && ParseInt(digits, counter)
+            && counter >= 2 && counter <= MaxNameCounter)
+            return TRecordNameParts{std::string(stem.substr(0, mark)), counter};
+    }
+    return TRecordNameParts{std::string(stem), 1};
+}
+
 std::string TemporaryFilePrefix(std::string_view name)
 {
     std::string prefix(".");
     prefix += name;
     prefix += TemporaryMark;
     return prefix;
+}
+
+std::optional<TTemporaryName> TemporaryNameParts(std::string_view fileName)
+{
+    const std::string_view name = BaseName(fileName);
+    const std::size_t mark = name.rfind(TemporaryMark);
+    if (name.size() < 2 || name.front() != '.' || mark == std::string_view::npos || mark < 2)
+        return std::nullopt;
+    // "<process>-<n>", both decimal.
+    const std::string_view tail = name.substr(mark + TemporaryMark.size());
+    const std::size_t dash = tail.find('-');
+    const auto decimal = [](std::string_view digits) {
+        return !digits.empty() && digits.size() <= 19
+               && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string_view::npos || !decimal(tail.substr(0, dash)) || !decimal(tail.substr(dash + 1)))
+        return std::nullopt;
+    TTemporaryName parts;
+    parts.TargetName = std::string(name.substr(1, mark - 1));
+    for (const char c : tail.substr(0, dash))
+        parts.WriterProcess = parts.WriterProcess * 10 + static_cast<unsigned>(c - '0');
+    return parts;
 }
 
 TFolderFileKind ClassifyFolderFile(std::string_view fileName)

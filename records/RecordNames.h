@@ -48,11 +48,33 @@ std::string RecordFileName(std::string_view stem, int counter);
 // The name of the answer journal that belongs to a record file (same folder):
 // "X.txt" -> "X.journal.txt", the extension matched without case.
 std::string JournalFileNameFor(std::string_view recordFileName);
+// The record file an answer journal belongs to: "X.journal.txt" -> "X.txt".
+std::string RecordFileNameForJournal(std::string_view journalFileName);
+
+// The stem and the counter of a record's file name, as RecordFileName makes
+// them: "<stem>_N.txt" has N (2..MaxNameCounter, no leading zero), any other
+// "<stem>.txt" has 1. Empty for a name that does not end in ".txt".
+struct TRecordNameParts
+{
+    std::string Stem;
+    int Counter = 1;
+};
+std::optional<TRecordNameParts> RecordNameParts(std::string_view recordFileName);
 
 // The prefix of every temporary file that belongs to the file `name`,
 // ".<name>.tmp-". The leading dot keeps it from ever being taken for a record
 // file.
 std::string TemporaryFilePrefix(std::string_view name);
+
+// A store temporary's name read back, ".<name>.tmp-<process>-<n>" (folders in
+// front are ignored): the file it was to become, and the number of the
+// process that wrote it.
+struct TTemporaryName
+{
+    std::string TargetName;
+    unsigned long long WriterProcess = 0;
+};
+std::optional<TTemporaryName> TemporaryNameParts(std::string_view fileName);
 
 // What a file of the results folder is, from its name alone.
 enum TFolderFileKind {

@@ -36,6 +36,14 @@ struct TRecordedPart
     std::optional<int> DurationSeconds;
 };
 
+// How many pairs of each part an examination rebuilt from its answer journal
+// alone holds (its record was never written).
+struct TJournalRebuild
+{
+    int PartOneAnswers = 0; // 0..66
+    int PartTwoAnswers = 0; // 0..66; part 2 is there only with all 66 of both parts
+};
+
 // One examination read from a record file. Texts are exactly as stored,
 // blanks included.
 struct TExamination
@@ -51,8 +59,12 @@ struct TExamination
     std::optional<TRecordedPart> PartTwo;   // empty: interrupted after part 1
     std::string EndTimeText;                // empty when PartTwo is
     std::optional<TRecordStamp> Stamp;      // from the file name
+    std::optional<TJournalRebuild> Rebuilt; // set when rebuilt from the answer journal alone
 
     bool Complete() const { return PartTwo.has_value(); }
+    // Whether part 1 has an answer for every pair: not so only for one rebuilt
+    // from a journal that lacks some, which has no figures but its answers.
+    bool PartOneWhole() const { return !Rebuilt || Rebuilt->PartOneAnswers == 66; }
 };
 
 // The examination a record holds, as one short text (16 hexadecimal digits):

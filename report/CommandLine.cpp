@@ -8,6 +8,7 @@
 #include "report/RecordFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -31,8 +32,10 @@ QString StandardOutputError()
     return QStringLiteral("Не удалось записать в стандартный вывод (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Tells each refused record, and each journal beside a record that could not
-// be read, on standard error; true when a record was refused.
+// Tells each refused record, each file read that a run which ended in the
+// middle of its work left (named as recoverable: it counts as read), and each
+// journal beside a record that could not be read, on standard error; true
+// when a record was refused.
 bool TellRefusals(const std::vector<TLoadedRecord> &records)
 {
     bool refused = false;
@@ -40,9 +43,12 @@ bool TellRefusals(const std::vector<TLoadedRecord> &records)
         if (!record.Ok()) {
             PrintReportError(record.Refusal);
             refused = true;
-        } else if (!record.JournalRefusal.isEmpty()) {
-            PrintReportError(NoAnswerTimesText(record.JournalRefusal));
+            continue;
         }
+        if (record.Recoverable())
+            PrintReportError(QDir::toNativeSeparators(record.Path) + QStringLiteral(": ") + RecoverableState(record));
+        if (!record.JournalRefusal.isEmpty())
+            PrintReportError(NoAnswerTimesText(record.JournalRefusal));
     }
     return refused;
 }
@@ -52,7 +58,7 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
-int RunText(const std::vector<TLoadedRecord> &records)
+int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -63,7 +69,7 @@ int RunText(const std::vector<TLoadedRecord> &records)
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, JournalOf(record));
+        const std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -78,31 +84,46 @@ int RunText(const std::vector<TLoadedRecord> &records)
 int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
 {
     const TExport &what = *options.Export;
-    if (what.OneExamination && (records.size() != 1 || QFileInfo(options.Paths.first()).isDir())) {
-        PrintReportError(QStringLiteral("для %1 нужен один файл обследования, а не папка").arg(QLatin1String(what.Option)));
-        return ExitUsage;
-    }
-    const bool refused = TellRefusals(records);
-    if (what.OneExamination && refused)
-        return ExitRefused;
+    bool refused = TellRefusals(records);
 
     TExportSource source;
     source.Separator = options.Separator;
     source.FormulaGuard = options.FormulaGuard;
-    std::optional<TProfile> profile;
-    for (const TLoadedRecord &record : records) {
-        source.Inputs << record.Path;
-        if (record.Ok()) {
-            source.Examinations.push_back(*record.Examination);
-            source.Journals.push_back(JournalOf(record));
+    source.Thresholds = options.Thresholds;
+    std::vector<std::size_t> readIndex; // each examination's record
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        source.Inputs << records[i].Path;
+        if (records[i].Ok()) {
+            source.Examinations.push_back(*records[i].Examination);
+            source.Journals.push_back(JournalOf(records[i]));
+            readIndex.push_back(i);
         }
     }
-    if (what.OneExamination) {
-        const TLoadedRecord &record = records.front();
-        profile = BuildProfile(*record.Examination, JournalOf(record));
-        source.Examination = &*record.Examination;
-        source.Profile = &*profile;
+    if (what.OneExamination && source.Examinations.size() == 1) {
+        // One examination: a part 1 without all its answers has no profile, and the writer says why.
+        source.Examination = &source.Examinations.front();
+        if (source.Examination->PartOneWhole()) {
+            source.Profiles.push_back(BuildProfile(*source.Examination, JournalOf(records[readIndex.front()])));
+            source.Profile = &source.Profiles.front();
+        }
+    } else if (what.OneExamination) {
+        // Several: each examination with its figures on pages of its own, in one file; one without
+        // figures is named and left out.
+        std::vector<TExamination> reported;
+        for (std::size_t i = 0; i < source.Examinations.size(); ++i) {
+            const TExamination &exam = source.Examinations[i];
+            if (!exam.PartOneWhole()) {
+                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2").arg(Q(exam.FileName), Q(PhraseText(NoFiguresNote(exam)))));
+                refused = true;
+                continue;
+            }
+            reported.push_back(exam);
+            source.Profiles.push_back(BuildProfile(exam, JournalOf(records[readIndex[i]])));
+        }
+        source.Examinations = std::move(reported);
     }
+    if (what.OneExamination && source.Examinations.empty())
+        return ExitRefused; // nothing to lay out: no file is written
     QString error;
     if (!what.Write(options.Out, source, error)) {
         PrintReportError(error);
@@ -152,5 +173,5 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
-    return options.Command == TReportCommand::Text ? RunText(records) : RunExport(options, records);
+    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds) : RunExport(options, records);
 }

@@ -1,15 +1,18 @@
 #include "report/Exports.h"
 
 #include "platform/QtText.h"
+#include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
+#include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,7 +21,7 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
-    return ScoresCsv(source.Examinations, csv, source.Journals);
+    return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
 }
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -43,27 +46,64 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
-bool WritePdf(const QString &out, const TExportSource &source, QString &error)
+// A part 1 without all its answers has no figures to report or draw: why,
+// after the file's name and what was not made.
+bool NoFigures(const TExportSource &source, const QString &what, QString &error)
 {
-    return WriteOutput(out, ReportPdf(*source.Examination, *source.Profile), error);
+    if (source.Profile && source.Examination->PartOneWhole())
+        return false;
+    error = QStringLiteral("%1: %2: %3").arg(Q(source.Examination->FileName), what,
+                                             Text(NoFiguresNote(*source.Examination)));
+    return true;
 }
 
-// A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
+// The selected examination, or every one of a group in one file.
+bool WritePdf(const QString &out, const TExportSource &source, QString &error)
+{
+    std::vector<TReportPages> reports;
+    if (source.Profiles.size() > 1 || (source.Profiles.size() == 1 && !source.Examination)) {
+        for (std::size_t i = 0; i < source.Profiles.size() && i < source.Examinations.size(); ++i)
+            reports.push_back({&source.Examinations[i], &source.Profiles[i]});
+    } else {
+        if (NoFigures(source, QStringLiteral("отчёт PDF не составлен"), error))
+            return false;
+        reports.push_back({source.Examination, source.Profile});
+    }
+    return WriteOutput(out, ReportPdf(reports, source.Thresholds), error);
+}
+
+// A name without a picture's ending gets ".png"; the other charts go beside
+// the first: "name-ранги.png", "name-разница.png", "name-сетка.png". Each
+// picture carries the subject's code, the date and its number of the four.
 bool WriteCharts(const QString &out, const TExportSource &source, QString &error)
 {
+    if (NoFigures(source, QStringLiteral("графики не построены"), error))
+        return false;
     QFileInfo info(out);
     if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0
         && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
         info.setFile(out + QStringLiteral(".png"));
     const TShareChartData data = ChartDataOf(*source.Profile);
-    if (!SaveChartPicture(info.filePath(), TChartKind::Bars, data, error))
-        return false;
-    const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
-    if (NamesAnInput(gridPath, source.Inputs)) {
-        error = KeptRecordText(gridPath);
-        return false;
+    const QString suffixes[] = {QString(), QStringLiteral("-ранги"), QStringLiteral("-разница"),
+                                QStringLiteral("-сетка")};
+    const int count = static_cast<int>(std::size(ChartKinds));
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            i == 0 ? info.filePath()
+                   : info.dir().filePath(info.completeBaseName() + suffixes[i] + QLatin1Char('.') + info.suffix());
+        if (i > 0 && NamesAnInput(path, source.Inputs)) {
+            error = KeptRecordText(path);
+            return false;
+        }
+        const QString caption = QStringLiteral("код: %1    дата: %2    рисунок %3 из %4")
+                                    .arg(Q(StoredText(source.Examination->SubjectCode)),
+                                         Q(StoredText(source.Examination->DateText)))
+                                    .arg(i + 1)
+                                    .arg(count);
+        if (!SaveChartPicture(path, ChartKinds[i], data, caption, error))
+            return false;
     }
-    return SaveChartPicture(gridPath, TChartKind::Grid, data, error);
+    return true;
 }
 
 const std::array<TExport, 5> Table{{

@@ -48,6 +48,50 @@ bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &si
     return true;
 }
 
+// The record a store temporary was to become, when the file is one.
+std::optional<std::string> TemporaryTarget(const QString &fileName)
+{
+    std::optional<TTemporaryName> parts = TemporaryNameParts(Utf8(fileName));
+    if (!parts || ClassifyFolderFile(parts->TargetName) != fkRecord)
+        return std::nullopt;
+    return std::move(parts->TargetName);
+}
+
+bool Exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The record file that an answer journal belongs to, in the journal's folder.
+QString RecordBeside(const QFileInfo &journal)
+{
+    return journal.dir().filePath(Q(RecordFileNameForJournal(Utf8(journal.fileName()))));
+}
+
+bool JournalWithoutRecord(const QFileInfo &info)
+{
+    return ClassifyFolderFile(Utf8(info.fileName())) == fkAnswerJournal && !Exists(RecordBeside(info));
+}
+
+void ReadJournal(const QString &journalPath, TLoadedRecord &loaded)
+{
+    QByteArray bytes;
+    qint64 size = 0;
+    QString error;
+    if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
+        loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
+        return;
+    }
+    TJournalReadResult journal = ReadAnswerJournal(
+        Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        static_cast<std::size_t>(size));
+    if (journal.Ok())
+        loaded.Journal = std::move(journal.Journal);
+    else
+        loaded.JournalRefusal = Q(journal.Refusal.Message());
+}
+
 // The longest path the system opens, in bytes; deeper entries of a folder
 // cannot be read by name, and are refused rather than passed over.
 #if defined(PATH_MAX) && !defined(_WIN32)
@@ -102,8 +146,10 @@ QString NotAFileReason(const QString &path)
 }
 
 // A record-looking entry of a folder that the reader must name: a folder it
-// cannot enter (no permission, a name or a path the system cannot open) or
-// anything named as a record. Readable folders are entered by the walk.
+// cannot enter (no permission, a name or a path the system cannot open),
+// anything named as a record, and what a run that ended in the middle of its
+// work left: a store temporary of a record, an answer journal without its
+// record. Readable folders are entered by the walk.
 bool FolderEntryToList(const QDirIterator &it)
 {
     const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
@@ -111,7 +157,16 @@ bool FolderEntryToList(const QDirIterator &it)
         return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
     if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
         return true;
-    return ClassifyFolderFile(Utf8(it.fileName())) == fkRecord;
+    switch (ClassifyFolderFile(Utf8(it.fileName()))) {
+    case fkRecord:
+        return true;
+    case fkTemporary:
+        return TemporaryTarget(it.fileName()).has_value();
+    case fkAnswerJournal:
+        return JournalWithoutRecord(info);
+    default:
+        return false;
+    }
 }
 
 // The entries of `folder` that no Qt string can name, when they are folders
@@ -135,9 +190,12 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
     }
 }
 
+// A temporary sorts as the record it was to become.
 QString SortKey(const QString &path)
 {
-    const std::optional<TRecordStamp> stamp = StampFromFileName(Utf8(QFileInfo(path).fileName()));
+    const QString name = QFileInfo(path).fileName();
+    const std::optional<std::string> target = TemporaryTarget(name);
+    const std::optional<TRecordStamp> stamp = StampFromFileName(target ? *target : Utf8(name));
     return (stamp ? Q(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
 }
 
@@ -167,6 +225,22 @@ TLoadedRecord LoadRecordFile(const QString &path)
         loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
         return loaded;
     }
+    const QFileInfo info(path);
+    const std::optional<std::string> target = TemporaryTarget(info.fileName());
+    if (target)
+        loaded.Kind = lkTemporary;
+    else if (JournalWithoutRecord(info))
+        loaded.Kind = lkJournal;
+    if (loaded.Kind == lkJournal) {
+        ReadJournal(path, loaded);
+        if (!loaded.Journal) {
+            loaded.Refusal = loaded.JournalRefusal;
+            loaded.JournalRefusal.clear();
+            return loaded;
+        }
+        loaded.Examination = ExaminationFromJournal(Utf8(Shown(path)), *loaded.Journal);
+        return loaded;
+    }
     if (!ReadPrefix(path, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
         loaded.Refusal = FileRefusal(path, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
         return loaded;
@@ -178,23 +252,34 @@ TLoadedRecord LoadRecordFile(const QString &path)
         return loaded;
     }
     loaded.Examination = std::move(read.Examination);
+    // A temporary's stamp and journal are those of the record it was to become.
+    if (target)
+        loaded.Examination->Stamp = StampFromFileName(*target);
 
-    const QFileInfo info(path);
-    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(Utf8(info.fileName()))));
-    if (QFileInfo(journalPath).isFile()) {
-        if (!ReadPrefix(journalPath, static_cast<qint64>(RecordSizeLimit) + 1, bytes, size, error)) {
-            loaded.JournalRefusal = FileRefusal(journalPath, "не удалось прочитать файл") + QStringLiteral(" (%1)").arg(error);
-        } else {
-            TJournalReadResult journal = ReadAnswerJournal(
-                Utf8(Shown(journalPath)), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                static_cast<std::size_t>(size));
-            if (journal.Ok())
-                loaded.Journal = std::move(journal.Journal);
-            else
-                loaded.JournalRefusal = Q(journal.Refusal.Message());
-        }
-    }
+    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(target ? *target : Utf8(info.fileName()))));
+    if (QFileInfo(journalPath).isFile())
+        ReadJournal(journalPath, loaded);
     return loaded;
+}
+
+QString RecoverableState(const TLoadedRecord &record)
+{
+    if (!record.Recoverable() || !record.Ok())
+        return {};
+    const TExamination &exam = *record.Examination;
+    QString what;
+    if (record.Kind == lkTemporary) {
+        what = QStringLiteral("запись во временном файле, не получившая своего имени «%1» (%2)")
+                   .arg(Q(TemporaryTarget(QFileInfo(record.Path).fileName()).value_or(std::string())),
+                        exam.Complete() ? QStringLiteral("полная") : QStringLiteral("только часть 1"));
+    } else {
+        const TJournalRebuild rebuilt = exam.Rebuilt.value_or(TJournalRebuild{});
+        what = QStringLiteral("только журнал ответов, записи нет: ответов в части 1 - %1 из 66, в части 2 - %2 из 66; "
+                              "матрицы восстановлены по журналу")
+                   .arg(rebuilt.PartOneAnswers)
+                   .arg(rebuilt.PartTwoAnswers);
+    }
+    return QStringLiteral("не завершено, можно восстановить: ") + what;
 }
 
 QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
@@ -243,6 +328,16 @@ std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
         records.push_back(LoadRecordFile(path));
     for (const QString &file : files)
         records.push_back(LoadRecordFile(file));
+    // A journal whose record's temporary was read goes with that temporary.
+    QStringList readTemporaries;
+    for (const TLoadedRecord &record : records) {
+        const QFileInfo info(record.Path);
+        if (record.Kind == lkTemporary && record.Ok())
+            readTemporaries << info.dir().filePath(Q(*TemporaryTarget(info.fileName())));
+    }
+    std::erase_if(records, [&](const TLoadedRecord &record) {
+        return record.Kind == lkJournal && readTemporaries.contains(RecordBeside(QFileInfo(record.Path)));
+    });
     for (TLoadedRecord &record : unnamed)
         records.push_back(std::move(record));
     return records;

@@ -7,6 +7,7 @@
 #include "report/Exports.h"
 #include "report/FolderWatch.h"
 #include "report/ProfileView.h"
+#include "report/VerdictSettings.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
@@ -21,11 +22,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QCloseEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#if defined(TORVEL_PRINT_SUPPORT)
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     : QMainWindow(parent)
@@ -37,8 +45,23 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     };
     m_csvSeparator = DefaultCsvSeparator();
     Tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    AskThresholds = [this](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
+        TThresholdsDialog dialog(current, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Thresholds();
+    };
+#if defined(TORVEL_PRINT_SUPPORT)
+    AskPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Печать отчёта"));
+        return dialog.exec() == QDialog::Accepted;
+    };
+#endif
 
     m_list = new TExaminationList(this);
+    QString settingsProblem;
+    m_list->SetThresholds(LoadThresholds(&settingsProblem));
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(m_list);
     m_filter->setFilterKeyColumn(-1);
@@ -48,20 +71,27 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
     BuildMenus();
-    auto *splitter = new QSplitter(this);
-    splitter->addWidget(BuildList());
-    splitter->addWidget(BuildDetail());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({430, 850});
-    setCentralWidget(splitter);
+    m_splitter = new QSplitter(this);
+    m_splitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_splitter->addWidget(BuildList());
+    m_splitter->addWidget(BuildDetail());
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
+    m_profileView->SetThresholds(m_list->Thresholds());
     m_folderLabel = new QLabel(this);
     m_folderLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_folderLabel, 1);
+    if (!settingsProblem.isEmpty())
+        statusBar()->showMessage(settingsProblem, 30000);
     // As large as the tables want, within the screen.
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
+    // The list a quarter of the width, the profile the rest, until the examiner moves them.
+    m_splitter->setSizes({size.width() / 4, size.width() * 3 / 4});
+    RestoreLayout();
 
     const QFileInfo info(path);
     if (info.isFile()) {
@@ -82,8 +112,19 @@ void TReportWindow::BuildMenus()
     });
     file->addAction(QStringLiteral("Папка &опросника"), this, [this] { OpenFolder(TRecordStore::DefaultFolder()); });
     file->addAction(QStringLiteral("О&бновить"), QKeySequence::Refresh, this, &TReportWindow::Reload);
+    if (CanPrint()) {
+        file->addSeparator();
+        QAction *print = file->addAction(QStringLiteral("&Печать..."), QKeySequence::Print, this, [this] { Print(); });
+        print->setObjectName(QStringLiteral("PrintAction"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+    }
     file->addSeparator();
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("&Настройки"));
+    QAction *thresholds = settings->addAction(QStringLiteral("&Пороги оценки пригодности..."), this,
+                                              &TReportWindow::ChangeThresholds);
+    thresholds->setObjectName(QStringLiteral("ThresholdsAction"));
 
     QMenu *exports = menuBar()->addMenu(QStringLiteral("&Выгрузка"));
     for (const TExport &what : Exports()) {
@@ -149,6 +190,13 @@ QWidget *TReportWindow::BuildDetail()
         if (what->OneExamination)
             buttons->addWidget(ExportButton(*what, m_profileView));
     }
+    if (CanPrint()) {
+        auto *print = new QPushButton(QStringLiteral("Печать..."), m_profileView);
+        print->setObjectName(QStringLiteral("PrintButton"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+        connect(print, &QPushButton::clicked, this, [this] { Print(); });
+        buttons->addWidget(print);
+    }
     return m_profileView;
 }
 
@@ -170,6 +218,9 @@ void TReportWindow::Reload()
     int read = 0;
     int incomplete = 0;
     int refused = 0;
+    int rejected = 0;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        rejected += m_list->LevelAt(r) == vlReject ? 1 : 0;
     for (const TLoadedRecord &record : m_list->Records()) {
         if (!record.Ok())
             ++refused;
@@ -178,11 +229,13 @@ void TReportWindow::Reload()
         else
             ++read;
     }
-    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4")
+    m_folderLabel->setText(exists ? QStringLiteral("Папка: %1    полных: %2, неполных: %3, отклонённых: %4; "
+                                                   "не интерпретировать: %5")
                                         .arg(QDir::toNativeSeparators(m_folder))
                                         .arg(read)
                                         .arg(incomplete)
                                         .arg(refused)
+                                        .arg(rejected)
                                   : QStringLiteral("Папки %1 пока нет: обследований ещё не было")
                                         .arg(QDir::toNativeSeparators(m_folder)));
 
@@ -220,7 +273,77 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     m_profile.reset();
     if (record)
         m_shown = *record;
-    if (record && record->Ok())
+    // A part 1 without all its answers has no profile; the view shows its answers.
+    if (record && record->Ok() && record->Examination->PartOneWhole())
         m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
     m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
+}
+
+const TVerdictThresholds &TReportWindow::Thresholds() const
+{
+    return m_list->Thresholds();
+}
+
+void TReportWindow::SetThresholds(const TVerdictThresholds &thresholds)
+{
+    m_list->SetThresholds(thresholds);
+    m_profileView->SetThresholds(thresholds);
+    // The status line's count of parts not to be interpreted, and the shown profile, by the new lines.
+    Reload();
+}
+
+void TReportWindow::ChangeThresholds()
+{
+    const std::optional<TVerdictThresholds> chosen = AskThresholds(Thresholds());
+    if (!chosen)
+        return;
+    if (const std::string problem = ThresholdsProblem(*chosen); !problem.empty()) {
+        Tell(Q(problem));
+        return;
+    }
+    SaveThresholds(*chosen);
+    SetThresholds(*chosen);
+}
+
+namespace {
+
+QSettings LayoutSettings()
+{
+    return QSettings(Q(SurveyText::ApplicationTitle), QStringLiteral("torvel12-report"));
+}
+
+} // namespace
+
+void TReportWindow::RestoreLayout()
+{
+    const QSettings settings = LayoutSettings();
+    m_splitter->restoreState(settings.value(QStringLiteral("window/splitter")).toByteArray());
+    m_profileView->RestoreChartSplitter(settings.value(QStringLiteral("window/chartSplitter")).toByteArray());
+    const QByteArray list = settings.value(QStringLiteral("window/listColumns")).toByteArray();
+    if (!list.isEmpty())
+        m_view->horizontalHeader()->restoreState(list);
+    QList<int> widths;
+    for (const QVariant &width : settings.value(QStringLiteral("window/scoreColumns")).toList()) {
+        if (width.toInt() > 0)
+            widths << width.toInt();
+    }
+    m_profileView->SetScoreColumnWidths(widths);
+}
+
+void TReportWindow::SaveLayout() const
+{
+    QSettings settings = LayoutSettings();
+    settings.setValue(QStringLiteral("window/splitter"), m_splitter->saveState());
+    settings.setValue(QStringLiteral("window/chartSplitter"), m_profileView->ChartSplitterState());
+    settings.setValue(QStringLiteral("window/listColumns"), m_view->horizontalHeader()->saveState());
+    QVariantList widths;
+    for (int width : m_profileView->ScoreColumnWidths())
+        widths << width;
+    settings.setValue(QStringLiteral("window/scoreColumns"), widths);
+}
+
+void TReportWindow::closeEvent(QCloseEvent *event)
+{
+    SaveLayout();
+    QMainWindow::closeEvent(event);
 }

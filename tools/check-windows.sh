@@ -13,8 +13,9 @@ echo "analyse: the Windows files, for syntax ($(basename "$compiler"))"
 status=0
 for source in platform/os/WindowsOs.cpp platform/win32/*.cpp platform/TerminationSignals.cpp \
     platform/RegionalSettings.cpp platform/SystemClock.cpp platform/RecordStore.cpp platform/AnswerJournal.cpp \
-    platform/AtomicFile.cpp platform/AtomicFileWin32.cpp \
-    platform/FolderNames.cpp platform/StandardStreams.cpp; do
+    platform/AtomicFile.cpp platform/AtomicFileWin32.cpp platform/LeftoverRecords.cpp \
+    platform/FolderNames.cpp platform/StandardStreams.cpp platform/WorkstationSettings.cpp \
+    platform/ShareDelivery.cpp; do
     "$compiler" -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I. -DNOMINMAX -DWIN32_LEAN_AND_MEAN \
         -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
         "$source" || status=1

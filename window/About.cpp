@@ -2,6 +2,7 @@
 
 #include "survey/SurveyTexts.h"
 #include "window/Pictures.h"
+#include "window/ProgramSeams.h"
 #include "platform/QtText.h"
 
 #include <QGuiApplication>
@@ -119,6 +120,7 @@ void TAboutBox::ShowModeless()
     if (isVisible())
         return;
     EnsureContents();
+    ShowDeliveryLine();
     // Placed before it is mapped, so that the window manager shows it where
     // it belongs, and again once shown, when its own frame may be known.
     CentreOnScreen();
@@ -126,6 +128,30 @@ void TAboutBox::ShowModeless()
     CentreOnScreen();
     raise();
     activateWindow();
+}
+
+void TAboutBox::ShowDeliveryLine()
+{
+    constexpr int Width = 298;
+    constexpr int Height = 225;
+    const QString line = CurrentPlatform().DeliveryLine ? CurrentPlatform().DeliveryLine() : QString();
+    if (line.isEmpty()) {
+        if (DeliveryLabel)
+            DeliveryLabel->hide();
+        setFixedSize(Width, Height);
+        return;
+    }
+    if (!DeliveryLabel) {
+        DeliveryLabel = new QLabel(this);
+        DeliveryLabel->setObjectName(QStringLiteral("DeliveryLabel"));
+        DeliveryLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        DeliveryLabel->setWordWrap(true);
+    }
+    DeliveryLabel->setText(line);
+    const int lineHeight = DeliveryLabel->heightForWidth(281);
+    DeliveryLabel->setGeometry(8, Height, 281, lineHeight);
+    DeliveryLabel->show();
+    setFixedSize(Width, Height + lineHeight + 6);
 }
 
 // Centred with its frame. Until the window manager has framed the box, the

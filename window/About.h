@@ -29,6 +29,8 @@ public:
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
+    // Below OK, only while a shared results folder is set: what waits.
+    QLabel *DeliveryLabel = nullptr;
 
     // Called when OK has hidden the box; set at start by whoever owns the
     // registration (the main window).
@@ -38,6 +40,9 @@ public:
     // Shows the box centred on the screen, without a modal loop.
     void ShowModeless();
     void CentreOnScreen();
+    // Shows the platform's line on the shared folder under OK, the box
+    // grown to hold it, or no line and the box at its own size.
+    void ShowDeliveryLine();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

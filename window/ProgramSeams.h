@@ -23,6 +23,9 @@ struct TPlatform
     TRecordStore *Store = nullptr; // where records are kept; null keeps none
     TTicks *Ticks = nullptr;       // times each answer for the journal; null: steady ticks
     std::function<void()> RecordReleased = {}; // told each time the results record is released
+    // The About box's line on the shared results folder (what waits to be
+    // delivered, or that the settings are wrong); empty: no line.
+    std::function<QString()> DeliveryLine = {};
 };
 void UsePlatform(const TPlatform &platform);
 const TPlatform &CurrentPlatform();

@@ -207,7 +207,7 @@ inline void CheckCsvExports(const TExamination &exam)
                   && scores[1][4] == Guarded(exam.SubjectName),
               "the scores CSV gives back the file name, code and name");
         const auto pairs = CheckCsv(PairsCsv(exams, options), options.Separator, 1 + parts);
-        Check(pairs[0].size() == 4 + ProfilePairs, "the pairs CSV has a column per pair");
+        Check(pairs[0].size() == 4 + ProfilePairs + 1, "the pairs CSV has a column per pair and rebuilt_from_journal");
         CheckCsv(SummaryCsv(exams, options), options.Separator, 1 + 2 * ProfileFactors);
     }
 }

@@ -40,6 +40,7 @@ trap 'rm -f "$expected" "$actual"' EXIT
     for s in $sizes; do echo "share/icons/hicolor/${s}x$s/apps/torvel12.png"; done
     echo "share/icons/hicolor/scalable/apps/torvel12.svg"
     for f in README.md LICENSE copyright changelog.gz; do echo "share/doc/torvel12/$f"; done
+    echo "etc/xdg/TORVEL.12Viri/torvel12.conf"
 } | sort >"$expected"
 (cd "$root" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$actual"
 if ! cmp -s "$expected" "$actual"; then

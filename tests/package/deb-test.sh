@@ -51,6 +51,9 @@ for needed in qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core qt6-translatio
 done
 [ "$(dpkg-query -W -f='${Version}' "$name")" = "$version" ] || fail "$name $version is not the installed version"
 dpkg -L "$name" >"$work/files"
+# The workstation's settings are a conffile, every setting commented out.
+dpkg-query -W -f='${Conffiles}' "$name" | grep -q ' /etc/xdg/TORVEL.12Viri/torvel12.conf ' \
+    || fail "/etc/xdg/TORVEL.12Viri/torvel12.conf is not a conffile of $name"
 
 # A private X server on a display it picks itself.
 mkfifo "$work/displayfd"
@@ -125,7 +128,7 @@ while read -r path; do
         left=1
     fi
 done <"$work/files"
-for folder in /usr/libexec/torvel12 /usr/share/doc/torvel12; do
+for folder in /usr/libexec/torvel12 /usr/share/doc/torvel12 /etc/xdg/TORVEL.12Viri; do
     [ -e "$folder" ] && fail "left behind: $folder"
 done
 [ "$left" = 0 ] && echo "deb-test: removed; none of its $(wc -l <"$work/files") paths is left"

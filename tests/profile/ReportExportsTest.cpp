@@ -1,6 +1,8 @@
 #include "profile/ReportExports.h"
 
 #include "profile/Profile.h"
+#include "profile/ProfileText.h"
+#include "records/Leftovers.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -143,7 +146,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     ASSERT_EQ(table.size(), 3u);
     for (const std::vector<std::string> &row : table)
         EXPECT_EQ(row.size(), table[0].size());
-    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 2 + 3 + 2 * 4);
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3 + 4 + 3 + 2 * 4);
 
     const std::vector<std::string> &first = table[1];
     EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");
@@ -165,6 +168,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     EXPECT_EQ(first[Column(table, "p2_RI")], "1.6350");
     EXPECT_EQ(first[Column(table, "spearman")], "");  // all ranks of part 2 tied
     EXPECT_EQ(first[Column(table, "share_to_move")], "21.8182");
+    EXPECT_EQ(first[Column(table, "rebuilt_from_journal")], "0");
 
     const std::vector<std::string> &second = table[2];
     EXPECT_EQ(second[Column(table, "complete")], "0");
@@ -232,7 +236,9 @@ TEST(ScoresCsv, AnswerTimesFromTheJournal)
         journal.Answers.push_back({1, ++ordinal, 1, 2, 5, ms});
     const std::vector<TExamination> exams{Examination("a.txt", "A", Nine, TScoreOf(Five)),
                                           Examination("b.txt", "B", Nine, TScoreOf(Five))};
-    const TTable table = ParseCsv(ScoresCsv(exams, {}, {&journal}), ',');
+    TScoresInputs inputs;
+    inputs.Journals = {&journal}; // a's; b has none
+    const TTable table = ParseCsv(ScoresCsv(exams, {}, inputs), ',');
     ASSERT_EQ(table.size(), 3u);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"p1_answers_timed", "5"}, {"p1_answer_median_ms", "1500.0"}, {"p1_answer_fastest_ms", "700.0"},
@@ -287,12 +293,14 @@ TEST(PairsCsv, SixtySixSignedAnswersInColumnOrder)
                                           Examination("b.txt", "B", Five, std::nullopt)};
     const TTable table = ParseCsv(PairsCsv(exams), ',');
     ASSERT_EQ(table.size(), 4u);
-    ASSERT_EQ(table[0].size(), 4u + 66);
+    ASSERT_EQ(table[0].size(), 4u + 66 + 1);
     EXPECT_EQ(std::vector<std::string>(table[0].begin(), table[0].begin() + 8),
               (std::vector<std::string>{"file", "code", "name", "part", "f1_vs_f2", "f1_vs_f3", "f2_vs_f3", "f1_vs_f4"}));
-    EXPECT_EQ(table[0].back(), "f11_vs_f12");
+    EXPECT_EQ(table[0][4 + 65], "f11_vs_f12");
+    EXPECT_EQ(table[0].back(), "rebuilt_from_journal");
+    EXPECT_EQ(table[1].back(), "0");
     // No pair's column can be read as a part's: those begin "p1_" and "p2_" in the scores.
-    for (std::size_t c = 4; c < table[0].size(); ++c)
+    for (std::size_t c = 4; c < 4 + 66; ++c)
         EXPECT_NE(table[0][c].substr(0, 1), "p") << table[0][c];
     EXPECT_EQ(table[1][3], "1");
     EXPECT_EQ(table[2][3], "2");
@@ -331,4 +339,123 @@ TEST(SummaryCsv, MeanAndSampleDeviationPerPartAndFactor)
     const TTable none = ParseCsv(SummaryCsv({}), ',');
     ASSERT_EQ(none.size(), 25u);
     EXPECT_EQ(none[1], (std::vector<std::string>{"1", "1", "0", "", ""}));
+}
+
+// An examination rebuilt from its journal alone says so in every export; a
+// part 1 without all its answers gives its answers (score - 5, the pairs
+// without one empty) and no figures, and stays out of the summary's means.
+TEST(Exports, ExaminationRebuiltFromItsJournalSaysSo)
+{
+    TJournalFile partial;
+    for (int column = 2; column <= 12; ++column)
+        partial.Answers.push_back({1, column - 1, 1, column, 9, 1000});
+    TJournalFile whole;
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j)
+            whole.Answers.push_back({1, static_cast<int>(whole.Answers.size()) + 1, i, j, 9, 1000});
+    }
+    const std::vector<TExamination> exams{
+        ExaminationFromJournal("2026-12-22_093015_P-1.journal.txt", partial),
+        ExaminationFromJournal("2026-12-22_101500_W-2.journal.txt", whole),
+        Examination("2026-12-22_111500_K-1.txt", "Петров", Five, std::nullopt),
+    };
+
+    const TTable scores = ParseCsv(ScoresCsv(exams), ',');
+    ASSERT_EQ(scores.size(), 4u);
+    EXPECT_EQ(scores[1][Column(scores, "rebuilt_from_journal")], "1");
+    EXPECT_EQ(scores[1][Column(scores, "code")], "P-1");
+    for (const std::string name : {"p1_R1", "p1_share1", "p1_d", "p1_CR", "p1_too_fast"})
+        EXPECT_EQ(scores[1][Column(scores, name)], "") << name;
+    // The left factor always wins: R_i = 9 (12 - i) + (i - 1), as for a record.
+    EXPECT_EQ(scores[2][Column(scores, "rebuilt_from_journal")], "1");
+    EXPECT_EQ(scores[2][Column(scores, "p1_R1")], "99");
+    EXPECT_EQ(scores[2][Column(scores, "p1_R6")], "59");
+    EXPECT_EQ(scores[3][Column(scores, "rebuilt_from_journal")], "0");
+
+    const TTable pairs = ParseCsv(PairsCsv(exams), ',');
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f2")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f12")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "f2_vs_f3")], "");
+    EXPECT_EQ(pairs[1][Column(pairs, "f11_vs_f12")], "");
+    EXPECT_EQ(pairs[1].back(), "1");
+    EXPECT_EQ(pairs[2][Column(pairs, "f11_vs_f12")], "4");
+
+    // Part 1's means: the whole rebuilt part (share of factor 1: 99/660) and the record's (55/660).
+    const TTable summary = ParseCsv(SummaryCsv(exams), ',');
+    EXPECT_EQ(summary[1][Column(summary, "n")], "2");
+    EXPECT_EQ(summary[1][Column(summary, "mean_share")], "11.6667"); // (15 + 8.3333) / 2
+
+    const std::string partialText = TextSummary(exams[0]);
+    EXPECT_NE(partialText.find("Обследование: восстановлено по журналу ответов"), std::string::npos);
+    EXPECT_NE(partialText.find("в части 1 - 11 из 66"), std::string::npos);
+    EXPECT_NE(partialText.find("показатели не вычисляются"), std::string::npos);
+    // Rows led by their factor's number, columns as wide as their widest cell.
+    EXPECT_NE(partialText.find("  1   0  9  9  9  9  9  9  9  9   9   9   9\n  2   1  0  -"), std::string::npos) << partialText;
+    EXPECT_EQ(partialText.find("Баллы"), std::string::npos);
+    const std::string wholeText = TextSummary(exams[1]);
+    EXPECT_NE(wholeText.find("Обследование: восстановлено по журналу ответов"), std::string::npos);
+    EXPECT_NE(wholeText.find("Баллы"), std::string::npos);
+}
+
+// The p column read back as a statistics program reads it gives the engine's
+// p within the places it is printed with, and those places are what p has:
+// six significant digits of an exact p (0.000000 never stands for a small
+// one), a simulated p to the first digit of its standard error. An all-ties
+// part, with no test, leaves p empty. The test's own columns come after the
+// older ones, which keep their places.
+TEST(ScoresCsv, PReadsBackToTheEnginesPWithinItsPrintedPlaces)
+{
+    std::vector<TExamination> exams;
+    for (const TAnswerKind &kind : AnswerKinds())
+        exams.push_back(Examination(kind.Name + ".txt", kind.Name, kind.PartOne, kind.PartTwo));
+    for (const TCsvOptions options : {TCsvOptions{}, TCsvOptions{';', ','}}) {
+        const TTable table = ParseCsv(ScoresCsv(exams, options), options.Separator);
+        ASSERT_EQ(table.size(), exams.size() + 1);
+        EXPECT_EQ(Column(table, "p1_p"), 10u + 4 * 12 + 5);
+        EXPECT_EQ(Column(table, "p1_expected_d"), 10u + 2 * (4 * 12 + 15) + 3); // after spearman, share_to_move, rebuilt_from_journal
+        for (std::size_t e = 0; e < exams.size(); ++e) {
+            const TProfile profile = BuildProfile(exams[e]);
+            for (const int part : {1, 2}) {
+                SCOPED_TRACE(exams[e].SubjectName + ", part " + std::to_string(part));
+                const std::string p = "p" + std::to_string(part) + "_";
+                const std::vector<std::string> &row = table[e + 1];
+                std::string printed = row[Column(table, p + "p")];
+                const std::string method = row[Column(table, p + "p_method")];
+                if (part == 2 && !profile.PartTwo) {
+                    EXPECT_EQ(printed, "");
+                    EXPECT_EQ(row[Column(table, p + "expected_d")], "");
+                    continue;
+                }
+                const TCycleChance &chance = (part == 1 ? profile.PartOne : *profile.PartTwo).Triads.Chance;
+                const auto number = [&](std::string text) {
+                    std::replace(text.begin(), text.end(), options.DecimalMark, '.');
+                    return std::stod(text);
+                };
+                EXPECT_EQ(number(row[Column(table, p + "expected_d")]), chance.StrictTriples / 4.0);
+                if (chance.Method == cmNone) {
+                    EXPECT_EQ(printed, "");
+                    EXPECT_EQ(method, "");
+                    continue;
+                }
+                const std::size_t mark = printed.find(options.DecimalMark);
+                ASSERT_NE(mark, std::string::npos) << printed;
+                const int places = static_cast<int>(printed.size() - mark - 1);
+                const double unit = std::pow(10.0, -places);
+                const double value = number(printed);
+                EXPECT_LE(std::abs(value - chance.PValue), unit / 2 * (1 + 1e-9)) << printed;
+                if (chance.Method == cmSimulated) {
+                    EXPECT_EQ(method, "simulated");
+                    EXPECT_EQ(row[Column(table, p + "p_draws")], std::to_string(chance.Draws));
+                    EXPECT_GE(chance.StandardError, unit) << printed;
+                    EXPECT_LT(chance.StandardError, 10 * unit) << printed;
+                } else {
+                    EXPECT_EQ(method, "exact");
+                    EXPECT_EQ(row[Column(table, p + "p_draws")], "");
+                    EXPECT_GT(value, 0) << printed;
+                    EXPECT_LE(unit, chance.PValue * 1e-5) << printed; // six significant digits at least
+                }
+            }
+        }
+    }
 }

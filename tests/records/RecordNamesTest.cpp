@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -67,7 +68,44 @@ TEST(RecordNames, TheStoresNamesCarryTheirStampBack)
         EXPECT_EQ(ClassifyFolderFile(name), fkRecord);
         EXPECT_EQ(ClassifyFolderFile(JournalFileNameFor(name)), fkAnswerJournal);
         EXPECT_EQ(ClassifyFolderFile(TemporaryFilePrefix(name) + "4242-1"), fkTemporary);
+        // Read back: the stem and counter, the journal's record, the temporary's target and writer.
+        const std::optional<TRecordNameParts> parts = RecordNameParts(name);
+        ASSERT_TRUE(parts.has_value());
+        EXPECT_EQ(parts->Stem, stem);
+        EXPECT_EQ(parts->Counter, c.Counter);
+        EXPECT_EQ(RecordFileNameForJournal(c.Journal), name);
+        const std::optional<TTemporaryName> temporary = TemporaryNameParts(TemporaryFilePrefix(name) + "4242-17");
+        ASSERT_TRUE(temporary.has_value());
+        EXPECT_EQ(temporary->TargetName, name);
+        EXPECT_EQ(temporary->WriterProcess, 4242U);
     }
+}
+
+// Only the store's own temporary names give a target and a writer; a counter
+// the store never writes ("_1", "_02", beyond 9999) is part of the stem.
+TEST(RecordNames, TemporaryAndCounterAreReadOnlyFromTheStoresOwnShapes)
+{
+    for (const char *name : {".a.txt.tmp-", ".a.txt.tmp-12", ".a.txt.tmp-12-", ".a.txt.tmp--1", ".a.txt.tmp-1x-2",
+                             ".a.txt.tmp-1-2-3", "a.txt.tmp-1-2", "..tmp-1-2", ".tmp-1-2", ".a.txt.tmp-+1-2",
+                             ".a.txt.tmp-12345678901234567890-1"})
+        EXPECT_FALSE(TemporaryNameParts(name).has_value()) << name;
+    const std::optional<TTemporaryName> nested = TemporaryNameParts("/r/.a.tmp-1-2.txt.tmp-77-3");
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_EQ(nested->TargetName, "a.tmp-1-2.txt");
+    EXPECT_EQ(nested->WriterProcess, 77U);
+
+    const std::vector<std::tuple<std::string, std::string, int>> counters{
+        {"s_1.txt", "s_1", 1},     {"s_02.txt", "s_02", 1}, {"s_10000.txt", "s_10000", 1},
+        {"s_9999.TXT", "s", 9999}, {"_2.txt", "_2", 1},     {"s__3.txt", "s_", 3},
+    };
+    for (const auto &[name, stem, counter] : counters) {
+        const std::optional<TRecordNameParts> parts = RecordNameParts(name);
+        ASSERT_TRUE(parts.has_value()) << name;
+        EXPECT_EQ(parts->Stem, stem) << name;
+        EXPECT_EQ(parts->Counter, counter) << name;
+    }
+    EXPECT_FALSE(RecordNameParts("s.csv").has_value());
+    EXPECT_FALSE(RecordNameParts(".txt").has_value());
 }
 
 // A date no clock gives still makes a name of the same shape, each field held

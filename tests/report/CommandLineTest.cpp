@@ -3,13 +3,16 @@
 #include "tests/report/RecordMaker.h"
 
 #include "report/Arguments.h"
+#include "platform/RecordStore.h"
 #include "report/Exports.h"
+#include "survey/SurveyState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <map>
 
@@ -218,14 +222,15 @@ TEST_F(CommandLine, PairsCsvWithSemicolonsHasTheSixtySixPairsInOrder)
     const std::vector<QStringList> table = ParseCsv(ReadAll(Out(QStringLiteral("pairs.csv"))), QLatin1Char(';'));
     ASSERT_FALSE(table.empty());
     const QStringList &header = table.front();
-    ASSERT_EQ(header.size(), 4 + 66);
+    ASSERT_EQ(header.size(), 4 + 66 + 1);
     EXPECT_EQ(header.mid(4, 4), QStringList({"f1_vs_f2", "f1_vs_f3", "f2_vs_f3", "f1_vs_f4"}));
-    EXPECT_EQ(header.last(), QStringLiteral("f11_vs_f12"));
+    EXPECT_EQ(header.at(4 + 65), QStringLiteral("f11_vs_f12"));
+    EXPECT_EQ(header.last(), QStringLiteral("rebuilt_from_journal"));
 
     const auto rows = ByColumn(table, QStringLiteral("code"));
     EXPECT_EQ(rows.size(), 7u); // two parts of three, part 1 of the interrupted one
     EXPECT_EQ(rows.count(QStringLiteral("C-3/2")), 0u);
-    for (const QString &column : header.mid(4)) {
+    for (const QString &column : header.mid(4, 66)) {
         EXPECT_EQ(rows.at(QStringLiteral("D-4/1")).at(column), QStringLiteral("4"));
         EXPECT_EQ(rows.at(QStringLiteral("A-1/2")).at(column), QStringLiteral("0"));
         EXPECT_EQ(rows.at(QStringLiteral("C-3/1")).at(column), QStringLiteral("1"));
@@ -380,6 +385,40 @@ TEST_F(CommandLine, TextSummaryShowsTheExaminationAsStored)
     EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б.")));
 }
 
+// The verdict by the lines of the command line: D-4 answered every pair in
+// no time, too fast by the default second a pair, and by 0 (no time check)
+// only for what its answers are; a decimal comma is read as a point.
+TEST_F(CommandLine, VerdictFollowsTheThresholdsGiven)
+{
+    const TRun byDefault = RunTool({QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(byDefault.Status, 0) << byDefault.Err.toStdString();
+    const QString text = QString::fromUtf8(byDefault.Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Часть 1: не интерпретировать - слишком быстро: в среднем 0,00 с на пару")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Пороги: p ниже 0,05")));
+
+    const TRun lines = RunTool({QStringLiteral("--min-seconds-per-pair"), QStringLiteral("0"), QStringLiteral("--max-p=0,025"),
+                                QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(lines.Status, 0) << lines.Err.toStdString();
+    const QString judged = QString::fromUtf8(lines.Out);
+    EXPECT_FALSE(judged.contains(QStringLiteral("слишком быстро")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Часть 1: не интерпретировать - все 66 ответов одинаковы (балл 9)")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Пороги: p ниже 0,025"))) << judged.toStdString();
+
+    const QString csv = Out(QStringLiteral("scores.csv"));
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), csv, QStringLiteral("--min-seconds-per-pair"),
+                                 QStringLiteral("0"), LeftWins, Formula});
+    ASSERT_EQ(scores.Status, 0) << scores.Err.toStdString();
+    const auto rows = ByColumn(ParseCsv(ReadAll(csv), QLatin1Char(',')), QStringLiteral("code"));
+    const std::map<QString, QString> &fast = rows.at(QStringLiteral("D-4"));
+    EXPECT_EQ(fast.at(QStringLiteral("p1_verdict")), QStringLiteral("не интерпретировать"));
+    EXPECT_EQ(fast.at(QStringLiteral("p2_verdict_reasons")).left(27), QStringLiteral("все 66 ответов одинаковы (б"));
+    // B-2's part 1 never answers below 5: the left factor always, the order of the pairs.
+    EXPECT_TRUE(rows.at(QStringLiteral("B-2"))
+                    .at(QStringLiteral("p1_verdict_reasons"))
+                    .contains(QStringLiteral("ни одного ответа в пользу правого фактора пары")));
+}
+
 TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
@@ -441,6 +480,11 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains(QStringLiteral("Сидоров В.Г."))) << words.left(400).toStdString();
+    // The verdict heads the first page, before the header and every figure.
+    const qsizetype verdict = words.indexOf(QStringLiteral("Пригодность ответов для интерпретации"));
+    EXPECT_GE(verdict, 0);
+    EXPECT_LT(verdict, words.indexOf(QStringLiteral("Сидоров В.Г.")));
+    EXPECT_TRUE(words.left(words.indexOf(QLatin1Char('\f'))).contains(QStringLiteral("не интерпретировать")));
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
 }
 
@@ -454,6 +498,74 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
         EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+    }
+}
+
+// The text of each page of a PDF, by pdftotext; empty when it is missing.
+QStringList PdfPages(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast(); // after the last form feed
+    return pages;
+}
+
+// Several examinations in one PDF: a set of pages each, in the order given,
+// every page footed with its subject's code, date and "стр. N из M" counted
+// within its set. Assumes pdftotext keeps the footer's words on one line.
+TEST_F(CommandLine, PdfOfSeveralExaminationsHasOnePageSetEachAndEveryPageFooted)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is missing (poppler-utils)";
+    struct TCase
+    {
+        QStringList Inputs;
+        std::vector<std::pair<QString, QString>> Sets; // code and date, in order
+        int Status;
+    };
+    const std::vector<TCase> cases = {
+        {{LeftWins}, {{"D-4", "21.12.2026"}}, 0},
+        {{Equal, Interrupted, LeftWins}, {{"A-1", "18.12.2026"}, {"C-3", "20.12.2026"}, {"D-4", "21.12.2026"}}, 0},
+        // A refused file among them: the others are written, the status says it.
+        {{Formula, Broken}, {{"B-2", "19.12.2026"}}, 1},
+    };
+    for (const TCase &c : cases) {
+        const QString pdf = Out(QStringLiteral("several.pdf"));
+        const TRun run = RunTool(QStringList{QStringLiteral("--pdf"), pdf} + c.Inputs);
+        ASSERT_EQ(run.Status, c.Status) << run.Err.toStdString();
+        const QStringList pages = PdfPages(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        const QRegularExpression footer(QStringLiteral("код: (\\S+)\\s+дата: (\\S+)\\s+стр\\. (\\d+) из (\\d+)"));
+        std::size_t set = 0;
+        int expected = 1;
+        int total = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QRegularExpressionMatch m = footer.match(pages[p]);
+            ASSERT_TRUE(m.hasMatch()) << "page " << p + 1 << " has no footer:\n" << pages[p].right(300).toStdString();
+            const int number = m.captured(3).toInt();
+            if (number == 1 && p > 0) {
+                EXPECT_EQ(expected, total + 1) << "the set before page " << p + 1 << " ended early";
+                ++set;
+                expected = 1;
+            }
+            ASSERT_LT(set, c.Sets.size()) << "more page sets than examinations";
+            EXPECT_EQ(m.captured(1), c.Sets[set].first) << "page " << p + 1;
+            EXPECT_EQ(m.captured(2), c.Sets[set].second) << "page " << p + 1;
+            EXPECT_EQ(number, expected) << "page " << p + 1;
+            total = m.captured(4).toInt();
+            EXPECT_LE(number, total);
+            // Each set opens with its examination's header.
+            if (number == 1) {
+                EXPECT_TRUE(pages[p].contains(QStringLiteral("профиль трудовой мотивации"))) << "page " << p + 1;
+            }
+            ++expected;
+        }
+        EXPECT_EQ(set + 1, c.Sets.size());
+        EXPECT_EQ(expected, total + 1) << "the last set ended early";
     }
 }
 
@@ -492,18 +604,24 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--separator", "|", "--scores-csv", "out.csv", "x"},
         {"--separator", ";", "--text", "x"},
         {"--no-formula-guard", "--pdf", "out.pdf", "x"},
-        {"--pdf", "out.pdf", "a", "b"},
         {"--help", "x"},
         {"a", "b"},
         {"--text", "-"},
+        // The verdicts' lines: a number in its range, for an output that has verdicts.
+        {"--max-p", "0", "--text", "x"},
+        {"--max-p=1.5", "--text", "x"},
+        {"--max-cr", "много", "--text", "x"},
+        {"--min-seconds-per-pair", "-1", "--text", "x"},
+        {"--max-same-button", "2.5", "--text", "x"},
+        {"--max-same-button", "67", "--text", "x"},
+        {"--text", "x", "--max-cr"},
+        {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);
         EXPECT_EQ(run.Status, 2) << line.join(' ').toStdString();
         EXPECT_TRUE(run.Err.contains(QStringLiteral("--help"))) << line.join(' ').toStdString();
     }
-    // A folder where the one examination of the PDF belongs.
-    EXPECT_EQ(RunTool({QStringLiteral("--pdf"), Out(QStringLiteral("x.pdf")), Folder}).Status, 2);
 }
 
 TEST_F(CommandLine, HelpVersionAndNoDisplay)
@@ -780,3 +898,152 @@ TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
 }
 
 } // namespace
+
+// What a run that ended in the middle of its work left is listed beside the
+// records as recoverable, with what it holds: a temporary that never got its
+// name, as the examination it holds; a journal without its record, as the
+// matrices rebuilt from its answers (checked against the answers put in by
+// hand: answered pairs score - 5, the rest empty). They are read, so the
+// status stays 0; a torn temporary is a refusal.
+TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecoverable)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    TRecordMaker maker{folder};
+    maker.Day = 18;
+    const QString record = maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."), [](int, int, int) { return 5; });
+    // A journal beside its record is no examination of its own.
+    QFile besideRecord(record.chopped(4) + QStringLiteral(".journal.txt"));
+    ASSERT_TRUE(besideRecord.open(QIODevice::WriteOnly));
+    besideRecord.write("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n");
+    besideRecord.close();
+
+    // The complete record of B-2 left in its temporary (its part-1 save killed at the link).
+    TRecordMaker scratch{dir.filePath(QStringLiteral("scratch"))};
+    scratch.Day = 19;
+    const QString written = scratch.Write(QStringLiteral("B-2"), QStringLiteral("Петрова А.Б."),
+                                          [](int, int, int) { return 7; }, false);
+    const QString temporary = folder + QStringLiteral("/.") + QFileInfo(written).fileName() + QStringLiteral(".tmp-4242-1");
+    ASSERT_TRUE(QFile::rename(written, temporary));
+
+    // Answers journaled by the store as the window gives them, then the run
+    // ended: C-3 after 40 answers of part 1, E-5 after part 1 and 10 of part 2.
+    const auto score = [](int row, int column) { return GradedAnswer(3, 1, row, column); };
+    const auto journalOnly = [&](int day, const QString &code, int partOne, int partTwo) {
+        TRecordStore store(folder);
+        store.BeginExamination(TDate{2026, 12, day}, 10.0 / 24, code);
+        TSurveyState survey;
+        survey.StartPartOne(10.0 / 24);
+        for (int n = 0; n < partOne + partTwo; ++n) {
+            if (n == 66)
+                survey.StartPartTwo();
+            survey.RecordAnswer(static_cast<std::uint8_t>(score(survey.RowFactor, survey.ColumnFactor)));
+            store.JournalAnswer({survey.Part, survey.PairOrdinal(), survey.RowFactor, survey.ColumnFactor,
+                                 survey.Answers(survey.RowFactor, survey.ColumnFactor), 2000});
+            survey.Advance();
+        }
+        return store.JournalFile();
+    };
+    const QString journal = journalOnly(20, QStringLiteral("C-3"), 40, 0);
+    const QString wholePartOne = journalOnly(22, QStringLiteral("E-5"), 66, 10);
+    ASSERT_EQ(QFileInfo(journal).fileName(), QStringLiteral("2026-12-20_100000_C-3.journal.txt"));
+
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    EXPECT_EQ(scores.Status, 0) << scores.Err.toStdString();
+    const QStringList err = scores.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(err.size(), 3) << scores.Err.toStdString();
+    EXPECT_TRUE(err[0].contains(QDir::toNativeSeparators(temporary)) && err[0].contains(QStringLiteral("можно восстановить"))
+                && err[0].contains(QStringLiteral("только часть 1")))
+        << err[0].toStdString();
+    EXPECT_TRUE(err[1].contains(QDir::toNativeSeparators(journal)) && err[1].contains(QStringLiteral("можно восстановить"))
+                && err[1].contains(QStringLiteral("части 1 - 40 из 66")))
+        << err[1].toStdString();
+
+    EXPECT_TRUE(err[2].contains(QStringLiteral("части 1 - 66 из 66, в части 2 - 10 из 66"))) << err[2].toStdString();
+    const auto rows = ByColumn(ParseCsv(scores.Out, QLatin1Char(',')), QStringLiteral("code"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(QStringLiteral("A-1")).at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("0"));
+    const auto &left = rows.at(QStringLiteral("B-2"));
+    EXPECT_EQ(left.at(QStringLiteral("name")), QStringLiteral("Петрова А.Б."));
+    EXPECT_EQ(left.at(QStringLiteral("datetime")), QStringLiteral("2026-12-19 10:00:00"));
+    EXPECT_EQ(left.at(QStringLiteral("p1_R1")), QStringLiteral("77")); // 7 for each of the 11 pairs on the left
+    EXPECT_EQ(left.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("0"));
+    const auto &rebuilt = rows.at(QStringLiteral("C-3"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("datetime")), QStringLiteral("2026-12-20 10:00:00"));
+    EXPECT_EQ(rebuilt.at(QStringLiteral("complete")), QStringLiteral("0"));
+    // A part 1 not answered to the end has no figures.
+    for (const char *column : {"p1_R1", "p1_share12", "p1_CR"})
+        EXPECT_EQ(rebuilt.at(QString::fromLatin1(column)), QString()) << column;
+    // A whole part 1 has them: its row sums by hand, pairs in the order shown.
+    const auto &whole = rows.at(QStringLiteral("E-5"));
+    EXPECT_EQ(whole.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+    EXPECT_EQ(whole.at(QStringLiteral("complete")), QStringLiteral("0"));
+    std::array<int, 13> sums{};
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j) {
+            sums[static_cast<std::size_t>(i)] += score(i, j);
+            sums[static_cast<std::size_t>(j)] += 10 - score(i, j);
+        }
+    }
+    for (int f = 1; f <= 12; ++f)
+        EXPECT_EQ(whole.at(QStringLiteral("p1_R%1").arg(f)), QString::number(sums[static_cast<std::size_t>(f)])) << f;
+
+    const TRun pairs = RunTool({QStringLiteral("--pairs-csv"), QStringLiteral("-"), journal});
+    EXPECT_EQ(pairs.Status, 0) << pairs.Err.toStdString();
+    const auto pairRows = ByColumn(ParseCsv(pairs.Out, QLatin1Char(',')), QStringLiteral("code"));
+    ASSERT_EQ(pairRows.size(), 1u);
+    const auto &partOne = pairRows.at(QStringLiteral("C-3/1"));
+    int given = 0;
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j, ++given) {
+            const QString expected = given < 40 ? QString::number(score(i, j) - 5) : QString();
+            EXPECT_EQ(partOne.at(QStringLiteral("f%1_vs_f%2").arg(i).arg(j)), expected) << i << "," << j;
+        }
+    }
+    EXPECT_EQ(partOne.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));
+
+    const TRun text = RunTool({QStringLiteral("--text"), journal, wholePartOne});
+    EXPECT_EQ(text.Status, 0) << text.Err.toStdString();
+    const QString summary = QString::fromUtf8(text.Out);
+    EXPECT_EQ(summary.count(QStringLiteral("Обследование: восстановлено по журналу ответов")), 2)
+        << summary.left(400).toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("показатели не вычисляются"))) << summary.left(800).toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("  0  ") + QString::number(score(1, 2)))) << summary.left(800).toStdString();
+    // Row 12: its pairs with factors 1 to 4 answered (the first 38 answers), those with 5 to 11 not
+    // (columns 10 and 11 two wide).
+    EXPECT_TRUE(summary.contains(QStringLiteral("  -  -  -  -  -   -   -   0\n"))) << summary.left(1500).toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Согласованность ответов")), 1) << "figures only for the whole part 1";
+    EXPECT_EQ(text.Err.count(QStringLiteral("можно восстановить")), 2) << text.Err.toStdString();
+
+    // No report without figures; with them, the report says where it came from.
+    const TRun noPdf = RunTool({QStringLiteral("--pdf"), dir.filePath(QStringLiteral("c.pdf")), journal});
+    EXPECT_EQ(noPdf.Status, 1);
+    EXPECT_TRUE(noPdf.Err.contains(QStringLiteral("показатели не вычисляются"))) << noPdf.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("c.pdf"))));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString pdf = dir.filePath(QStringLiteral("e.pdf"));
+        const TRun made = RunTool({QStringLiteral("--pdf"), pdf, wholePartOne});
+        EXPECT_EQ(made.Status, 0) << made.Err.toStdString();
+        QProcess words;
+        words.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(words.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(words.readAllStandardOutput()).simplified().contains(QStringLiteral("восстановлено по журналу ответов")));
+    }
+
+    // The temporary's own journal goes with it, not as an examination of its own.
+    QFile own(folder + QStringLiteral("/2026-12-19_100000_B-2.journal.txt"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n1\t1\t1\t2\t7\t3000\r\n");
+    own.close();
+    // A torn temporary is not read: a refusal that names it.
+    QFile torn(folder + QStringLiteral("/.2026-12-21_100000_D-4.txt.tmp-4242-1"));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write("21.12.2026\r\nD-");
+    torn.close();
+    const TRun again = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_TRUE(again.Err.contains(QStringLiteral(".2026-12-21_100000_D-4.txt.tmp-4242-1"))) << again.Err.toStdString();
+    EXPECT_EQ(ByColumn(ParseCsv(again.Out, QLatin1Char(',')), QStringLiteral("code")).size(), 4u);
+    EXPECT_FALSE(again.Err.contains(QStringLiteral("B-2.journal.txt"))) << again.Err.toStdString();
+}

@@ -293,7 +293,9 @@ protected:
     {
         ++m_runs;
         m_program = std::make_unique<TChild>();
-        ASSERT_TRUE(m_program->Start({ProgramUnderTest()}, ProgramEnvironment(changes), LogOf(m_runs), ownGroup));
+        std::vector<std::string> command = m_settingsCommand;
+        command.push_back(ProgramUnderTest());
+        ASSERT_TRUE(m_program->Start(command, ProgramEnvironment(changes), LogOf(m_runs), ownGroup));
         ASSERT_TRUE(WaitUntil([&] { return (m_window = XLook::FindWindow(m_x->Get(), Pid(), MainTitle)) != 0; },
                               60000))
             << "no main window: " << Log();
@@ -482,6 +484,23 @@ protected:
         return -1;
     }
 
+    // The workstation's settings file that the program reads: given to it in
+    // a mount namespace of its own, over /etc/xdg, so that the machine's own
+    // /etc is never touched. Root only: skips otherwise.
+    void UseWorkstationSettings(const std::string &text)
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the settings go to the program in a mount namespace of its own, which takes root";
+        const std::string file = m_dir + "/torvel12.conf";
+        std::ofstream(file) << text;
+        if (std::system("/usr/bin/unshare -m /bin/true 2>/dev/null") != 0)
+            GTEST_SKIP() << "no mount namespace can be made here (unshare -m)";
+        m_settingsCommand = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                             "/bin/mount -t tmpfs tmpfs /etc/xdg && /bin/mkdir /etc/xdg/TORVEL.12Viri"
+                             " && /bin/cp \"" + file + "\" /etc/xdg/TORVEL.12Viri/torvel12.conf && exec \"$0\""};
+    }
+
+    std::vector<std::string> m_settingsCommand; // in front of the program, when settings are given
     std::string m_programLang = "C.UTF-8"; // the program's LANG
     std::string m_dir;
     std::unique_ptr<TXvfb> m_server;
@@ -526,6 +545,62 @@ TEST_F(RealProgram, StartsMaximizedOverTheHiddenDockAndEscClosesIt)
     EXPECT_EQ(DockMark(), "");
     EXPECT_TRUE(WaitUntil([&] { return ProcLook::IsGone(guard); }, 5000)) << "the guard outlived the program";
     EXPECT_TRUE(RecordFiles().empty());
+}
+
+// A shared results folder set by the administrator: the save at the end of
+// part 1 and the close deliver the record and the journal, byte for byte,
+// under their own names; the close takes the journal's part 2 lines.
+TEST_F(RealProgram, AnExaminationReachesTheSharedFolderAtEachSaveAndAtTheClose)
+{
+    const std::string share = m_dir + "/share";
+    fs::create_directories(share);
+    ASSERT_NO_FATAL_FAILURE(UseWorkstationSettings("[General]\nResultsShare=" + share + "\nWorkstation=R 101\n"));
+    const std::string station = share + "/R_101";
+    const auto sameThere = [&] {
+        std::error_code error;
+        std::size_t files = 0;
+        for (const auto &entry : fs::directory_iterator(RecordFolder(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind('.', 0) == 0)
+                continue;
+            ++files;
+            if (ReadFile(station + "/" + name) != ReadFile(entry.path().string()))
+                return false;
+        }
+        return files == 2;
+    };
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    EXPECT_TRUE(WaitUntil(sameThere, 20000)) << "part 1 did not reach the share";
+    // Ten answers of part 2 are only in the journal when the window closes.
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(67, 10, 0));
+    ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Up", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_TRUE(sameThere()) << "the close did not deliver what is here";
+    std::string journal;
+    for (const auto &entry : fs::directory_iterator(station))
+        if (entry.path().string().find(".journal.txt") != std::string::npos)
+            journal = ReadFile(entry.path().string());
+    EXPECT_EQ(CountCrLf(journal), 77U) << "the header and 76 answers";
+}
+
+// A bad setting is told on standard error, and the records stay here.
+TEST_F(RealProgram, ABadWorkstationSettingIsReportedAndTheRecordsStayLocal)
+{
+    ASSERT_NO_FATAL_FAILURE(UseWorkstationSettings("[General]\nResultsShare=results\n"));
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    ASSERT_NO_FATAL_FAILURE(OpenSystemMenu());
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Up", "Up", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
+    EXPECT_NE(Log().find("общая папка результатов «results» задана не полным путём; результаты хранятся только на "
+                         "этом компьютере."),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(m_dir + "/results"));
 }
 
 TEST_F(RealProgram, WholeExaminationByMouseAndKeyboard)
@@ -589,6 +664,36 @@ TEST_F(RealProgram, RepeatedRegistrationKeepsTheInterruptedRecord)
     const std::vector<std::string> secondEntries = EntriesOf(secondText);
     ASSERT_EQ(secondEntries.size(), 18U);
     CheckHeaderAndPartOne(secondEntries, "К-17", "Иванова А.Б.", 4);
+}
+
+// Killed inside part 1's save, after its temporary was written and before
+// the record took its name: the temporary holds the whole record under the
+// killed run's number, beside the journal. (The kill's moment is made by
+// hand: the record the killed run wrote is put back into its temporary.) The
+// next start gives the record its name again and says so.
+TEST_F(RealProgram, NextStartRecoversTheRecordOfARunKilledInsideItsSave)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndRegister());
+    ASSERT_NO_FATAL_FAILURE(AnswerPairs(1, 66, 0));
+    ASSERT_NO_FATAL_FAILURE(WaitForRecords({22}));
+    const int killed = Pid();
+    m_program->Signal(SIGKILL);
+    ASSERT_TRUE(m_program->Wait(10000));
+    ASSERT_TRUE(m_dock->WaitForMapState(MapStateViewable, 5000));
+
+    const std::string record = RecordFiles().at(0);
+    const std::string text = ReadFile(record);
+    const fs::path path(record);
+    const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(killed) + "-1");
+    fs::rename(path, temporary);
+    ASSERT_EQ(RecordFiles().size(), 0U);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(RecordFiles(true), std::vector<std::string>{record});
+    EXPECT_EQ(ReadFile(record), text);
+    EXPECT_NE(Log().find("torvel12: восстановлена запись обследования «" + record + "»"), std::string::npos) << Log();
+    ASSERT_NO_FATAL_FAILURE(Xdo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectOrdinaryEnd());
 }
 
 // The record's date, time and duration as the program's regional settings
