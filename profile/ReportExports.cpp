@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace {
@@ -159,6 +160,30 @@ void EmptyCells(TCsvRow &row, int count)
 constexpr int PartColumns = 4 * ProfileFactors + 15;
 constexpr int ChanceColumns = 3;
 
+void AnswerTimesHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"answers_timed", "answer_median_ms", "answer_fastest_ms", "answers_under_1s"})
+        row.Text(p + name);
+}
+
+void AnswerTimesCells(TCsvRow &row, const TPartProfile *part)
+{
+    if (!part || !part->Times) {
+        EmptyCells(row, 4);
+        return;
+    }
+    const TAnswerTimes &times = *part->Times;
+    row.Int(times.Count).Real(times.MedianMs, 1).Real(times.FastestMs, 1).Int(times.UnderOneSecond);
+}
+
+void SecondsCell(TCsvRow &row, const TRecordedPart *part)
+{
+    if (part && part->DurationSeconds)
+        row.Int(*part->DurationSeconds);
+    else
+        row.Empty();
+}
+
 // The pairs (i, j), i < j, ordered by j and then by i: (1,2), (1,3), (2,3), (1,4), ...
 template <typename F>
 void ForEachPairByColumn(F f)
@@ -174,7 +199,7 @@ void ForEachPairByColumn(F f)
 std::string CsvTextField(std::string_view text, const TCsvOptions &options)
 {
     std::string field;
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    if (options.FormulaGuard && !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
         field += '\'';
     field += text;
     if (field.find_first_of(std::string{options.Separator, '"', '\r', '\n'}) == std::string::npos)
@@ -189,7 +214,7 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
 }
 
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
-                      const TVerdictThresholds &thresholds)
+                      const TScoresInputs &inputs)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -202,11 +227,17 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     ChanceHeader(row, "p1_");
     ChanceHeader(row, "p2_");
     row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
+    row.Text("duration1_s").Text("duration2_s").Text("identity");
+    AnswerTimesHeader(row, "p1_");
+    AnswerTimesHeader(row, "p2_");
     csv += row.Take();
 
-    for (const TExamination &exam : examinations) {
+    for (std::size_t i = 0; i < examinations.size(); ++i) {
+        const TExamination &exam = examinations[i];
+        const TJournalFile *journal = i < inputs.Journals.size() ? inputs.Journals[i] : nullptr;
         // A part 1 without all its answers has no figures (and no part 2 beside it).
-        const std::optional<TProfile> profile = exam.PartOneWhole() ? std::optional(BuildProfile(exam)) : std::nullopt;
+        const std::optional<TProfile> profile =
+            exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
@@ -237,13 +268,18 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         else
             EmptyCells(row, ChanceColumns);
         if (profile)
-            VerdictCells(row, profile->PartOne, thresholds);
+            VerdictCells(row, profile->PartOne, inputs.Thresholds);
         else
             row.Empty().Empty();
         if (profile && profile->PartTwo)
-            VerdictCells(row, *profile->PartTwo, thresholds);
+            VerdictCells(row, *profile->PartTwo, inputs.Thresholds);
         else
             row.Empty().Empty();
+        SecondsCell(row, &exam.PartOne);
+        SecondsCell(row, exam.PartTwo ? &*exam.PartTwo : nullptr);
+        row.Text(ExaminationIdentity(exam));
+        AnswerTimesCells(row, profile ? &profile->PartOne : nullptr);
+        AnswerTimesCells(row, profile && profile->PartTwo ? &*profile->PartTwo : nullptr);
         csv += row.Take();
     }
     return csv;
@@ -254,12 +290,13 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     std::string csv(Bom);
     TCsvRow row(options);
     row.Text("file").Text("code").Text("name").Text("part");
-    // The column name is appended in place: g++ 12 at -O3 takes "p" + std::to_string(i) (an insert at the
+    // "f1_vs_f2": factors 1 and 2, never to be read as part 1's column 2.
+    // The column name is appended in place: g++ 12 at -O3 takes "f" + std::to_string(i) (an insert at the
     // front of a temporary) for an overlapping copy and warns (-Wrestrict) falsely.
     ForEachPairByColumn([&](int i, int j) {
-        std::string name = "p";
+        std::string name = "f";
         name += std::to_string(i);
-        name += '_';
+        name += "_vs_f";
         name += std::to_string(j);
         row.Text(name);
     });
@@ -289,9 +326,13 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
 {
-    // Sums per part and factor, then mean and sample SD in two passes.
+    // Sums per part and factor, then mean and sample SD in two passes; a copy
+    // of an examination already counted is passed over.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
+    std::set<std::string> counted;
     for (const TExamination &exam : examinations) {
+        if (!counted.insert(ExaminationIdentity(exam)).second)
+            continue;
         // A part rebuilt from a journal that lacks some of its answers has no share to average.
         if (exam.PartOneWhole())
             shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);

@@ -6,6 +6,7 @@
 #include "survey/TextScan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -402,4 +403,41 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
     if (!result.Ok())
         result.Refusal.Reason += " (файл в кодировке Windows-1251)";
     return result;
+}
+
+std::string ExaminationIdentity(const TExamination &examination)
+{
+    // FNV-1a over the fields, each ended by a byte no text of a record holds.
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](std::string_view text) {
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ULL;
+        }
+        hash ^= 0x1F;
+        hash *= 1099511628211ULL;
+    };
+    const auto addPart = [&add](const TRecordedPart &part) {
+        add(part.DurationText);
+        std::string cells;
+        for (int i = 1; i <= TAnswerMatrix::Size; ++i) {
+            for (int j = 1; j <= TAnswerMatrix::Size; ++j)
+                cells += static_cast<char>('0' + part.Matrix(i, j));
+        }
+        add(cells);
+    };
+    add(examination.DateText);
+    add(examination.SubjectCode);
+    add(examination.SubjectName);
+    add(examination.StartTimeText);
+    addPart(examination.PartOne);
+    add(examination.PartTwo ? "2" : "1");
+    if (examination.PartTwo)
+        addPart(*examination.PartTwo);
+    add(examination.EndTimeText);
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        text[static_cast<std::size_t>(i)] = Digits[hash & 0xF];
+    return text;
 }

@@ -67,6 +67,14 @@ struct TExamination
     bool PartOneWhole() const { return !Rebuilt || Rebuilt->PartOneAnswers == 66; }
 };
 
+// The examination a record holds, as one short text (16 hexadecimal digits):
+// a digest of its registration (date, code, name, start time), both parts'
+// durations and answers and its end time. Copies of one record file agree
+// on it whatever their names, folders, code pages or line ends; two
+// examinations that only share a code do not, nor does a copy saved after
+// part 1 beside the complete record.
+std::string ExaminationIdentity(const TExamination &examination);
+
 // Why a file was not read.
 struct TReadRefusal
 {

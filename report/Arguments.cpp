@@ -3,6 +3,8 @@
 #include "platform/QtText.h"
 #include "report/Exports.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <iterator>
 
@@ -80,11 +82,34 @@ QString ReadThreshold(const TThresholdOption &option, const QString &value, TRep
 
 } // namespace
 
+QChar CsvSeparatorOfLocale(const QString &lcAll, const QString &lcNumeric, const QString &lang)
+{
+    QString name = !lcAll.isEmpty() ? lcAll : !lcNumeric.isEmpty() ? lcNumeric : lang;
+    name = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
+        return QLatin1Char(',');
+    const QLocale locale(name);
+    return locale.language() != QLocale::C && locale.decimalPoint() == QLatin1String(",") ? QLatin1Char(';')
+                                                                                          : QLatin1Char(',');
+}
+
+QChar DefaultCsvSeparator()
+{
+#ifdef _WIN32
+    return QLocale::system().decimalPoint() == QLatin1String(",") ? QLatin1Char(';') : QLatin1Char(',');
+#else
+    return CsvSeparatorOfLocale(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_NUMERIC"),
+                                qEnvironmentVariable("LANG"));
+#endif
+}
+
 TParsedArguments ParseReportArguments(const QStringList &arguments)
 {
     TReportOptions options;
+    options.Separator = DefaultCsvSeparator();
     bool commandGiven = false;
     bool separatorGiven = false;
+    bool guardGiven = false;
     QStringList operands;
     bool optionsEnded = false;
 
@@ -111,6 +136,11 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
                 return Fail(QStringLiteral("разделитель может быть только ',' или ';', а не «%1»").arg(value));
             options.Separator = value.at(0);
             separatorGiven = true;
+            continue;
+        }
+        if (argument == QLatin1String("--no-formula-guard")) {
+            options.FormulaGuard = false;
+            guardGiven = true;
             continue;
         }
         const auto *threshold = std::find_if(std::begin(ThresholdOptions), std::end(ThresholdOptions),
@@ -144,6 +174,8 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
     const TReportCommand command = options.Command;
     if (separatorGiven && !IsCsv(options))
         return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
+    if (guardGiven && !IsCsv(options))
+        return Fail(QStringLiteral("--no-formula-guard относится только к выгрузкам CSV"));
     if (options.AnyThresholdGiven()) {
         const std::string problem = ThresholdsProblem(options.Thresholds);
         if (!problem.empty())
@@ -203,7 +235,10 @@ QString ReportUsage()
         "\n"
         "PATH - файл результатов или папка (читается со всеми вложенными папками).\n"
         "OUT - имя обычного файла (не записи обследования) или '-' для стандартного вывода.\n"
-        "--separator ';' - разделитель CSV (',' по умолчанию).\n"
+        "--separator ';' - разделитель CSV; по умолчанию по языковым настройкам (LC_ALL, LC_NUMERIC, LANG):\n"
+        "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"
+        "--no-formula-guard - не ставить апостроф перед текстом, начинающимся с =, +, -, @\n"
+        "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
         "\n"
         "Пороги оценки пригодности каждой части (окно, --text, --scores-csv, --pdf):\n"
         "  --max-p P                  не интерпретировать при p >= P: d не отличимо от случайного (0.05)\n"

@@ -20,7 +20,8 @@ struct TReportOptions
     const TExport *Export = nullptr; // the export, for TReportCommand::Export
     QString Out;        // the exports' and the PDF's output: a file name or "-"
     QStringList Paths;  // record files or folders; for the window at most one
-    QChar Separator = QLatin1Char(',');
+    QChar Separator = QLatin1Char(','); // the locale's (DefaultCsvSeparator) unless --separator is given
+    bool FormulaGuard = true;           // --no-formula-guard: off
     // The verdicts' lines: the defaults, changed by --max-p, --max-cr,
     // --min-seconds-per-pair and --max-same-button. For the window, those
     // given replace the remembered ones for this run.
@@ -42,6 +43,15 @@ struct TParsedArguments
 // so a path may begin with a dash.
 TParsedArguments ParseReportArguments(const QStringList &arguments);
 
+// The CSV separator that suits a locale's numbers: ';' where its decimal
+// mark is a comma (ru_RU: the numbers then get a decimal comma too), ','
+// elsewhere (en_US, C, POSIX, a name no locale has). The locale is named as
+// the C library takes it: LC_ALL, else LC_NUMERIC, else LANG, the first that
+// is not empty ("ru_RU.UTF-8", "de_DE@euro"; none: C).
+QChar CsvSeparatorOfLocale(const QString &lcAll, const QString &lcNumeric, const QString &lang);
+// This process's: from its environment as above; on Windows, from the user's
+// regional settings.
+QChar DefaultCsvSeparator();
 // `base` with the thresholds the line gave in place of its own.
 TVerdictThresholds GivenThresholdsOver(const TReportOptions &options, TVerdictThresholds base);
 

@@ -88,12 +88,14 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
 
     TExportSource source;
     source.Separator = options.Separator;
+    source.FormulaGuard = options.FormulaGuard;
     source.Thresholds = options.Thresholds;
     std::vector<std::size_t> readIndex; // each examination's record
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
         if (records[i].Ok()) {
             source.Examinations.push_back(*records[i].Examination);
+            source.Journals.push_back(JournalOf(records[i]));
             readIndex.push_back(i);
         }
     }

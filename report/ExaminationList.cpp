@@ -34,6 +34,24 @@ QString StateText(const TLoadedRecord &record)
     return record.Examination->Complete() ? QStringLiteral("полное") : QStringLiteral("неполное (только часть 1)");
 }
 
+// Where the copies of a record lie, each as its folder's name, and its own
+// name where that differs: «; копии: б, в/K-17 (2).txt». The tooltip has
+// the whole paths.
+QString CopiesText(const TLoadedRecord &record)
+{
+    if (record.Copies.isEmpty())
+        return {};
+    const QString name = QFileInfo(record.Path).fileName();
+    QStringList shown;
+    for (const QString &copy : record.Copies) {
+        const QFileInfo info(copy);
+        const QString folder = info.dir().dirName();
+        shown << (info.fileName() == name ? folder : QDir::toNativeSeparators(folder + QLatin1Char('/') + info.fileName()));
+    }
+    return (record.Copies.size() == 1 ? QStringLiteral("; копия: ") : QStringLiteral("; копии: "))
+           + shown.join(QStringLiteral(", "));
+}
+
 QString DisplayText(const TLoadedRecord &record, int column)
 {
     if (column == TExaminationList::colVerdict)
@@ -52,7 +70,7 @@ QString DisplayText(const TLoadedRecord &record, int column)
         // A record an older Windows program wrote says so: «полное, Windows-1251».
         return StateText(record) + (e && e->Encoding != reUtf8 ? QStringLiteral(", Windows-1251") : QString());
     case TExaminationList::colFile:
-        return QFileInfo(record.Path).fileName();
+        return QFileInfo(record.Path).fileName() + CopiesText(record);
     default:
         return {};
     }
@@ -64,6 +82,7 @@ void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
 {
     beginResetModel();
     m_records = std::move(records);
+    MergeCopies(m_records);
     m_judged.assign(m_records.size(), {});
     for (std::size_t i = 0; i < m_records.size(); ++i) {
         // A part 1 without all its answers has no figures, and no verdict.
@@ -111,7 +130,7 @@ const TLoadedRecord *TExaminationList::RecordAt(int row) const
 int TExaminationList::RowOfPath(const QString &path) const
 {
     for (std::size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].Path == path)
+        if (m_records[i].Path == path || m_records[i].Copies.contains(path))
             return static_cast<int>(i);
     }
     return -1;
@@ -137,8 +156,14 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(*record, index.column());
-    case Qt::ToolTipRole:
-        return record->Ok() ? record->Path : record->Refusal;
+    case Qt::ToolTipRole: {
+        if (!record->Ok())
+            return record->Refusal;
+        QStringList where{QDir::toNativeSeparators(record->Path)};
+        for (const QString &copy : record->Copies)
+            where << QStringLiteral("копия: ") + QDir::toNativeSeparators(copy);
+        return where.join(QLatin1Char('\n'));
+    }
     case SortRole:
         // The date column sorts by the moment, not by the regional date text.
         if (index.column() == colDate || index.column() == colStart)

@@ -21,7 +21,7 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
-    return ScoresCsv(source.Examinations, csv, source.Thresholds);
+    return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
 }
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -41,6 +41,7 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     TCsvOptions csv;
     csv.Separator = source.Separator == QLatin1Char(';') ? ';' : ',';
     csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
+    csv.FormulaGuard = source.FormulaGuard;
     const std::string bytes = Csv(source, csv);
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }

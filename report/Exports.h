@@ -19,6 +19,8 @@ struct TExportSource
     const TProfile *Profile = nullptr;         // none for a part 1 without all its answers: no figures, refused
     std::vector<TProfile> Profiles;            // of Examinations, for a PDF of several examinations
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
+    bool FormulaGuard = true;                  // of the CSV files: see TCsvOptions
+    std::vector<const TJournalFile *> Journals; // beside Examinations: each one's answer journal, or null
     QStringList Inputs;                        // the record files read: never written over
     TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV
 };

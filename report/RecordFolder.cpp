@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 
 namespace {
 
@@ -340,4 +341,22 @@ std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
     for (TLoadedRecord &record : unnamed)
         records.push_back(std::move(record));
     return records;
+}
+
+void MergeCopies(std::vector<TLoadedRecord> &records)
+{
+    std::map<std::string, std::size_t> first; // identity -> index of its first record in `merged`
+    std::vector<TLoadedRecord> merged;
+    merged.reserve(records.size());
+    for (TLoadedRecord &record : records) {
+        if (record.Ok()) {
+            const auto [at, isNew] = first.emplace(ExaminationIdentity(*record.Examination), merged.size());
+            if (!isNew) {
+                merged[at->second].Copies << record.Path << record.Copies;
+                continue;
+            }
+        }
+        merged.push_back(std::move(record));
+    }
+    records = std::move(merged);
 }

@@ -25,6 +25,7 @@ struct TLoadedRecord
     std::optional<TJournalFile> Journal; // the answer journal beside it, when there and readable
     QString Refusal;                       // the record's refusal
     QString JournalRefusal;                // a journal that is there but could not be read
+    QStringList Copies;                    // other files that hold the same examination (MergeCopies)
 
     bool Ok() const { return Examination.has_value(); }
     bool Recoverable() const { return Kind != lkRecord; }
@@ -52,6 +53,12 @@ QString RecoverableState(const TLoadedRecord &record);
 // permission, a name that is not UTF-8, a path longer than the system opens.
 // Sorted by the registration's moment from the file name, then by path.
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths);
+
+// Folds copies of one record (read records with the same
+// ExaminationIdentity, in two folders or under two names) into the first of
+// them, whose Copies then name the others' paths, in order. Refused files
+// and different examinations that share a code stay rows of their own.
+void MergeCopies(std::vector<TLoadedRecord> &records);
 
 // The files that LoadRecords would read, in its order; and the paths that
 // do not exist. Besides the records and what a dead run left, a folder's

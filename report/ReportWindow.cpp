@@ -2,6 +2,7 @@
 
 #include "platform/QtText.h"
 #include "platform/RecordStore.h"
+#include "report/Arguments.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/FolderWatch.h"
@@ -39,9 +40,10 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(QStringLiteral("%1 - результаты обследований").arg(Q(SurveyText::ApplicationTitle)));
-    AskSavePath = [this](const QString &title, const QString &proposed, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, title, proposed, filter);
+    AskSavePath = [this](const QString &title, const QString &proposed, const QString &filter, QString *chosen) {
+        return QFileDialog::getSaveFileName(this, title, proposed, filter, chosen);
     };
+    m_csvSeparator = DefaultCsvSeparator();
     Tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     AskThresholds = [this](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
         TThresholdsDialog dialog(current, this);
@@ -130,9 +132,11 @@ void TReportWindow::BuildMenus()
         action->setObjectName(QLatin1String(what.Name) + QStringLiteral("Action"));
     }
     exports->addSeparator();
-    m_semicolon = exports->addAction(QStringLiteral("Разделитель CSV «;» и десятичная запятая"));
-    m_semicolon->setObjectName(QStringLiteral("SemicolonAction"));
-    m_semicolon->setCheckable(true);
+    // On for spreadsheets; off for statistics programs, where a code "+7" must stay "+7".
+    m_formulaGuard = exports->addAction(QStringLiteral("CSV: апостроф перед =, +, -, @ (защита от формул)"));
+    m_formulaGuard->setObjectName(QStringLiteral("FormulaGuardAction"));
+    m_formulaGuard->setCheckable(true);
+    m_formulaGuard->setChecked(true);
 }
 
 QWidget *TReportWindow::BuildList()

@@ -28,8 +28,8 @@ struct TExport;
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
-// exports' Name + "Action" and Name + "Button", SemicolonAction, MainSplitter,
-// PrintAction and PrintButton (where the tool has printing).
+// exports' Name + "Action" and Name + "Button", FormulaGuardAction,
+// MainSplitter, PrintAction and PrintButton (where the tool has printing).
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -41,9 +41,11 @@ public:
     void OpenFolder(const QString &folder);
     void Reload();
 
-    // Asked for the file an export goes to: title, proposed path, name filter.
-    // Empty: cancelled. The file dialog by default; the tests put their own.
-    std::function<QString(const QString &, const QString &, const QString &)> AskSavePath;
+    // Asked for the file an export goes to: title, proposed path, name filters
+    // (";;" between them) and the chosen one, proposed and given back (a CSV's
+    // filter names its separator). Empty: cancelled. The file dialog by
+    // default; the tests put their own.
+    std::function<QString(const QString &, const QString &, const QString &, QString *)> AskSavePath;
     // Tells the examiner an export's outcome; a message box by default.
     std::function<void(const QString &)> Tell;
 
@@ -84,7 +86,7 @@ private:
     // Exporting (ReportWindowExports.cpp).
     QPushButton *ExportButton(const TExport &what, QWidget *parent);
     void AskAndExport(const TExport &what);
-    std::vector<TExamination> ChosenExaminations() const;
+    std::vector<const TLoadedRecord *> ChosenRecords() const;
     // The PDF's and the printer's: the rows selected when there are several,
     // else the examination shown; with their profiles.
     void ChooseReports(std::vector<TExamination> &examinations, std::vector<TProfile> &profiles) const;
@@ -100,7 +102,8 @@ private:
     QLineEdit *m_filterEdit = nullptr;
     QTableView *m_view = nullptr;
     TProfileView *m_profileView = nullptr;
-    QAction *m_semicolon = nullptr;
+    QChar m_csvSeparator;               // the last chosen in the save dialog; the locale's at first
+    QAction *m_formulaGuard = nullptr;
     QLabel *m_folderLabel = nullptr;
     QSplitter *m_splitter = nullptr;
     std::optional<TLoadedRecord> m_shown;

@@ -29,23 +29,27 @@ namespace {
 
 const QString NothingSelected = QStringLiteral("Выберите в списке прочитанное обследование.");
 
+// The save dialog's filters of a CSV file, one per separator.
+const QString SemicolonFilter = QStringLiteral("CSV, разделитель «;», десятичная запятая (*.csv)");
+const QString CommaFilter = QStringLiteral("CSV, разделитель «,», десятичная точка (*.csv)");
+
 } // namespace
 
-std::vector<TExamination> TReportWindow::ChosenExaminations() const
+std::vector<const TLoadedRecord *> TReportWindow::ChosenRecords() const
 {
-    std::vector<TExamination> chosen;
+    std::vector<const TLoadedRecord *> chosen;
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
     if (rows.size() > 1) {
         for (const QModelIndex &index : rows) {
             const TLoadedRecord *record = m_list->RecordAt(m_filter->mapToSource(index).row());
             if (record && record->Ok())
-                chosen.push_back(*record->Examination);
+                chosen.push_back(record);
         }
         return chosen;
     }
     for (const TLoadedRecord &record : m_list->Records()) {
         if (record.Ok())
-            chosen.push_back(*record.Examination);
+            chosen.push_back(&record);
     }
     return chosen;
 }
@@ -135,7 +139,12 @@ void TReportWindow::AskAndExport(const TExport &what)
     const QString name = what.OneExamination ? QFileInfo(m_shown->Path).completeBaseName() + Q(what.FileName)
                                              : Q(what.FileName);
     const QString proposed = QDir(QFileInfo(m_folder).path()).filePath(name);
-    const QString path = AskSavePath(Q(what.Title), proposed, Q(what.Filter));
+    // A CSV's separator is chosen in the dialog, the last one proposed; the locale's at first.
+    QString chosen = m_csvSeparator == QLatin1Char(';') ? SemicolonFilter : CommaFilter;
+    const QString filter = what.OneExamination ? Q(what.Filter) : SemicolonFilter + QStringLiteral(";;") + CommaFilter;
+    const QString path = AskSavePath(Q(what.Title), proposed, filter, what.OneExamination ? nullptr : &chosen);
+    if (!path.isEmpty() && !what.OneExamination)
+        m_csvSeparator = chosen == CommaFilter ? QLatin1Char(',') : chosen == SemicolonFilter ? QLatin1Char(';') : m_csvSeparator;
     if (!path.isEmpty() && Export(what, path))
         statusBar()->showMessage(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(path)), 10000);
 }
@@ -145,7 +154,7 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
     TExportSource source;
     source.Thresholds = Thresholds();
     for (const TLoadedRecord &record : m_list->Records())
-        source.Inputs << record.Path;
+        source.Inputs << record.Path << record.Copies;
     if (NamesAnInput(path, source.Inputs)) {
         Tell(KeptRecordText(path));
         return false;
@@ -161,8 +170,12 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         if (QLatin1String(what.Name) == QLatin1String("Pdf") && m_view->selectionModel()->selectedRows().size() > 1)
             ChooseReports(source.Examinations, source.Profiles);
     } else {
-        source.Examinations = ChosenExaminations();
-        source.Separator = m_semicolon->isChecked() ? QLatin1Char(';') : QLatin1Char(',');
+        for (const TLoadedRecord *record : ChosenRecords()) {
+            source.Examinations.push_back(*record->Examination);
+            source.Journals.push_back(record->Journal ? &*record->Journal : nullptr);
+        }
+        source.Separator = m_csvSeparator;
+        source.FormulaGuard = m_formulaGuard->isChecked();
     }
     QString error;
     const bool ok = what.Write(path, source, error);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,7 @@ TEST(CsvField, QuotesAndGuards)
 {
     const TCsvOptions comma;
     const TCsvOptions semicolon{';', ','};
+    const TCsvOptions bare{',', '.', false}; // for statistics programs: no guard
     struct TCase
     {
         std::string Text;
@@ -120,6 +123,14 @@ TEST(CsvField, QuotesAndGuards)
         {"=HYPERLINK(\"http://example.org\",\"x\")", comma, "\"'=HYPERLINK(\"\"http://example.org\"\",\"\"x\"\")\""},
         {"a=b", comma, "a=b"},
         {" =x", comma, " =x"},
+        // Unguarded, a text stays as it is; quoting still keeps the row whole.
+        {"+7", bare, "+7"},
+        {"+7", comma, "'+7"},
+        {"=1+2", bare, "=1+2"},
+        {"-17", bare, "-17"},
+        {"@x", bare, "@x"},
+        {"=a,b", bare, "\"=a,b\""},
+        {"\rx", bare, "\"\rx\""},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(CsvTextField(c.Text, c.Options), c.Expected) << c.Text;
@@ -135,7 +146,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     ASSERT_EQ(table.size(), 3u);
     for (const std::vector<std::string> &row : table)
         EXPECT_EQ(row.size(), table[0].size());
-    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3 + 4); // the verdicts last
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3 + 4 + 3 + 2 * 4);
 
     const std::vector<std::string> &first = table[1];
     EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");
@@ -180,6 +191,101 @@ TEST(ScoresCsv, SemicolonWithDecimalComma)
     EXPECT_EQ(fallback[1][Column(fallback, "p1_share1")], "8.3333");
 }
 
+// The seconds columns beside the duration texts, which the test reads
+// itself (H:MM:SS as the fixture's regional settings write it). Assumes the
+// fixture's clock makes longer parts for longer steps.
+TEST(ScoresCsv, DurationsAlsoInSeconds)
+{
+    std::vector<TExamination> exams;
+    for (const double step : {1.0, 300.0, 4000.0, 40000.0}) {
+        const TRecordReadResult read = ReadRecord("k.txt", DrivenRecord("K-1", "A", Nine, TScoreOf(Five), step));
+        ASSERT_TRUE(read.Ok()) << read.Refusal.Message();
+        exams.push_back(*read.Examination);
+    }
+    exams.push_back(Examination("i.txt", "B", Five, std::nullopt));
+    const TTable table = ParseCsv(ScoresCsv(exams), ',');
+    ASSERT_EQ(table.size(), 6u);
+    const auto seconds = [](const std::string &text) {
+        int h = -1, m = -1, s = -1;
+        char rest = 0;
+        EXPECT_EQ(std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &rest), 3) << text;
+        return std::to_string(h * 3600 + m * 60 + s);
+    };
+    std::set<std::string> distinct;
+    for (std::size_t row = 1; row <= 4; ++row) {
+        for (const char *part : {"1", "2"}) {
+            const std::string text = table[row][Column(table, std::string("duration") + part)];
+            EXPECT_EQ(table[row][Column(table, std::string("duration") + part + "_s")], seconds(text)) << text;
+            distinct.insert(text);
+        }
+    }
+    EXPECT_GE(distinct.size(), 4u); // short and long parts, hours among them
+    EXPECT_EQ(table[5][Column(table, "duration2_s")], "");
+    EXPECT_NE(table[5][Column(table, "duration1_s")], "");
+}
+
+// The journal's answer times, figured here by hand from the journal's own
+// times: part 1's five answers 1500, 700, 2500, 999.5, 3000 ms sorted are
+// 700, 999.5, 1500, 2500, 3000: median 1500, fastest 700, two under 1 s.
+// Part 2 has none in the journal, the second examination no journal.
+TEST(ScoresCsv, AnswerTimesFromTheJournal)
+{
+    TJournalFile journal;
+    int ordinal = 0;
+    for (const double ms : {1500.0, 700.0, 2500.0, 999.5, 3000.0})
+        journal.Answers.push_back({1, ++ordinal, 1, 2, 5, ms});
+    const std::vector<TExamination> exams{Examination("a.txt", "A", Nine, TScoreOf(Five)),
+                                          Examination("b.txt", "B", Nine, TScoreOf(Five))};
+    TScoresInputs inputs;
+    inputs.Journals = {&journal}; // a's; b has none
+    const TTable table = ParseCsv(ScoresCsv(exams, {}, inputs), ',');
+    ASSERT_EQ(table.size(), 3u);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"p1_answers_timed", "5"}, {"p1_answer_median_ms", "1500.0"}, {"p1_answer_fastest_ms", "700.0"},
+        {"p1_answers_under_1s", "2"}, {"p2_answers_timed", ""}, {"p2_answer_median_ms", ""},
+    };
+    for (const auto &[name, value] : expected) {
+        EXPECT_EQ(table[1][Column(table, name)], value) << name;
+        EXPECT_EQ(table[2][Column(table, name)], "") << name;
+    }
+}
+
+// Copies of one record, under other names, in other folders, with LF line
+// ends, count once; another examination with the same code counts. Assumes
+// the copies' identities agree (checked with the reader's tests).
+TEST(SummaryCsv, CopiesOfOneRecordCountOnce)
+{
+    const std::string bytes = DrivenRecord("K-1", "A", Nine, TScoreOf(Five));
+    std::string lf = bytes;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at))
+        lf.erase(at, 1);
+    std::vector<TExamination> exams;
+    for (const auto &[file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"a/k.txt", bytes}, {"b/k.txt", bytes}, {"c/k (копия).txt", lf}}) {
+        const TRecordReadResult read = ReadRecord(file, text);
+        ASSERT_TRUE(read.Ok()) << read.Refusal.Message();
+        exams.push_back(*read.Examination);
+    }
+    const TTable copies = ParseCsv(SummaryCsv(exams), ',');
+    EXPECT_EQ(copies[1][2], "1");
+    EXPECT_EQ(copies[13][2], "1");
+    EXPECT_EQ(copies[1][3], "15.0000");
+
+    exams.push_back(Examination("d.txt", "A", Five, TScoreOf(Five))); // the same code, other answers
+    const TTable two = ParseCsv(SummaryCsv(exams), ',');
+    EXPECT_EQ(two[1][2], "2");
+    EXPECT_EQ(two[1][3], "11.6667"); // (15 + 8.3333) / 2
+    EXPECT_EQ(two[13][2], "2");
+
+    // The scores keep a row per file, their identity telling the copies.
+    const TTable scores = ParseCsv(ScoresCsv(exams), ',');
+    const std::size_t id = Column(scores, "identity");
+    EXPECT_EQ(scores[1][id].size(), 16u);
+    EXPECT_EQ(scores[2][id], scores[1][id]);
+    EXPECT_EQ(scores[3][id], scores[1][id]);
+    EXPECT_NE(scores[4][id], scores[1][id]);
+}
+
 TEST(PairsCsv, SixtySixSignedAnswersInColumnOrder)
 {
     const TScoreOf varied = [](int i, int j) { return (i * 5 + j) % 9 + 1; };
@@ -189,10 +295,13 @@ TEST(PairsCsv, SixtySixSignedAnswersInColumnOrder)
     ASSERT_EQ(table.size(), 4u);
     ASSERT_EQ(table[0].size(), 4u + 66 + 1);
     EXPECT_EQ(std::vector<std::string>(table[0].begin(), table[0].begin() + 8),
-              (std::vector<std::string>{"file", "code", "name", "part", "p1_2", "p1_3", "p2_3", "p1_4"}));
-    EXPECT_EQ(table[0][4 + 65], "p11_12");
+              (std::vector<std::string>{"file", "code", "name", "part", "f1_vs_f2", "f1_vs_f3", "f2_vs_f3", "f1_vs_f4"}));
+    EXPECT_EQ(table[0][4 + 65], "f11_vs_f12");
     EXPECT_EQ(table[0].back(), "rebuilt_from_journal");
     EXPECT_EQ(table[1].back(), "0");
+    // No pair's column can be read as a part's: those begin "p1_" and "p2_" in the scores.
+    for (std::size_t c = 4; c < 4 + 66; ++c)
+        EXPECT_NE(table[0][c].substr(0, 1), "p") << table[0][c];
     EXPECT_EQ(table[1][3], "1");
     EXPECT_EQ(table[2][3], "2");
     EXPECT_EQ(table[3][0], "b.txt");
@@ -265,12 +374,12 @@ TEST(Exports, ExaminationRebuiltFromItsJournalSaysSo)
 
     const TTable pairs = ParseCsv(PairsCsv(exams), ',');
     ASSERT_EQ(pairs.size(), 4u);
-    EXPECT_EQ(pairs[1][Column(pairs, "p1_2")], "4");
-    EXPECT_EQ(pairs[1][Column(pairs, "p1_12")], "4");
-    EXPECT_EQ(pairs[1][Column(pairs, "p2_3")], "");
-    EXPECT_EQ(pairs[1][Column(pairs, "p11_12")], "");
+    EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f2")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "f1_vs_f12")], "4");
+    EXPECT_EQ(pairs[1][Column(pairs, "f2_vs_f3")], "");
+    EXPECT_EQ(pairs[1][Column(pairs, "f11_vs_f12")], "");
     EXPECT_EQ(pairs[1].back(), "1");
-    EXPECT_EQ(pairs[2][Column(pairs, "p11_12")], "4");
+    EXPECT_EQ(pairs[2][Column(pairs, "f11_vs_f12")], "4");
 
     // Part 1's means: the whole rebuilt part (share of factor 1: 99/660) and the record's (55/660).
     const TTable summary = ParseCsv(SummaryCsv(exams), ',');

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -241,20 +242,22 @@ TEST(Verdict, ShownInTheTextAndTheScores)
     }
     ASSERT_EQ(rows.size(), 4u);
     const std::vector<std::string> &head = rows[0];
-    ASSERT_GE(head.size(), 12u);
-    // Appended: the four columns last, after the journal's and the chance test's.
-    EXPECT_EQ(std::vector<std::string>(head.end() - 12, head.end()),
+    const auto share = std::find(head.begin(), head.end(), "share_to_move");
+    ASSERT_LE(share + 13, head.end());
+    // Appended after the journal's and the chance test's columns, before the durations' seconds.
+    EXPECT_EQ(std::vector<std::string>(share, share + 13),
               (std::vector<std::string>{"share_to_move", "rebuilt_from_journal", "p1_expected_d", "p1_p_method",
                                         "p1_p_draws", "p2_expected_d", "p2_p_method", "p2_p_draws", "p1_verdict",
-                                        "p1_verdict_reasons", "p2_verdict", "p2_verdict_reasons"}));
+                                        "p1_verdict_reasons", "p2_verdict", "p2_verdict_reasons", "duration1_s"}));
+    const auto verdict = static_cast<std::size_t>(share - head.begin()) + 8; // p1_verdict
     for (const auto &row : rows)
         EXPECT_EQ(row.size(), head.size());
-    EXPECT_EQ(rows[1][head.size() - 4], "можно интерпретировать");
-    EXPECT_EQ(rows[1][head.size() - 2], "не интерпретировать");
-    EXPECT_EQ(rows[1][head.size() - 1].rfind("слишком быстро: в среднем 0,18 с на пару", 0), 0u);
-    EXPECT_EQ(rows[2][head.size() - 4], "можно интерпретировать");
-    EXPECT_EQ(rows[2][head.size() - 2], "");
-    EXPECT_EQ(rows[2][head.size() - 1], "");
-    for (std::size_t c = head.size() - 4; c < head.size(); ++c)
+    EXPECT_EQ(rows[1][verdict], "можно интерпретировать");
+    EXPECT_EQ(rows[1][verdict + 2], "не интерпретировать");
+    EXPECT_EQ(rows[1][verdict + 3].rfind("слишком быстро: в среднем 0,18 с на пару", 0), 0u);
+    EXPECT_EQ(rows[2][verdict], "можно интерпретировать");
+    EXPECT_EQ(rows[2][verdict + 2], "");
+    EXPECT_EQ(rows[2][verdict + 3], "");
+    for (std::size_t c = verdict; c < verdict + 4; ++c)
         EXPECT_EQ(rows[3][c], "") << head[c];
 }

@@ -105,6 +105,44 @@ TEST(RecordReader, ToleratesWhatEditorsAndCopiesDoToTheFile)
     }
 }
 
+// Copies of one record agree on the examination's identity whatever their
+// file names, code pages and line ends; any change of what was examined
+// (who, when, one answer, a part missing) makes another examination.
+TEST(ExaminationIdentity, SameForCopiesOtherForAnotherExamination)
+{
+    const auto identity = [](const std::string &file, const std::string &text) {
+        const TRecordReadResult read = ReadRecord(file, text);
+        EXPECT_TRUE(read.Ok()) << read.Refusal.Message();
+        return read.Ok() ? ExaminationIdentity(*read.Examination) : std::string();
+    };
+    const std::string record = CompleteRecord();
+    const std::string original = identity(FileName, record);
+    EXPECT_EQ(original.size(), 16u);
+    EXPECT_EQ(original.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    const std::vector<std::string> lines = Lines(record);
+    for (const std::string &copy : {Joined(lines, "\n"), "\xEF\xBB\xBF" + record, record + "\r\n"})
+        EXPECT_EQ(identity("elsewhere/copy.txt", copy), original);
+    TRecordReadResult older = ReadRecord(FileName, record);
+    older.Examination->Encoding = reWindows1251; // as read from an older program's file
+    older.Examination->FileName = "other.txt";
+    EXPECT_EQ(ExaminationIdentity(*older.Examination), original);
+
+    const std::vector<std::pair<std::string, std::string>> others{
+        {"another code", CompleteRecord("K-18")},
+        {"another name", CompleteRecord("K-17", "Иванов И.А.")},
+        {"another date", WithLine(1, "23.12.2026")},
+        {"another start", WithLine(5, "9:30:16")},
+        {"another end", WithLine(static_cast<int>(lines.size()), "10:50:00")},
+        {"part 1 only", DrivenRecord("K-17", "Иванов И.И.", Varied, std::nullopt)},
+        {"one answer", DrivenRecord("K-17", "Иванов И.И.",
+                                    [](int i, int j) { return i + j == 3 ? (Varied(i, j) == 9 ? 1 : 9) : Varied(i, j); },
+                                    TScoreOf(Three))},
+    };
+    for (const auto &[what, text] : others)
+        EXPECT_NE(identity(FileName, text), original) << what;
+}
+
 TEST(RecordReader, KeepsHostileSubjectTextsAsStored)
 {
     for (const std::string name : {"=HYPERLINK(\"http://example.org\")", "+7; -1, @x", "\"quoted\", \"twice\"",

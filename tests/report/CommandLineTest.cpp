@@ -2,12 +2,14 @@
 // written by the real store, the PDF rendered, and the exit statuses.
 #include "tests/report/RecordMaker.h"
 
+#include "report/Arguments.h"
 #include "platform/RecordStore.h"
 #include "report/Exports.h"
 #include "survey/SurveyState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,12 +40,22 @@ struct TRun
 
 // The tool run with its standard output in `standardOutput` when one is given;
 // `prefix` is a command that runs it (another user, a shell that closes a stream).
-TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, const QStringList &prefix = {})
+// `variables`: NAME=VALUE set for the run (an empty value takes the variable out).
+TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, const QStringList &prefix = {},
+             const QStringList &variables = {})
 {
     QProcess process;
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &variable : variables) {
+        const QString name = variable.section(QLatin1Char('='), 0, 0);
+        const QString value = variable.section(QLatin1Char('='), 1);
+        if (value.isEmpty())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -211,8 +223,8 @@ TEST_F(CommandLine, PairsCsvWithSemicolonsHasTheSixtySixPairsInOrder)
     ASSERT_FALSE(table.empty());
     const QStringList &header = table.front();
     ASSERT_EQ(header.size(), 4 + 66 + 1);
-    EXPECT_EQ(header.mid(4, 4), QStringList({"p1_2", "p1_3", "p2_3", "p1_4"}));
-    EXPECT_EQ(header.at(4 + 65), QStringLiteral("p11_12"));
+    EXPECT_EQ(header.mid(4, 4), QStringList({"f1_vs_f2", "f1_vs_f3", "f2_vs_f3", "f1_vs_f4"}));
+    EXPECT_EQ(header.at(4 + 65), QStringLiteral("f11_vs_f12"));
     EXPECT_EQ(header.last(), QStringLiteral("rebuilt_from_journal"));
 
     const auto rows = ByColumn(table, QStringLiteral("code"));
@@ -223,6 +235,132 @@ TEST_F(CommandLine, PairsCsvWithSemicolonsHasTheSixtySixPairsInOrder)
         EXPECT_EQ(rows.at(QStringLiteral("A-1/2")).at(column), QStringLiteral("0"));
         EXPECT_EQ(rows.at(QStringLiteral("C-3/1")).at(column), QStringLiteral("1"));
     }
+}
+
+// The locale's name as the C library takes it (LC_ALL, LC_NUMERIC, LANG, the
+// first set) gives the separator; ';' brings the decimal comma.
+TEST(CsvSeparator, FollowsTheLocale)
+{
+    struct TCase
+    {
+        const char *All, *Numeric, *Lang;
+        char Expected;
+    };
+    const TCase cases[] = {
+        {"", "", "ru_RU.UTF-8", ';'},   {"", "", "en_US.UTF-8", ','},     {"", "", "C", ','},
+        {"", "", "C.UTF-8", ','},       {"", "", "POSIX", ','},           {"", "", "", ','},
+        {"", "", "de_DE@euro", ';'},    {"", "", "xx_YY.UTF-8", ','},     {"", "", "ru_RU", ';'},
+        {"", "ru_RU.UTF-8", "en_US.UTF-8", ';'}, {"", "en_US.UTF-8", "ru_RU.UTF-8", ','},
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", ','}, {"ru_RU.UTF-8", "en_US.UTF-8", "C", ';'},
+    };
+    for (const TCase &c : cases) {
+        EXPECT_EQ(CsvSeparatorOfLocale(QLatin1String(c.All), QLatin1String(c.Numeric), QLatin1String(c.Lang)),
+                  QLatin1Char(c.Expected))
+            << c.All << " | " << c.Numeric << " | " << c.Lang;
+    }
+}
+
+// The real program under each locale, with and without --separator: the
+// header splits at the separator expected, and a share (8.3333 % for A-1's
+// all-ties answers) has the decimal mark that goes with it.
+TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessGiven)
+{
+    struct TCase
+    {
+        QStringList Variables;
+        QStringList Options;
+        char Separator;
+        const char *Share;
+    };
+    const std::vector<TCase> cases{
+        {{"LC_ALL=", "LC_NUMERIC=", "LANG=ru_RU.UTF-8"}, {}, ';', "8,3333"},
+        {{"LC_ALL=", "LC_NUMERIC=ru_RU.UTF-8", "LANG=en_US.UTF-8"}, {}, ';', "8,3333"},
+        {{"LC_ALL=C", "LANG=ru_RU.UTF-8"}, {}, ',', "8.3333"},
+        {{"LC_ALL=", "LC_NUMERIC=", "LANG=en_US.UTF-8"}, {}, ',', "8.3333"},
+        {{"LC_ALL=", "LC_NUMERIC=", "LANG=ru_RU.UTF-8"}, {"--separator", ","}, ',', "8.3333"},
+        {{"LC_ALL=", "LC_NUMERIC=", "LANG=C"}, {"--separator=;"}, ';', "8,3333"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE((c.Variables + c.Options).join(' ').toStdString());
+        const TRun run = RunTool(c.Options + QStringList{QStringLiteral("--scores-csv"), QStringLiteral("-"), Equal}, {},
+                                 {}, c.Variables);
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        const auto rows = ByColumn(ParseCsv(run.Out, QLatin1Char(c.Separator)), QStringLiteral("code"));
+        ASSERT_EQ(rows.count(QStringLiteral("A-1")), 1u);
+        EXPECT_EQ(rows.at(QStringLiteral("A-1")).at(QStringLiteral("p1_share1")), QLatin1String(c.Share));
+    }
+}
+
+// A code "+7" gets the spreadsheets' apostrophe by default and stays "+7"
+// with --no-formula-guard, in every CSV that holds it.
+TEST_F(CommandLine, NoFormulaGuardKeepsACodeAsItIs)
+{
+    TRecordMaker maker{Out(QStringLiteral("plus"))};
+    const QString plus = maker.Write(QStringLiteral("+7"), QStringLiteral("-Минус"), [](int, int, int) { return 5; });
+    for (const char *option : {"--scores-csv", "--pairs-csv"}) {
+        SCOPED_TRACE(option);
+        const TRun guarded = RunTool({QLatin1String(option), QStringLiteral("-"), plus});
+        const TRun bare = RunTool({QStringLiteral("--no-formula-guard"), QLatin1String(option), QStringLiteral("-"), plus});
+        ASSERT_EQ(guarded.Status, 0) << guarded.Err.toStdString();
+        ASSERT_EQ(bare.Status, 0) << bare.Err.toStdString();
+        const std::vector<QStringList> on = ParseCsv(guarded.Out, QLatin1Char(','));
+        const std::vector<QStringList> off = ParseCsv(bare.Out, QLatin1Char(','));
+        const qsizetype code = on.front().indexOf(QStringLiteral("code"));
+        const qsizetype name = on.front().indexOf(QStringLiteral("name"));
+        EXPECT_EQ(on.at(1).at(code), QStringLiteral("'+7"));
+        EXPECT_EQ(on.at(1).at(name), QStringLiteral("'-Минус"));
+        EXPECT_EQ(off.at(1).at(code), QStringLiteral("+7"));
+        EXPECT_EQ(off.at(1).at(name), QStringLiteral("-Минус"));
+    }
+}
+
+// One record copied into a second folder: the summary counts it once, the
+// scores keep both files with one identity, and the journal beside the
+// first gives its answer times (three answers: 1500, 700, 2500 ms: median
+// 1500, fastest 700, one under 1 s, by hand). Another examination of the same
+// code counts on its own.
+TEST_F(CommandLine, CopiesInTwoFoldersCountOnce)
+{
+    const QString top = Out(QStringLiteral("копии"));
+    TRecordMaker maker{top + QStringLiteral("/а")};
+    maker.Day = 18;
+    const QString first = maker.Write(QStringLiteral("K-1"), QStringLiteral("Иванов И.И."),
+                                      [](int part, int row, int column) { return GradedAnswer(3, part, row, column); });
+    QFile journal(first.chopped(4) + QStringLiteral(".journal.txt"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("Часть\tПара\tЛевый фактор\tПравый фактор\tОценка\tВремя, мс\r\n"
+              "1\t1\t1\t2\t9\t1500\r\n1\t2\t1\t3\t5\t700\r\n1\t3\t2\t3\t5\t2500\r\n");
+    journal.close();
+    const QString second = top + QStringLiteral("/б/") + QFileInfo(first).fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(second).path()));
+    ASSERT_TRUE(QFile::copy(first, second));
+
+    const TRun summary = RunTool({QStringLiteral("--summary-csv"), QStringLiteral("-"), top});
+    ASSERT_EQ(summary.Status, 0) << summary.Err.toStdString();
+    const std::vector<QStringList> once = ParseCsv(summary.Out, QLatin1Char(','));
+    EXPECT_EQ(once.at(1).at(2), QStringLiteral("1"));
+    EXPECT_EQ(once.at(13).at(2), QStringLiteral("1"));
+
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), top});
+    const std::vector<QStringList> table = ParseCsv(scores.Out, QLatin1Char(','));
+    ASSERT_EQ(table.size(), 3u);
+    const QStringList &header = table.front();
+    const auto field = [&](std::size_t row, const char *name) { return table[row].at(header.indexOf(QLatin1String(name))); };
+    EXPECT_EQ(field(1, "identity"), field(2, "identity"));
+    EXPECT_NE(field(1, "file"), field(2, "file"));
+    const std::size_t withJournal = field(1, "file").endsWith(QDir::toNativeSeparators(first)) ? 1 : 2;
+    EXPECT_EQ(field(withJournal, "p1_answers_timed"), QStringLiteral("3"));
+    EXPECT_EQ(field(withJournal, "p1_answer_median_ms"), QStringLiteral("1500.0"));
+    EXPECT_EQ(field(withJournal, "p1_answer_fastest_ms"), QStringLiteral("700.0"));
+    EXPECT_EQ(field(withJournal, "p1_answers_under_1s"), QStringLiteral("1"));
+    EXPECT_EQ(field(3 - withJournal, "p1_answers_timed"), QString());
+
+    maker.Day = 19;
+    maker.Write(QStringLiteral("K-1"), QStringLiteral("Иванов И.И."),
+                [](int part, int row, int column) { return GradedAnswer(3, part, row, column); });
+    const std::vector<QStringList> twice =
+        ParseCsv(RunTool({QStringLiteral("--summary-csv"), QStringLiteral("-"), top}).Out, QLatin1Char(','));
+    EXPECT_EQ(twice.at(1).at(2), QStringLiteral("2"));
 }
 
 TEST_F(CommandLine, SummaryOfAFolderWithoutRefusalsGoesToStandardOutput)
@@ -465,6 +603,7 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--text", "--summary-csv", "out.csv", "x"},
         {"--separator", "|", "--scores-csv", "out.csv", "x"},
         {"--separator", ";", "--text", "x"},
+        {"--no-formula-guard", "--pdf", "out.pdf", "x"},
         {"--help", "x"},
         {"a", "b"},
         {"--text", "-"},
@@ -859,7 +998,7 @@ TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecove
     for (int i = 1; i <= 12; ++i) {
         for (int j = i + 1; j <= 12; ++j, ++given) {
             const QString expected = given < 40 ? QString::number(score(i, j) - 5) : QString();
-            EXPECT_EQ(partOne.at(QStringLiteral("p%1_%2").arg(i).arg(j)), expected) << i << "," << j;
+            EXPECT_EQ(partOne.at(QStringLiteral("f%1_vs_f%2").arg(i).arg(j)), expected) << i << "," << j;
         }
     }
     EXPECT_EQ(partOne.at(QStringLiteral("rebuilt_from_journal")), QStringLiteral("1"));

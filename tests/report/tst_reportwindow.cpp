@@ -80,6 +80,8 @@ private slots:
     void thresholdsChangedInTheWindowAreRemembered();
     void leftoversOfADeadRunAreListedAsRecoverable();
     void listsARecordOfAnOlderProgramByItsCodePage();
+    void showsCopiesOfARecordOnceWithWhereEachLies();
+    void formulaGuardIsTheExaminersChoice();
     void consistencyTabPdfAndTextSayTheSame();
     void scoresFitTheWorkstationScreen();
     void splitterAndColumnsAreRemembered();
@@ -107,6 +109,9 @@ private:
     QString m_complete, m_interrupted, m_broken;
     std::unique_ptr<TReportWindow> m_window;
     QString m_nextSavePath;
+    QString m_nextFilter;     // the save dialog's filter chosen; empty: the one proposed
+    QString m_offeredFilters; // the last save dialog's
+    QString m_proposedFilter;
     QStringList m_told;
     QTemporaryDir m_config; // the tool's remembered settings, apart from the user's
 };
@@ -143,11 +148,20 @@ void TestReportWindow::init()
     broken.close();
 
     m_told.clear();
+    m_nextFilter.clear();
     // The window's remembered layout in a folder of this test's own.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("settings")));
     SaveThresholds({});
     m_window = std::make_unique<TReportWindow>(m_folder);
-    m_window->AskSavePath = [this](const QString &, const QString &, const QString &) { return m_nextSavePath; };
+    m_window->AskSavePath = [this](const QString &, const QString &, const QString &filter, QString *chosen) {
+        m_offeredFilters = filter;
+        if (chosen) {
+            m_proposedFilter = *chosen;
+            if (!m_nextFilter.isEmpty())
+                *chosen = m_nextFilter;
+        }
+        return m_nextSavePath;
+    };
     m_window->Tell = [this](const QString &text) { m_told << text; };
     m_window->resize(1280, 800);
     m_window->show();
@@ -311,9 +325,15 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     const QList<QByteArray> lines = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(lines.size(), 4); // header, two rows, the empty rest after the last CR LF
     QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));
+    // The separator is the dialog's choice: a filter each; the tests' locale (C) proposes the comma.
+    const QStringList filters = m_offeredFilters.split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 2);
+    QVERIFY(filters[0].contains(QStringLiteral("«;»")) && filters[1].contains(QStringLiteral("«,»")));
+    QCOMPARE(m_proposedFilter, filters[1]);
+    QVERIFY(lines[0].contains("file,datetime,"));
 
-    // The semicolon choice, and a chosen set: only the rows selected.
-    Child<QAction>("SemicolonAction")->setChecked(true);
+    // The semicolon chosen in the dialog, and a chosen set: only the rows selected.
+    m_nextFilter = filters[0];
     View()->selectAll();
     View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("A-1")), 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -321,8 +341,12 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     QTest::mouseClick(Button(QStringLiteral("PairsCsvButton")), Qt::LeftButton);
     const QList<QByteArray> pairs = ReadAll(m_nextSavePath).split('\n');
     QCOMPARE(pairs.size(), 3); // header and C-3's one part
-    QVERIFY(pairs[0].contains("file;code;name;part;p1_2;"));
+    QVERIFY(pairs[0].contains("file;code;name;part;f1_vs_f2;"));
     QVERIFY(pairs[1].contains(";C-3;"));
+    // The last choice is proposed next time.
+    m_nextFilter.clear();
+    QTest::mouseClick(Button(QStringLiteral("SummaryCsvButton")), Qt::LeftButton);
+    QCOMPARE(m_proposedFilter, filters[0]);
 }
 
 // Each export of the table has its menu entry and its button; chosen from
@@ -521,6 +545,78 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
     QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
+}
+
+// Copies of A-1's record in two subfolders (one byte for byte, one with LF
+// line ends under another name) are one row naming both; another examination of code A-1, on
+// another day, is a row of its own. Assumes the list shows the first copy in
+// its order (the opened folder's file before its subfolders').
+void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
+{
+    const QString name = QFileInfo(m_complete).fileName();
+    const QByteArray bytes = ReadAll(m_complete);
+    const QString exact = m_folder + QStringLiteral("/копия/") + name;
+    const QString renamed = name.chopped(4) + QStringLiteral("_2.txt"); // as a second save names it
+    const QString unixEnds = m_folder + QStringLiteral("/флешка/") + renamed;
+    QVERIFY(QDir().mkpath(QFileInfo(exact).path()) && QDir().mkpath(QFileInfo(unixEnds).path()));
+    QVERIFY(QFile::copy(m_complete, exact));
+    QFile lf(unixEnds);
+    QVERIFY(lf.open(QIODevice::WriteOnly));
+    lf.write(QByteArray(bytes).replace("\r\n", "\n"));
+    lf.close();
+    TRecordMaker maker{m_folder};
+    maker.Day = 21;
+    maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."),
+                [](int part, int row, int column) { return GradedAnswer(2, part, row, column); });
+    m_window->Reload();
+
+    QStringList files;
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colCode) == QStringLiteral("A-1"))
+            files << Cell(row, TExaminationList::colFile);
+    }
+    files.sort();
+    QCOMPARE(files.size(), 2);
+    QVERIFY2(files[0].startsWith(QStringLiteral("2026-12-18")), qPrintable(files[0]));
+    QCOMPARE(files[0], name + QStringLiteral("; копии: копия, флешка/") + renamed);
+    QVERIFY2(!files[1].contains(QStringLiteral("копи")), qPrintable(files[1]));
+    int row = 0;
+    while (row < VisibleRows() && !Cell(row, TExaminationList::colFile).contains(QStringLiteral("копии")))
+        ++row;
+    const QString tip = View()->model()->index(row, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
+    QCOMPARE(tip, QStringList({m_complete, QStringLiteral("копия: ") + exact, QStringLiteral("копия: ") + unixEnds})
+                      .join(QLatin1Char('\n')));
+
+    // The group exports hold each examination once: A-1 twice (two days), C-3 once.
+    m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
+    QCOMPARE(ReadAll(m_nextSavePath).count("\r\n"), 4);
+    // Nor is an export written over a copy.
+    m_told.clear();
+    m_nextSavePath = exact;
+    QTest::mouseClick(Button(QStringLiteral("SummaryCsvButton")), Qt::LeftButton);
+    QCOMPARE(m_told.size(), 1);
+    QCOMPARE(ReadAll(exact), bytes);
+}
+
+// The check box of the exports' menu: on, a code "+7" is written "'+7" for
+// a spreadsheet; off, "+7" as it is, for a statistics program.
+void TestReportWindow::formulaGuardIsTheExaminersChoice()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 23;
+    maker.Write(QStringLiteral("+7"), QStringLiteral("Плюс"), [](int, int, int) { return 5; });
+    m_window->Reload();
+    QAction *guard = Child<QAction>("FormulaGuardAction");
+    QVERIFY(guard->isCheckable() && guard->isChecked());
+    m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
+    QVERIFY(ReadAll(m_nextSavePath).contains(",'+7,"));
+    guard->setChecked(false);
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
+    const QByteArray bare = ReadAll(m_nextSavePath);
+    QVERIFY(bare.contains(",+7,"));
+    QVERIFY(!bare.contains("'+7"));
 }
 
 namespace {
