@@ -64,6 +64,8 @@ int main(int argc, char *argv[])
     // Qt's own dialogs (file dialogs, the replace question) in Russian too.
     InstallRussianQtTranslations(application);
     TReportWindow window(options.Paths.isEmpty() ? QStringList{TRecordStore::DefaultFolder()} : options.Paths);
+    if (options.AnyThresholdGiven())
+        window.SetThresholds(GivenThresholdsOver(options, window.Thresholds()));
     window.show();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "survey/TextScan.h"
 
 #include "records/RecordReader.h"
+#include "survey/RussianPlural.h"
 #include "survey/SurveyTexts.h"
 
 #include <algorithm>
@@ -133,11 +134,62 @@ TProfileTable ScoresOf(const TProfile &profile)
     return table;
 }
 
+// The answer as the button the subject pressed: its caption, and the factor it
+// leans to (the row factor above 5, the column factor below).
 TPhrase PairPhrase(const TDisagreement &pair)
 {
-    return {"%1-%2: ответ %3 (отношение %4, по весам %5)",
-            {Number(pair.Row), Number(pair.Column), Number(pair.Score), Number(pair.Ratio, 2),
-             Number(pair.WeightRatio, 2)}};
+    const std::string caption = "«" + std::string(ScaleCaptions[10 - pair.Score]) + "»";
+    const std::string lean = pair.Score == 5 ? std::string()
+                                             : " в пользу фактора " + std::to_string(pair.Score > 5 ? pair.Row : pair.Column);
+    return {"%1-%2: " + caption + lean + " (отношение %3, по весам %4)",
+            {Number(pair.Row), Number(pair.Column), Number(pair.Ratio, 2), Number(pair.WeightRatio, 2)}};
+}
+
+// Kendall's degrees of freedom n(n-1)(n-2)/(n-4)^2 for n = 12: 20.625.
+constexpr double KendallDegreesOfFreedom =
+    ProfileFactors * (ProfileFactors - 1.0) * (ProfileFactors - 2) / ((ProfileFactors - 4) * (ProfileFactors - 4));
+
+const TNounForms Triples{"тройка", "тройки", "троек"};
+const TNounForms Pairs{"пара", "пары", "пар"};
+
+// A count and its noun: "34 пары", the count written as every figure is.
+TPhrase Counted(long long count, const TNounForms &forms)
+{
+    return {"%1 " + std::string(NounFor(count, forms)), {Number(static_cast<double>(count))}};
+}
+
+// T / 4 with the places it has: 55, 37,5, 38,25.
+TFigure Quarters(double value)
+{
+    const long long quarters = std::llround(4 * value);
+    return Number(value, quarters % 4 == 0 ? 0 : quarters % 2 == 0 ? 1 : 2);
+}
+
+TPhrase PValuePhrase(const TCycleChance &chance)
+{
+    if (chance.Method == cmNone)
+        return Plain("не определено: в каждой тройке есть пара с ответом 5");
+    if (PValueBelowFloor(chance))
+        return {"< %1", {Number(PValueFloor, 4)}};
+    return OneFigure(Number(chance.PValue, PValueDecimals(chance)));
+}
+
+TPhrase PMethodPhrase(const TCycleChance &chance)
+{
+    switch (chance.Method) {
+    case cmNone:
+        return Plain("не проверяется: d = 0 при любых ответах");
+    case cmTournament:
+        return Plain("точно: по всем вариантам ответов без равенств");
+    case cmEnumerated:
+        return Plain("точно: перебором всех направлений пар вне равенств");
+    case cmSimulated:
+        break;
+    }
+    return {"моделированием: %1 " + std::string(NounFor(chance.Draws, {"случайный набор", "случайных набора",
+                                                                        "случайных наборов"}))
+                + ", стандартная ошибка %2",
+            {Number(chance.Draws), Number(chance.StandardError, PValueDecimals(chance) + 1)}};
 }
 
 TProfileTable ConsistencyOf(const TProfile &profile)
@@ -149,17 +201,21 @@ TProfileTable ConsistencyOf(const TProfile &profile)
         table.Rows.push_back({std::move(label), value(profile.PartOne),
                               profile.PartTwo ? value(*profile.PartTwo) : Plain(Missing)});
     };
-    add({"Циклические тройки d (строгие, из %1; максимум %2, случайно около %3)",
-         {Number(220), Number(MaxCircularTriads), Number(ChanceCircularTriads)}},
+    add({"Циклические тройки d (максимум %1)", {Number(MaxCircularTriads)}},
         [](const TPartProfile &p) { return Count(p.Triads.StrictCycles); });
+    add(Plain("Тройки без ответа 5, T (только они могут быть циклическими)"),
+        [](const TPartProfile &p) { return Counted(p.Triads.Chance.StrictTriples, Triples); });
+    add(Plain("Ожидаемое d при случайных ответах, T/4"),
+        [](const TPartProfile &p) { return OneFigure(Quarters(p.Triads.Chance.ExpectedCycles)); });
+    add(Plain("p: вероятность столь малого d при случайных ответах"),
+        [](const TPartProfile &p) { return PValuePhrase(p.Triads.Chance); });
+    add(Plain("Как найдено p"), [](const TPartProfile &p) { return PMethodPhrase(p.Triads.Chance); });
     add(Plain("Тройки с равенствами, не укладывающиеся в порядок"),
         [](const TPartProfile &p) { return Count(p.Triads.TiedUnordered); });
     add(Plain("Коэффициент согласованности ζ = 1 - d/70"),
         [](const TPartProfile &p) { return OneFigure(Number(p.Triads.Zeta, 3)); });
-    add({"χ² для проверки на случайность (df = %1)", {Number(profile.PartOne.Triads.DegreesOfFreedom, 3)}},
+    add({"χ² Кендалла для справки (ν = %1; без учёта равенств)", {Number(profile.PartOne.Triads.DegreesOfFreedom, 3)}},
         [](const TPartProfile &p) { return OneFigure(Number(p.Triads.ChiSquare, 2)); });
-    add(Plain("p: вероятность столь малого d при случайных ответах"),
-        [](const TPartProfile &p) { return OneFigure(Number(p.Triads.PValue, 4)); });
     add(Plain("λmax (главное собственное число)"),
         [](const TPartProfile &p) { return OneFigure(Number(p.Priorities.LambdaMax, 3)); });
     add(Plain("Индекс согласованности CI = (λmax - 12)/11"),
@@ -167,24 +223,79 @@ TProfileTable ConsistencyOf(const TProfile &profile)
     add(Plain("Отношение согласованности CR = CI/RI"), [](const TPartProfile &p) {
         return TPhrase{"%1 (RI = %2)", {Number(p.Priorities.ConsistencyRatio, 3), Number(p.Priorities.RandomIndex, 3)}};
     });
-    for (int k = 0; k < 3; ++k) {
+
+    // Only pairs that differ from the weights, as many rows as the part
+    // with the most of them; a part with none says so in its first row.
+    const auto shown = [](const TPartProfile &p) { return p.Priorities.WorstPairCount; };
+    const int rows = std::max({1, shown(profile.PartOne), profile.PartTwo ? shown(*profile.PartTwo) : 0});
+    for (int k = 0; k < rows; ++k) {
         add({"Расхождение с весами, %1-е по величине", {Number(k + 1)}}, [k](const TPartProfile &p) {
-            return PairPhrase(p.Priorities.WorstPairs[static_cast<std::size_t>(k)]);
+            if (k < p.Priorities.WorstPairCount)
+                return PairPhrase(p.Priorities.WorstPairs[static_cast<std::size_t>(k)]);
+            return Plain(k == 0 ? "расхождений с весами нет" : "");
+        });
+    }
+    const auto equal = [](const TPartProfile &p) { return p.Priorities.WorstPairsEqual > 1; };
+    if (equal(profile.PartOne) || (profile.PartTwo && equal(*profile.PartTwo))) {
+        add(Plain("Равные расхождения"), [equal](const TPartProfile &p) {
+            if (!equal(p))
+                return Plain("нет");
+            const TPriorities &w = p.Priorities;
+            TPhrase phrase = Counted(w.WorstPairsEqual, Pairs);
+            phrase.Pattern = "одинаково " + std::string(NounFor(w.WorstPairsEqual, {"расходится", "расходятся", "расходятся"}))
+                             + " " + phrase.Pattern;
+            if (w.WorstPairsEqualUnshown == 0) {
+                phrase.Pattern += ", все показаны";
+            } else {
+                phrase.Pattern += ", не показано: %2";
+                phrase.Figures.push_back(Number(w.WorstPairsEqualUnshown));
+            }
+            return phrase;
         });
     }
     return table;
 }
+
+// What each figure of the consistency table means and which way is good, one line each.
+std::vector<TPhrase> ConsistencyNotes()
+{
+    return {
+        Plain("d - тройки факторов, предпочтения в которых идут по кругу (1 > 2 > 3 > 1); меньше - согласованнее. "
+              "Пара с ответом 5 - равенство: тройки с ней в d не входят, поэтому d сравнивается с T/4, а не с 55."),
+        {"p - вероятность получить d не больше этого, отвечая наугад: ответы 5 испытуемого сохранены, каждая "
+         "другая пара в любую сторону с вероятностью ½; меньше - согласованнее (обычная граница 0,05). Точно или "
+         "моделированием не менее чем по %1 наборам ответов с постоянным зерном.",
+         {Number(SimulatedDraws)}},
+        Plain("Тройки с равенствами, не укладывающиеся в порядок (например, 1 = 2, 2 = 3, но 1 > 3) - меньше лучше; "
+              "в d не входят."),
+        Plain("ζ - 1 - d/70: 1 - ни одной циклической тройки; больше - согласованнее."),
+        {"χ² Кендалла - приближение для ответов без равенств, ν = %1 - его параметр (число степеней свободы); "
+         "равенства занижают d и делают χ² обманчиво хорошим, поэтому p по нему не считается.",
+         {Number(KendallDegreesOfFreedom, 3)}},
+        Plain("CI - насколько ответы отходят от весов: 0 - точно по весам; меньше - согласованнее."),
+        {"CR - CI, делённый на CI случайных ответов RI; обычно приемлемым считают CR не больше %1. RI = %2 - средний CI "
+         "случайных нажатий девяти кнопок этой шкалы (отношения 1, 3, 5, 7, 9 и обратные); опубликованное %3 "
+         "получено для отношений 1..9 и обратных, среди которых крайних меньше.",
+         {Number(0.10, 2), Number(NineButtonRandomIndex12, 3), Number(SaatyRandomIndex12, 2)}},
+        Plain("Расхождения с весами - пары, ответ на которые дальше всего от отношения весов двух факторов; "
+              "назван ответ, выбранный испытуемым, и фактор, в пользу которого он дан."),
+    };
+}
+
+const TNounForms Answers{"ответ", "ответа", "ответов"};
 
 std::vector<TPhrase> PatternLines(const TPartProfile &part)
 {
     std::vector<TPhrase> lines;
     const TPatternFlags &flags = part.Flags;
     if (flags.AllEqual)
-        lines.push_back({"все %1 ответов одинаковы (балл %2)", {Number(ProfilePairs), Number(flags.DominantScore)}});
+        lines.push_back({"все %1 " + std::string(NounFor(ProfilePairs, Answers)) + " одинаковы (балл %2)",
+                         {Number(ProfilePairs), Number(flags.DominantScore)}});
     if (flags.OneSideOnly)
         lines.push_back(Plain("все ответы по одну сторону шкалы"));
     if (flags.OneButtonForMost && !flags.AllEqual)
-        lines.push_back({"одна кнопка в большинстве пар: балл %1 в %2 из %3",
+        lines.push_back({"одна кнопка в большинстве пар: балл %1 - %2 " + std::string(NounFor(flags.DominantCount, Answers))
+                             + " из %3",
                          {Number(flags.DominantScore), Number(flags.DominantCount), Number(ProfilePairs)}});
     if (flags.TooFast && flags.DurationSeconds)
         lines.push_back({"часть пройдена за %1: меньше секунды на пару", {Number(*flags.DurationSeconds, 0, " с")}});
@@ -225,6 +336,31 @@ TProfileTable MatrixOf(std::string title, const TAnswerMatrix &matrix)
 }
 
 } // namespace
+
+bool PValueBelowFloor(const TCycleChance &chance)
+{
+    return chance.Method != cmNone && chance.UpperBound < PValueFloor;
+}
+
+int PValueDecimals(const TCycleChance &chance)
+{
+    if (chance.Method != cmSimulated || !(chance.StandardError > 0))
+        return 4;
+    const int first = static_cast<int>(-std::floor(std::log10(chance.StandardError)));
+    return std::clamp(first, 1, 6);
+}
+
+int PValueCsvDecimals(const TCycleChance &chance)
+{
+    if (chance.Method == cmNone)
+        return 0;
+    if (chance.Method == cmSimulated)
+        return PValueDecimals(chance);
+    if (!(chance.PValue > 0))
+        return 6;
+    const int exponent = static_cast<int>(std::floor(std::log10(chance.PValue)));
+    return std::clamp(5 - exponent, 6, 20);
+}
 
 std::string FigureText(const TFigure &figure, const TNumberFormat &format)
 {
@@ -293,11 +429,15 @@ TProfileText BuildAnswersText(const TExamination &examination)
     return text;
 }
 
-TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile)
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
+                              const TVerdictThresholds &thresholds)
 {
     TProfileText text = BuildAnswersText(examination);
     if (text.NoFigures)
         return text;
+    text.VerdictTitle = "Пригодность ответов для интерпретации";
+    text.Verdicts = PartVerdicts(profile, thresholds);
+    text.VerdictThresholds = ThresholdsPhrase(thresholds);
     text.Scores = ScoresOf(profile);
     text.ScoreNote = ScoreNote();
     text.PatternsTitle = "Особенности ответов";
@@ -308,5 +448,6 @@ TProfileText BuildProfileText(const TExamination &examination, const TProfile &p
     if (profile.Comparison)
         text.Comparison = ComparisonLines(*profile.Comparison);
     text.Consistency = ConsistencyOf(profile);
+    text.ConsistencyNotes = ConsistencyNotes();
     return text;
 }

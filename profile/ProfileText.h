@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 
 #include <optional>
 #include <string>
@@ -70,11 +71,26 @@ struct TPartLines
     std::vector<TPhrase> Lines;
 };
 
+// One part's verdict: its level in words and its reasons.
+struct TPartVerdictText
+{
+    std::string Part; // "Часть 1"
+    TVerdictLevel Level = vlInterpret;
+    std::string Verdict; // «можно интерпретировать», «с осторожностью», «не интерпретировать»
+    std::vector<TPhrase> Reasons;
+    std::vector<TPhrase> Brief; // the reasons in a few words each, for one line of a window
+};
+
 struct TProfileText
 {
     std::string Title;
     TLabelledText File;                // the record file, as the reader was given it
     std::vector<TLabelledText> Header; // date, code, name, start, durations, end, completeness
+    // Whether each part taken can be interpreted, first of all that is said;
+    // empty with NoFigures.
+    std::string VerdictTitle;
+    std::vector<TPartVerdictText> Verdicts;
+    TPhrase VerdictThresholds;         // the lines the verdicts were drawn by
     // Per factor: №, then per part R, share, rank and weight, then the
     // differences of share and rank, and last the factor's text. Part 2's
     // cells are "-" when it was not taken.
@@ -85,6 +101,7 @@ struct TProfileText
     std::string ComparisonTitle;
     std::vector<TPhrase> Comparison;   // the two parts together; empty without part 2
     TProfileTable Consistency;         // label, part 1, part 2
+    std::vector<TPhrase> ConsistencyNotes; // what each of its figures means and which way is good
     std::vector<TProfileTable> Matrices; // per part taken: a head of column numbers, rows led by their number
     // Set when part 1 lacks some answers (an examination rebuilt from its
     // journal): why there are no figures. The scores, patterns, comparison
@@ -96,7 +113,8 @@ struct TProfileText
 // What stands where part 2's matrix or chart would be, when it was not taken.
 inline constexpr std::string_view PartTwoNotTakenText = "Часть 2 не пройдена";
 
-TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile);
+TProfileText BuildProfileText(const TExamination &examination, const TProfile &profile,
+                              const TVerdictThresholds &thresholds = {});
 // The model of an examination whose part 1 lacks some answers, which has no
 // profile: its header, NoFigures and its answers. BuildProfileText gives the
 // same for such an examination.
@@ -107,6 +125,17 @@ TPhrase ScoreNote();
 // where its answers are.
 TPhrase NoFiguresNote(const TExamination &examination);
 
+// How p of the chance test is written. Below PValueFloor it is "< 0,0001",
+// and only when its 99 % upper bound is below it. Otherwise an exact p has 4
+// places; a simulated one is written down to the first digit of its standard
+// error (1..6 places), so that no digit it shows is noise.
+inline constexpr double PValueFloor = 0.0001;
+bool PValueBelowFloor(const TCycleChance &chance);
+int PValueDecimals(const TCycleChance &chance);
+// In the scores CSV: an exact p with six significant digits (at least six
+// places), a simulated one as in the text, at every size.
+int PValueCsvDecimals(const TCycleChance &chance);
+
 std::string FigureText(const TFigure &figure, const TNumberFormat &format = RussianNumbers);
 std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);
 
@@ -116,4 +145,19 @@ std::string StoredText(std::string_view text);
 
 // The model as plain text (UTF-8, LF line ends), for a terminal or a file.
 std::string TextSummary(const TProfileText &text);
-std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr);
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr,
+                        const TVerdictThresholds &thresholds = {});
+
+// The verdict in words (VerdictText.cpp).
+std::string_view VerdictLevelText(TVerdictLevel level);
+// Each reason of `verdict` (JudgePart of `part`) as a phrase with its figures and its threshold.
+std::vector<TPhrase> VerdictPhrases(const TPartProfile &part, const TVerdict &verdict);
+// The same reasons in a few words each, their figures and lines kept.
+std::vector<TPhrase> VerdictBriefPhrases(const TPartProfile &part, const TVerdict &verdict);
+// The reasons in one line, "; " between them.
+std::string VerdictReasonsText(const TPartProfile &part, const TVerdict &verdict,
+                               const TNumberFormat &format = RussianNumbers);
+// The thresholds as the examiner reads them.
+TPhrase ThresholdsPhrase(const TVerdictThresholds &thresholds);
+// The parts' verdicts as the text model holds them.
+std::vector<TPartVerdictText> PartVerdicts(const TProfile &profile, const TVerdictThresholds &thresholds);

@@ -1,6 +1,8 @@
 #include "profile/ReportExports.h"
 
 #include "profile/Profile.h"
+#include "profile/ProfileText.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 #include "survey/TextScan.h"
 
@@ -95,6 +97,15 @@ void PartHeader(TCsvRow &row, const std::string &p)
         row.Text(p + name);
 }
 
+// p with the digits it has (PValueCsvDecimals); empty when there is no test.
+void PValueCell(TCsvRow &row, const TCycleChance &chance)
+{
+    if (chance.Method == cmNone)
+        row.Empty();
+    else
+        row.Real(chance.PValue, PValueCsvDecimals(chance));
+}
+
 void PartCells(TCsvRow &row, const TPartProfile &part)
 {
     for (const int sum : part.Scores.RowSums)
@@ -106,12 +117,38 @@ void PartCells(TCsvRow &row, const TPartProfile &part)
     for (const double weight : part.Priorities.Weights)
         row.Real(weight, 6);
     row.Int(part.Triads.StrictCycles).Int(part.Triads.TiedUnordered).Real(part.Triads.Zeta, 4);
-    row.Real(part.Triads.ChiSquare, 3).Real(part.Triads.DegreesOfFreedom, 3).Real(part.Triads.PValue, 6);
+    row.Real(part.Triads.ChiSquare, 3).Real(part.Triads.DegreesOfFreedom, 3);
+    PValueCell(row, part.Triads.Chance);
     row.Real(part.Priorities.LambdaMax, 4).Real(part.Priorities.ConsistencyIndex, 4);
     row.Real(part.Priorities.RandomIndex, 4).Real(part.Priorities.ConsistencyRatio, 4);
     const TPatternFlags &flags = part.Flags;
     row.Int(flags.AllEqual ? 1 : 0).Int(flags.OneSideOnly ? 1 : 0).Int(flags.DominantScore).Int(flags.DominantCount);
     row.Int(flags.TooFast ? 1 : 0);
+}
+
+// The chance test's columns after the older ones: the expected d, how p was
+// found ("exact", "simulated", empty with no p) and the simulation's draws.
+void ChanceHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"expected_d", "p_method", "p_draws"})
+        row.Text(p + name);
+}
+
+void ChanceCells(TCsvRow &row, const TCycleChance &chance)
+{
+    row.Real(chance.ExpectedCycles, 2);
+    row.Text(chance.Method == cmNone ? "" : chance.Method == cmSimulated ? "simulated" : "exact");
+    if (chance.Method == cmSimulated)
+        row.Int(chance.Draws);
+    else
+        row.Empty();
+}
+
+// The verdict in words and its reasons, as the examiner reads them.
+void VerdictCells(TCsvRow &row, const TPartProfile &part, const TVerdictThresholds &thresholds)
+{
+    const TVerdict verdict = JudgePart(part, thresholds);
+    row.Text(VerdictLevelText(verdict.Level)).Text(VerdictReasonsText(part, verdict));
 }
 
 void EmptyCells(TCsvRow &row, int count)
@@ -121,6 +158,7 @@ void EmptyCells(TCsvRow &row, int count)
 }
 
 constexpr int PartColumns = 4 * ProfileFactors + 15;
+constexpr int ChanceColumns = 3;
 
 void AnswerTimesHeader(TCsvRow &row, const std::string &p)
 {
@@ -176,7 +214,7 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
 }
 
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
-                      const std::vector<const TJournalFile *> &journals)
+                      const TScoresInputs &inputs)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -186,6 +224,9 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     PartHeader(row, "p1_");
     PartHeader(row, "p2_");
     row.Text("spearman").Text("share_to_move").Text("rebuilt_from_journal");
+    ChanceHeader(row, "p1_");
+    ChanceHeader(row, "p2_");
+    row.Text("p1_verdict").Text("p1_verdict_reasons").Text("p2_verdict").Text("p2_verdict_reasons");
     row.Text("duration1_s").Text("duration2_s").Text("identity");
     AnswerTimesHeader(row, "p1_");
     AnswerTimesHeader(row, "p2_");
@@ -193,10 +234,10 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
 
     for (std::size_t i = 0; i < examinations.size(); ++i) {
         const TExamination &exam = examinations[i];
-        const TJournalFile *journal = i < journals.size() ? journals[i] : nullptr;
+        const TJournalFile *journal = i < inputs.Journals.size() ? inputs.Journals[i] : nullptr;
         // A part 1 without all its answers has no figures (and no part 2 beside it).
-        const std::optional<TProfile> profile
-            = exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
+        const std::optional<TProfile> profile =
+            exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
@@ -218,6 +259,22 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         else
             row.Empty();
         row.Int(exam.Rebuilt ? 1 : 0);
+        if (profile)
+            ChanceCells(row, profile->PartOne.Triads.Chance);
+        else
+            EmptyCells(row, ChanceColumns);
+        if (profile && profile->PartTwo)
+            ChanceCells(row, profile->PartTwo->Triads.Chance);
+        else
+            EmptyCells(row, ChanceColumns);
+        if (profile)
+            VerdictCells(row, profile->PartOne, inputs.Thresholds);
+        else
+            row.Empty().Empty();
+        if (profile && profile->PartTwo)
+            VerdictCells(row, *profile->PartTwo, inputs.Thresholds);
+        else
+            row.Empty().Empty();
         SecondsCell(row, &exam.PartOne);
         SecondsCell(row, exam.PartTwo ? &*exam.PartTwo : nullptr);
         row.Text(ExaminationIdentity(exam));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/Verdict.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,19 +30,29 @@ struct TCsvOptions
 // One field, quoted and guarded as above.
 std::string CsvTextField(std::string_view text, const TCsvOptions &options);
 
+// What the scores CSV reads beside the records.
+struct TScoresInputs
+{
+    std::vector<const TJournalFile *> Journals; // beside the examinations: each one's answer journal (null or missing: none)
+    TVerdictThresholds Thresholds;              // the lines of the verdict columns
+};
+
 // One row per examination: file, sortable date-time, date, code, name, start
 // time, both durations, end time, complete (1/0), the 12 row sums and the 12
 // shares of each part, then per part d, tied triples, zeta, chi-square,
 // p, lambda_max, CI, CR and the flags, then the comparison figures (Spearman,
-// share to move), then both durations in seconds, the examination's identity
-// (ExaminationIdentity: equal in copies of one record) and per part the
-// answer journal's times (answers timed, median and fastest in ms, answers
-// under 1 s). Part 2's cells are empty for an incomplete examination, a
-// duration's seconds when its text is not hours, minutes and seconds, the
-// times without a journal. `journals` runs beside `examinations` (null or
-// missing: none).
+// share to move), then the rebuilt flag (rebuilt_from_journal) and per part
+// the chance test's expected d, method and draws, then per part the verdict
+// and its reasons in words (p1_verdict, p1_verdict_reasons, p2_verdict,
+// p2_verdict_reasons, by `inputs.Thresholds`), then both durations in
+// seconds, the examination's identity (ExaminationIdentity: equal in copies
+// of one record) and per part the answer journal's times (answers timed,
+// median and fastest in ms, answers under 1 s). Part 2's cells are empty for
+// an incomplete examination, every figure's for a part 1 without all its
+// answers, a duration's seconds when its text is not hours, minutes and
+// seconds, the times without a journal.
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
-                      const std::vector<const TJournalFile *> &journals = {});
+                      const TScoresInputs &inputs = {});
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns f1_vs_f2, f1_vs_f3, f2_vs_f3, f1_vs_f4, ... (pair (i, j),

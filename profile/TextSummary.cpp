@@ -74,6 +74,15 @@ std::string TextSummary(const TProfileText &text)
         // No figures: the answers alone.
         out += "\n" + PhraseText(*text.NoFigures) + "\n";
     } else {
+        Title(out, text.VerdictTitle);
+        for (const TPartVerdictText &part : text.Verdicts) {
+            out += "  " + part.Part + ": " + part.Verdict + " - ";
+            for (std::size_t i = 0; i < part.Reasons.size(); ++i)
+                out += (i == 0 ? "" : "; ") + PhraseText(part.Reasons[i]);
+            out += "\n";
+        }
+        out += "  " + PhraseText(text.VerdictThresholds) + "\n";
+
         // The factors' texts are listed at the end, not in the table.
         Title(out, text.Scores.Title);
         Table(out, text.Scores, text.Scores.Columns.size() - 1);
@@ -94,6 +103,8 @@ std::string TextSummary(const TProfileText &text)
 
         Title(out, text.Consistency.Title);
         Table(out, text.Consistency, text.Consistency.Columns.size());
+        for (const TPhrase &note : text.ConsistencyNotes)
+            out += "  " + PhraseText(note) + "\n";
     }
     for (const TProfileTable &matrix : text.Matrices) {
         Title(out, matrix.Title);
@@ -106,9 +117,10 @@ std::string TextSummary(const TProfileText &text)
     return out;
 }
 
-std::string TextSummary(const TExamination &examination, const TJournalFile *journal)
+std::string TextSummary(const TExamination &examination, const TJournalFile *journal,
+                        const TVerdictThresholds &thresholds)
 {
     if (!examination.PartOneWhole())
         return TextSummary(BuildAnswersText(examination));
-    return TextSummary(BuildProfileText(examination, BuildProfile(examination, journal)));
+    return TextSummary(BuildProfileText(examination, BuildProfile(examination, journal), thresholds));
 }

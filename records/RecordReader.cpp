@@ -1,6 +1,7 @@
 #include "records/RecordReader.h"
 
 #include "records/Windows1251.h"
+#include "survey/RussianPlural.h"
 #include "survey/SurveyTexts.h"
 #include "survey/TextScan.h"
 
@@ -378,7 +379,8 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
         return RefuseFile(fileName, 0, "файл пуст");
     if (size > RecordSizeLimit)
         return RefuseFile(fileName, 0,
-                          "файл слишком велик для записи обследования (" + std::to_string(size) + " байт)");
+                          "файл слишком велик для записи обследования ("
+                              + CountedNoun(static_cast<long long>(size), {"байт", "байта", "байт"}) + ")");
     const bool marked = bytes.substr(0, Bom.size()) == Bom;
     if (marked)
         bytes.remove_prefix(Bom.size());

@@ -1,5 +1,6 @@
 #include "report/Arguments.h"
 
+#include "platform/QtText.h"
 #include "report/Exports.h"
 
 #include <QLocale>
@@ -31,6 +32,52 @@ bool IsCsv(const TReportOptions &options)
 TParsedArguments Fail(const QString &error)
 {
     return {std::nullopt, error};
+}
+
+// The options that set a verdict's threshold: "--name VALUE" or "--name=VALUE".
+struct TThresholdOption
+{
+    const char *Name;
+    bool Whole; // a whole number of pairs, not a decimal
+    double TVerdictThresholds::*Real;
+    int TVerdictThresholds::*Count;
+    bool TReportOptions::*Given;
+};
+
+constexpr TThresholdOption ThresholdOptions[] = {
+    {"--max-p", false, &TVerdictThresholds::MaxPValue, nullptr, &TReportOptions::MaxPGiven},
+    {"--max-cr", false, &TVerdictThresholds::MaxConsistencyRatio, nullptr, &TReportOptions::MaxCrGiven},
+    {"--min-seconds-per-pair", false, &TVerdictThresholds::MinSecondsPerPair, nullptr,
+     &TReportOptions::MinSecondsGiven},
+    {"--max-same-button", true, nullptr, &TVerdictThresholds::MaxSameButtonPairs, &TReportOptions::MaxSameButtonGiven},
+};
+
+// Whether the option is given, on its own or with "=VALUE".
+bool IsOption(const QString &argument, const char *name)
+{
+    const QLatin1String option(name);
+    return argument == option || (argument.startsWith(option) && argument.mid(option.size()).startsWith(QLatin1Char('=')));
+}
+
+// Reads the threshold's value (a decimal point or comma) into `options`; the error when it is no number.
+QString ReadThreshold(const TThresholdOption &option, const QString &value, TReportOptions &options)
+{
+    QString text = value.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    if (option.Whole) {
+        const int count = text.toInt(&ok);
+        if (ok)
+            options.Thresholds.*option.Count = count;
+    } else {
+        const double real = text.toDouble(&ok);
+        if (ok)
+            options.Thresholds.*option.Real = real;
+    }
+    if (!ok)
+        return QStringLiteral("%1: «%2» - не число").arg(QLatin1String(option.Name), value);
+    options.*option.Given = true;
+    return {};
 }
 
 } // namespace
@@ -96,6 +143,22 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
             guardGiven = true;
             continue;
         }
+        const auto *threshold = std::find_if(std::begin(ThresholdOptions), std::end(ThresholdOptions),
+                                             [&](const TThresholdOption &t) { return IsOption(argument, t.Name); });
+        if (threshold != std::end(ThresholdOptions)) {
+            QString value;
+            if (argument.contains(QLatin1Char('='))) {
+                value = argument.section(QLatin1Char('='), 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Fail(QStringLiteral("после %1 нужно число").arg(QLatin1String(threshold->Name)));
+            }
+            const QString error = ReadThreshold(*threshold, value, options);
+            if (!error.isEmpty())
+                return Fail(error);
+            continue;
+        }
         const auto *known = std::find_if(std::begin(Commands), std::end(Commands),
                                          [&](const TCommandName &c) { return argument == QLatin1String(c.Name); });
         const TExport *exported = ExportOfOption(argument);
@@ -113,6 +176,16 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
     if (guardGiven && !IsCsv(options))
         return Fail(QStringLiteral("--no-formula-guard относится только к выгрузкам CSV"));
+    if (options.AnyThresholdGiven()) {
+        const std::string problem = ThresholdsProblem(options.Thresholds);
+        if (!problem.empty())
+            return Fail(Q(problem));
+        const bool judged = command == TReportCommand::Window || command == TReportCommand::Text
+                            || (options.Export && QLatin1String(options.Export->Name) == QLatin1String("ScoresCsv"))
+                            || (options.Export && QLatin1String(options.Export->Name) == QLatin1String("Pdf"));
+        if (!judged)
+            return Fail(QStringLiteral("пороги оценки относятся только к окну, --text, --scores-csv и --pdf"));
+    }
     if (command == TReportCommand::Help || command == TReportCommand::Version) {
         if (!operands.isEmpty())
             return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
@@ -127,13 +200,24 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         // Several folders at once: a testing room's share beside a local folder.
     } else if (operands.isEmpty()) {
         return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
-    } else if (options.Export && options.Export->OneExamination && operands.size() > 1) {
-        return Fail(QStringLiteral("отчёт PDF составляется по одному файлу обследования"));
     }
     if (operands.contains(QLatin1String("-")))
         return Fail(QStringLiteral("результаты читаются только из файлов и папок, не из стандартного ввода"));
     options.Paths = operands;
     return {options, {}};
+}
+
+TVerdictThresholds GivenThresholdsOver(const TReportOptions &options, TVerdictThresholds base)
+{
+    for (const TThresholdOption &option : ThresholdOptions) {
+        if (!(options.*option.Given))
+            continue;
+        if (option.Whole)
+            base.*option.Count = options.Thresholds.*option.Count;
+        else
+            base.*option.Real = options.Thresholds.*option.Real;
+    }
+    return base;
 }
 
 QString ReportUsage()
@@ -145,7 +229,7 @@ QString ReportUsage()
         "  torvel12-report --scores-csv OUT PATH... CSV: строка на обследование (баллы, доли, согласованность)\n"
         "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
         "  torvel12-report --summary-csv OUT PATH... CSV: по группе N, среднее и SD каждой доли\n"
-        "  torvel12-report --pdf OUT FILE           отчёт PDF об одном обследовании\n"
+        "  torvel12-report --pdf OUT PATH...        отчёт PDF: каждое обследование с новой страницы, в одном файле\n"
         "  torvel12-report --help | --version\n"
         "\n"
         "PATH - файл результатов или папка (читается со всеми вложенными папками); из нескольких\n"
@@ -155,6 +239,12 @@ QString ReportUsage()
         "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"
         "--no-formula-guard - не ставить апостроф перед текстом, начинающимся с =, +, -, @\n"
         "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
+        "\n"
+        "Пороги оценки пригодности каждой части (окно, --text, --scores-csv, --pdf):\n"
+        "  --max-p P                  не интерпретировать при p >= P: d не отличимо от случайного (0.05)\n"
+        "  --max-cr CR                с осторожностью при CR выше CR (0.10)\n"
+        "  --min-seconds-per-pair S   не интерпретировать быстрее S с на пару в среднем (1; 0 - не проверять)\n"
+        "  --max-same-button N        с осторожностью, если одна кнопка больше чем в N парах из 66 (33)\n"
         "\n"
         "Код возврата: 0 - все файлы прочитаны; 1 - какой-то файл отклонён (причина в stderr,\n"
         "остальное записано) или вывод не записан; 2 - ошибка в командной строке.\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profile/Verdict.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,15 @@ struct TReportOptions
     QStringList Paths;  // record files or folders
     QChar Separator = QLatin1Char(','); // the locale's (DefaultCsvSeparator) unless --separator is given
     bool FormulaGuard = true;           // --no-formula-guard: off
+    // The verdicts' lines: the defaults, changed by --max-p, --max-cr,
+    // --min-seconds-per-pair and --max-same-button. For the window, those
+    // given replace the remembered ones for this run.
+    TVerdictThresholds Thresholds;
+    bool MaxPGiven = false;
+    bool MaxCrGiven = false;
+    bool MinSecondsGiven = false;
+    bool MaxSameButtonGiven = false;
+    bool AnyThresholdGiven() const { return MaxPGiven || MaxCrGiven || MinSecondsGiven || MaxSameButtonGiven; }
 };
 
 struct TParsedArguments
@@ -41,6 +52,8 @@ QChar CsvSeparatorOfLocale(const QString &lcAll, const QString &lcNumeric, const
 // This process's: from its environment as above; on Windows, from the user's
 // regional settings.
 QChar DefaultCsvSeparator();
+// `base` with the thresholds the line gave in place of its own.
+TVerdictThresholds GivenThresholdsOver(const TReportOptions &options, TVerdictThresholds base);
 
 // The text --help prints.
 QString ReportUsage();

@@ -1,6 +1,7 @@
 #include "report/Charts.h"
 
 #include "platform/QtText.h"
+#include "profile/FactorLabels.h"
 #include "profile/ProfileText.h"
 #include "report/OutputFile.h"
 #include "survey/SurveyTexts.h"
@@ -8,13 +9,15 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -22,42 +25,36 @@ namespace {
 const QColor ImportanceColour(0x2f, 0x6d, 0xb5);
 const QColor PresenceColour(0xe0, 0x8a, 0x1e);
 const QColor EqualShareColour(0xb0, 0x20, 0x20);
+const QColor DiagonalColour(0x40, 0x40, 0x40);
 const QColor GridColour(0xdd, 0xdd, 0xdd);
+const QColor MoreColour(0x3a, 0x8a, 0x4a);
+const QColor LessColour(0xc0, 0x50, 0x4d);
+const QColor QuadrantColour(0x70, 0x70, 0x70);
 
-QString Percent(double value, int decimals)
+QString Number(double value, int decimals, TFigureStyle style = fsPlain)
 {
-    return Q(FigureText({value, decimals, fsPlain, {}}));
+    return Q(FigureText({value, decimals, style, {}}));
 }
 
 QString EqualShareText()
 {
-    return QStringLiteral("равная доля %1 %").arg(Percent(EqualShare, 2));
+    return QStringLiteral("равная доля %1 %").arg(Number(EqualShare, 2));
 }
 
-// The text height every length of a chart is measured in.
+QString RowLabel(int factor)
+{
+    return QStringLiteral("%1. %2").arg(factor).arg(Q(FactorLabel(factor)));
+}
+
+// The text height every length of a chart is measured in, from its area.
 double UnitFor(const QRectF &area, TChartKind kind)
 {
     if (kind == TChartKind::Grid)
         return std::max(1.0, std::min(area.width() / 32.0, area.height() / 30.0));
-    return std::max(1.0, std::min(area.width() / 46.0, area.height() / 24.0));
+    return std::max(1.0, std::min(area.width() / 46.0, area.height() / 26.0));
 }
 
-void UseFont(QPainter &painter, double unit, bool bold = false)
-{
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(unit))));
-    font.setBold(bold);
-    painter.setFont(font);
-}
-
-QPen Pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(colour, width, style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
-// The top of the value axis: the next even percent above every share, at least 16.
+// The top of the share axis: the next even percent above every share, at least 16.
 double AxisTop(const TShareChartData &data)
 {
     double top = 16.0;
@@ -70,162 +67,415 @@ double AxisTop(const TShareChartData &data)
     return std::ceil(top / 2.0) * 2.0;
 }
 
-// A swatch and its caption at the pen position; returns where the next starts.
-double LegendItem(QPainter &painter, double x, double y, double unit, const QString &text, const QColor &colour,
-                  bool line)
+double Gap(const TShareChartData &data, int f)
 {
-    if (line) {
-        painter.setPen(Pen(colour, unit / 6.0, Qt::DashLine));
-        painter.drawLine(QPointF(x, y), QPointF(x + 1.6 * unit, y));
-    } else {
-        painter.fillRect(QRectF(x, y - 0.45 * unit, 1.6 * unit, 0.9 * unit), colour);
-    }
-    painter.setPen(Qt::black);
-    const QRectF textBox(x + 2.0 * unit, y - unit, 1000.0 * unit, 2.0 * unit);
-    QRectF used;
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text, &used);
-    return used.right() + 1.2 * unit;
+    const auto i = static_cast<std::size_t>(f - 1);
+    return (*data.Presence)[i] - data.Importance[i];
 }
 
-void PaintLegend(QPainter &painter, const QRectF &area, double unit, const TShareChartData &data)
+// The factors in the order of part 1's rank: the largest share first, equal
+// shares in factor order.
+std::vector<int> RankOrder(const TShareChartData &data)
 {
-    const double y = area.top() + 0.9 * unit;
-    double x = area.left() + unit;
-    x = LegendItem(painter, x, y, unit, QStringLiteral("часть 1: важность"), ImportanceColour, false);
-    x = LegendItem(painter, x, y, unit,
-                   data.Presence ? QStringLiteral("часть 2: выраженность") : QStringLiteral("часть 2: нет данных"),
-                   data.Presence ? PresenceColour : GridColour, false);
-    LegendItem(painter, x, y, unit, EqualShareText(), EqualShareColour, true);
+    std::vector<int> order(ProfileFactors);
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return data.Importance[static_cast<std::size_t>(a - 1)] > data.Importance[static_cast<std::size_t>(b - 1)];
+    });
+    return order;
 }
 
-void PaintBars(QPainter &painter, const QRectF &area, const TShareChartData &data, double unit)
+class TLayoutMaker
 {
-    UseFont(painter, unit);
-    PaintLegend(painter, area, unit, data);
-
-    const QRectF plot(area.left() + 3.5 * unit, area.top() + 2.6 * unit, area.width() - 4.5 * unit,
-                      area.height() - 5.4 * unit);
-    const double top = AxisTop(data);
-    const auto yOf = [&](double v) { return plot.bottom() - plot.height() * v / top; };
-
-    for (int tick = 0; tick <= static_cast<int>(top); tick += 2) {
-        const double y = yOf(tick);
-        painter.setPen(Pen(GridColour, unit / 12.0));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(area.left(), y - unit, 3.0 * unit, 2.0 * unit), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(tick));
+public:
+    TLayoutMaker(const QRectF &area, double unit, const QPaintDevice *device)
+        : m_area(area)
+        , m_device(device)
+    {
+        m_layout.Unit = unit;
     }
-    painter.save();
-    painter.translate(area.left() + 0.2 * unit, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -0.2 * unit, plot.height(), 1.4 * unit), Qt::AlignCenter,
-                     QStringLiteral("доля, %"));
-    painter.restore();
 
-    const double group = plot.width() / 12.0;
-    const double bar = group * 0.36;
-    for (int f = 0; f < 12; ++f) {
-        const double centre = plot.left() + group * (f + 0.5);
-        const double v1 = data.Importance[static_cast<std::size_t>(f)];
-        painter.fillRect(QRectF(QPointF(centre - bar, yOf(v1)), QPointF(centre, plot.bottom())), ImportanceColour);
-        if (data.Presence) {
-            const double v2 = (*data.Presence)[static_cast<std::size_t>(f)];
-            painter.fillRect(QRectF(QPointF(centre, yOf(v2)), QPointF(centre + bar, plot.bottom())), PresenceColour);
+    double U() const { return m_layout.Unit; }
+    double H(double size = 1) const { return Metrics(size, false).height(); }
+
+    QFontMetricsF Metrics(double size, bool bold) const
+    {
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(U() * size))));
+        font.setBold(bold);
+        return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+    }
+
+    double Width(const QString &text, double size = 1, bool bold = false) const
+    {
+        return std::ceil(Metrics(size, bold).horizontalAdvance(text)) + 1;
+    }
+
+    TChartLabel &Add(const QRectF &box, const QString &text, int flags, const QColor &colour = Qt::black,
+                     double size = 1)
+    {
+        m_layout.Labels.push_back({box, text, flags, colour, false, size});
+        return m_layout.Labels.back();
+    }
+
+    // A label of its own width with its box's top left at `at`.
+    TChartLabel &AddAt(const QPointF &at, const QString &text, int flags, const QColor &colour = Qt::black,
+                       double size = 1)
+    {
+        return Add(QRectF(at, QSizeF(Width(text, size), H(size))), text, flags, colour, size);
+    }
+
+    struct TLegendItem
+    {
+        QString Text;
+        QColor Colour;
+        int Line;
+    };
+
+    // The legend from the area's top, item after item, on as many lines as
+    // the width needs; returns its bottom.
+    double Legend(const std::vector<TLegendItem> &items)
+    {
+        const double left = m_area.left() + U();
+        double x = left;
+        double y = m_area.top() + 0.3 * U();
+        const double h = H();
+        for (const TLegendItem &item : items) {
+            const double width = 2.0 * U() + Width(item.Text);
+            if (x > left && x + width > m_area.right() - U()) {
+                x = left;
+                y += 1.2 * h;
+            }
+            m_layout.Swatches.push_back({QRectF(x, y + 0.2 * h, 1.6 * U(), 0.6 * h), item.Colour, item.Line});
+            AddAt(QPointF(x + 2.0 * U(), y), item.Text, Qt::AlignLeft | Qt::AlignVCenter);
+            x += width + 1.2 * U();
         }
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(centre - group / 2, plot.bottom() + 0.2 * unit, group, 1.3 * unit), Qt::AlignCenter,
-                         QString::number(f + 1));
+        return y + 1.2 * h;
     }
-    painter.setPen(Pen(Qt::black, unit / 10.0));
-    painter.drawLine(plot.bottomLeft(), plot.bottomRight());
-    painter.drawLine(plot.bottomLeft(), plot.topLeft());
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.4 * unit, plot.width(), 1.3 * unit), Qt::AlignCenter,
-                     QStringLiteral("фактор"));
 
-    painter.setPen(Pen(EqualShareColour, unit / 6.0, Qt::DashLine));
-    painter.drawLine(QPointF(plot.left(), yOf(EqualShare)), QPointF(plot.right(), yOf(EqualShare)));
+    // The smallest step of the ticks whose texts keep apart along `length`.
+    static double TickStep(double span, double length, double textLength)
+    {
+        for (double step : {1.0, 2.0, 4.0, 5.0, 10.0, 20.0, 50.0}) {
+            if (length * step / span >= textLength)
+                return step;
+        }
+        return span;
+    }
+
+    const QRectF &Area() const { return m_area; }
+    TChartLayout &Layout() { return m_layout; }
+
+private:
+    QRectF m_area;
+    const QPaintDevice *m_device;
+    TChartLayout m_layout;
+};
+
+// A row per factor (the profile, the ranked profile, the gap): the labels at
+// the left, the value axis under the rows. Returns false when twelve rows of
+// text do not fit at this unit.
+bool LayoutRows(TLayoutMaker &maker, TChartKind kind, const TShareChartData &data)
+{
+    const QRectF &area = maker.Area();
+    TChartLayout &layout = maker.Layout();
+    const double u = maker.U();
+    const double h = maker.H();
+    const bool gap = kind == TChartKind::Gap;
+
+    std::vector<TLayoutMaker::TLegendItem> legend;
+    if (gap) {
+        legend = {{QStringLiteral("выражено больше, чем важно"), MoreColour, 0},
+                  {QStringLiteral("выражено меньше, чем важно"), LessColour, 0}};
+    } else {
+        legend = {{QStringLiteral("часть 1: важность"), ImportanceColour, 0},
+                  {data.Presence ? QStringLiteral("часть 2: выраженность") : Q(PartTwoNotTakenText),
+                   data.Presence ? PresenceColour : GridColour, 0},
+                  {EqualShareText(), EqualShareColour, 1}};
+    }
+    const double legendBottom = maker.Legend(legend);
+
+    double lo = 0;
+    double hi = AxisTop(data);
+    if (gap) {
+        hi = 4;
+        if (data.Presence) {
+            for (int f = 1; f <= ProfileFactors; ++f)
+                hi = std::max(hi, std::ceil(std::abs(Gap(data, f)) / 2.0) * 2.0);
+        }
+        lo = -hi;
+    }
+    const auto tickText = [&](double v) { return Number(v, 0, gap ? fsSigned : fsPlain); };
+    const double tickWidth = std::max(maker.Width(tickText(lo)), maker.Width(tickText(hi)));
+
+    double labelWidth = 0;
+    for (int f = 1; f <= ProfileFactors; ++f)
+        labelWidth = std::max(labelWidth, maker.Width(RowLabel(f)));
+    const double left = area.left() + 0.5 * u + labelWidth + 0.5 * u;
+    const double right = area.right() - std::max(u, tickWidth / 2 + 0.3 * u);
+    const double bottom = area.bottom() - 0.3 * u - 2 * h - 0.4 * u;
+    layout.Plot = QRectF(QPointF(left, legendBottom + 0.5 * u), QPointF(right, bottom));
+    const QRectF plot = layout.Plot;
+    const double band = plot.height() / ProfileFactors;
+    if (band < 1.1 * h || plot.width() < 6 * u)
+        return false;
+    const auto xOf = [&](double v) { return plot.left() + plot.width() * (v - lo) / (hi - lo); };
+
+    const double step = TLayoutMaker::TickStep(hi - lo, plot.width(), tickWidth + 0.8 * u);
+    const int first = static_cast<int>(std::ceil(lo / step));
+    const int last = static_cast<int>(std::floor(hi / step + 1e-9));
+    for (int k = first; k <= last; ++k) {
+        const double v = k * step;
+        const double x = xOf(v);
+        layout.Grid.push_back(QLineF(x, plot.top(), x, plot.bottom()));
+        const QString text = tickText(v);
+        const double w = maker.Width(text);
+        maker.Add(QRectF(x - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
+    }
+    const QString title = gap ? QStringLiteral("выраженность минус важность, п.п.") : QStringLiteral("доля, %");
+    const double titleWidth = maker.Width(title);
+    if (titleWidth > area.width() - u)
+        return false;
+    maker.Add(QRectF(plot.center().x() - titleWidth / 2, plot.bottom() + 0.4 * u + h, titleWidth, h), title,
+              Qt::AlignCenter);
+
+    layout.Axes.push_back(QLineF(plot.bottomLeft(), plot.bottomRight()));
+    layout.Axes.push_back(QLineF(xOf(0), plot.top(), xOf(0), plot.bottom()));
+    if (!gap)
+        layout.EqualShare.push_back(QLineF(xOf(EqualShare), plot.top(), xOf(EqualShare), plot.bottom()));
+
+    std::vector<int> order(ProfileFactors);
+    std::iota(order.begin(), order.end(), 1);
+    if (kind == TChartKind::Ranked)
+        order = RankOrder(data);
+    for (int r = 0; r < ProfileFactors; ++r) {
+        const int f = order[static_cast<std::size_t>(r)];
+        const auto i = static_cast<std::size_t>(f - 1);
+        const double top = plot.top() + band * r;
+        const double centre = top + band / 2;
+        const QString text = RowLabel(f);
+        const double w = maker.Width(text);
+        maker.Add(QRectF(plot.left() - 0.5 * u - w, centre - h / 2, w, h), text, Qt::AlignRight | Qt::AlignVCenter);
+        const auto bar = [&](double from, double to, double y, double height, const QColor &colour) {
+            layout.Bars.push_back({QRectF(QPointF(xOf(std::min(from, to)), y), QPointF(xOf(std::max(from, to)), y + height)),
+                                   colour});
+        };
+        if (gap) {
+            if (data.Presence) {
+                const double d = Gap(data, f);
+                bar(0, d, top + 0.2 * band, 0.6 * band, d >= 0 ? MoreColour : LessColour);
+            }
+        } else if (data.Presence) {
+            bar(0, data.Importance[i], top + 0.12 * band, 0.38 * band, ImportanceColour);
+            bar(0, (*data.Presence)[i], top + 0.5 * band, 0.38 * band, PresenceColour);
+        } else {
+            bar(0, data.Importance[i], top + 0.2 * band, 0.6 * band, ImportanceColour);
+        }
+    }
+    if (gap && !data.Presence) {
+        const QString text = Q(PartTwoNotTakenText);
+        const double w = maker.Width(text);
+        if (w > plot.width())
+            return false;
+        maker.Add(QRectF(plot.center().x() - w / 2, plot.center().y() - h / 2, w, h), text, Qt::AlignCenter);
+    }
+    return true;
 }
 
-// Factors at the same spot share one label ("3, 7"), so no number hides another.
+// Factors at the same spot share one point and one label ("3, 7"), so no
+// number hides another.
 struct TSpot
 {
     QPointF Centre;
     QStringList Factors;
 };
 
-void PaintGrid(QPainter &painter, const QRectF &area, const TShareChartData &data, double unit)
+bool Meets(const QRectF &box, const std::vector<QRectF> &taken)
 {
-    UseFont(painter, unit);
-    const double side = std::min(area.width() - 4.5 * unit, area.height() - 4.5 * unit);
-    const QRectF plot(area.left() + 3.5 * unit + (area.width() - 4.5 * unit - side) / 2, area.top() + unit, side,
-                      side);
+    return std::any_of(taken.begin(), taken.end(), [&](const QRectF &t) { return t.intersects(box); });
+}
+
+QPointF NearestPoint(const QRectF &box, const QPointF &p)
+{
+    return {std::clamp(p.x(), box.left(), box.right()), std::clamp(p.y(), box.top(), box.bottom())};
+}
+
+bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
+{
+    const QRectF &area = maker.Area();
+    TChartLayout &layout = maker.Layout();
+    const double u = maker.U();
+    const double h = maker.H();
+
+    const double legendBottom = maker.Legend({{EqualShareText(), EqualShareColour, 1},
+                                              {QStringLiteral("выраженность = важности"), DiagonalColour, 2}});
     const double top = AxisTop(data);
+    const double tickWidth = maker.Width(Number(top, 0));
+    const double leftZone = 1.2 * h + tickWidth + 0.6 * u;
+    const double bottomZone = 2 * h + 0.8 * u;
+    const double side = std::min(area.width() - leftZone - u, area.bottom() - legendBottom - 0.5 * u - bottomZone);
+    if (side < 8 * u)
+        return false;
+    const double left = area.left() + leftZone + (area.width() - leftZone - u - side) / 2;
+    layout.Plot = QRectF(left, legendBottom + 0.5 * u, side, side);
+    const QRectF plot = layout.Plot;
     const auto xOf = [&](double v) { return plot.left() + plot.width() * v / top; };
     const auto yOf = [&](double v) { return plot.bottom() - plot.height() * v / top; };
 
-    for (int tick = 0; tick <= static_cast<int>(top); tick += 2) {
-        painter.setPen(Pen(GridColour, unit / 12.0));
-        painter.drawLine(QPointF(xOf(tick), plot.top()), QPointF(xOf(tick), plot.bottom()));
-        painter.drawLine(QPointF(plot.left(), yOf(tick)), QPointF(plot.right(), yOf(tick)));
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(plot.left() - 3.2 * unit, yOf(tick) - unit, 3.0 * unit, 2.0 * unit),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(tick));
-        painter.drawText(QRectF(xOf(tick) - 1.5 * unit, plot.bottom() + 0.2 * unit, 3.0 * unit, 1.3 * unit),
-                         Qt::AlignCenter, QString::number(tick));
+    const double step = TLayoutMaker::TickStep(top, side, std::max(tickWidth, h) + 0.8 * u);
+    const int ticks = static_cast<int>(std::floor(top / step + 1e-9));
+    for (int k = 0; k <= ticks; ++k) {
+        const double v = k * step;
+        layout.Grid.push_back(QLineF(xOf(v), plot.top(), xOf(v), plot.bottom()));
+        layout.Grid.push_back(QLineF(plot.left(), yOf(v), plot.right(), yOf(v)));
+        const QString text = Number(v, 0);
+        const double w = maker.Width(text);
+        maker.Add(QRectF(xOf(v) - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
+        // The corner's 0 is the x axis's; the y axis's would stand on it.
+        if (v > 0)
+            maker.Add(QRectF(plot.left() - 0.3 * u - w, yOf(v) - h / 2, w, h), text, Qt::AlignRight | Qt::AlignVCenter);
     }
-    painter.setPen(Pen(Qt::black, unit / 10.0));
-    painter.drawRect(plot);
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.4 * unit, plot.width(), 1.3 * unit), Qt::AlignCenter,
-                     QStringLiteral("важность (часть 1), %"));
-    painter.save();
-    painter.translate(plot.left() - 3.4 * unit, plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, -0.2 * unit, plot.height(), 1.4 * unit), Qt::AlignCenter,
-                     QStringLiteral("выраженность (часть 2), %"));
-    painter.restore();
+    const QString xTitle = QStringLiteral("важность (часть 1), %");
+    const double xw = maker.Width(xTitle);
+    maker.Add(QRectF(plot.center().x() - xw / 2, plot.bottom() + 0.4 * u + h, xw, h), xTitle, Qt::AlignCenter);
+    const QString yTitle = QStringLiteral("выраженность (часть 2), %");
+    const double yw = maker.Width(yTitle);
+    if (xw > area.width() - u || yw > plot.height())
+        return false;
+    // Turned a quarter to the left: its box stands upright beside the ticks.
+    maker.Add(QRectF(plot.left() - 0.6 * u - tickWidth - h, plot.center().y() - yw / 2, h, yw), yTitle,
+              Qt::AlignCenter)
+        .Upright = true;
 
-    painter.setPen(Pen(EqualShareColour, unit / 6.0, Qt::DashLine));
-    painter.drawLine(QPointF(xOf(EqualShare), plot.top()), QPointF(xOf(EqualShare), plot.bottom()));
-    painter.drawLine(QPointF(plot.left(), yOf(EqualShare)), QPointF(plot.right(), yOf(EqualShare)));
-    painter.setPen(EqualShareColour);
-    painter.drawText(QRectF(xOf(EqualShare) + 0.3 * unit, plot.top() + 0.2 * unit, plot.width(), 1.3 * unit),
-                     Qt::AlignLeft | Qt::AlignTop, EqualShareText());
+    layout.Axes = {QLineF(plot.topLeft(), plot.topRight()), QLineF(plot.topRight(), plot.bottomRight()),
+                   QLineF(plot.bottomRight(), plot.bottomLeft()), QLineF(plot.bottomLeft(), plot.topLeft())};
+    layout.EqualShare = {QLineF(xOf(EqualShare), plot.top(), xOf(EqualShare), plot.bottom()),
+                         QLineF(plot.left(), yOf(EqualShare), plot.right(), yOf(EqualShare))};
+    layout.Diagonal = {QLineF(plot.bottomLeft(), plot.topRight())};
 
     if (!data.Presence) {
         const QString text = Q(PartTwoNotTakenText);
-        QRectF box = painter.boundingRect(plot, Qt::AlignCenter, text);
-        box.adjust(-0.5 * unit, -0.3 * unit, 0.5 * unit, 0.3 * unit);
-        painter.fillRect(box, Qt::white);
-        painter.setPen(Qt::black);
-        painter.drawText(plot, Qt::AlignCenter, text);
-        return;
+        const double w = maker.Width(text);
+        if (w > plot.width())
+            return false;
+        maker.Add(QRectF(plot.center().x() - w / 2, plot.center().y() - h / 2, w, h), text, Qt::AlignCenter);
+        return true;
     }
+
     std::vector<TSpot> spots;
-    for (int f = 0; f < 12; ++f) {
-        const QPointF centre(xOf(data.Importance[static_cast<std::size_t>(f)]),
-                             yOf((*data.Presence)[static_cast<std::size_t>(f)]));
-        auto near = std::find_if(spots.begin(), spots.end(), [&](const TSpot &s) {
-            return QLineF(s.Centre, centre).length() < 0.6 * unit;
-        });
+    for (int f = 1; f <= ProfileFactors; ++f) {
+        const auto i = static_cast<std::size_t>(f - 1);
+        const QPointF centre(xOf(data.Importance[i]), yOf((*data.Presence)[i]));
+        auto near = std::find_if(spots.begin(), spots.end(),
+                                 [&](const TSpot &s) { return QLineF(s.Centre, centre).length() < 0.6 * u; });
         if (near == spots.end())
-            spots.push_back({centre, {QString::number(f + 1)}});
+            spots.push_back({centre, {QString::number(f)}});
         else
-            near->Factors << QString::number(f + 1);
+            near->Factors << QString::number(f);
     }
-    const double radius = 0.35 * unit;
+    layout.PointRadius = 0.3 * u;
+    const double r = layout.PointRadius;
+    std::vector<QRectF> dots;
+    dots.reserve(spots.size());
+    for (const TSpot &spot : spots)
+        dots.push_back(QRectF(spot.Centre.x() - r, spot.Centre.y() - r, 2 * r, 2 * r));
+
+    // Every label stays inside the plot, off the points and off every other label.
+    const QRectF inside = plot.adjusted(0.15 * u, 0.15 * u, -0.15 * u, -0.15 * u);
+    std::vector<QRectF> taken = dots;
+    const auto fits = [&](const QRectF &box) { return inside.contains(box) && !Meets(box, taken); };
+
+    // The quadrants' names at the plot's top and bottom edges, each in its
+    // quadrant's outer corner away from the diagonal (which runs through the
+    // lower left and the upper right quadrants), or beside the crossing line
+    // when a point stands there.
+    const double qs = 0.85;
+    const double qh = maker.H(qs);
+    const double middle = xOf(EqualShare);
+    struct TQuadrant
+    {
+        QString Text;
+        bool Right; // of the vertical crossing line
+        bool Top;
+    };
+    for (const TQuadrant &q : {TQuadrant{QStringLiteral("выражено, но не важно"), false, true},
+                               TQuadrant{QStringLiteral("важно и выражено"), true, true},
+                               TQuadrant{QStringLiteral("не важно и не выражено"), false, false},
+                               TQuadrant{QStringLiteral("важно, но не выражено"), true, false}}) {
+        const double w = maker.Width(q.Text, qs);
+        // Upper left and lower right: the plot's corners; upper right and lower left: beside the vertical line.
+        const bool atCorner = q.Right != q.Top;
+        const double x = q.Right ? (atCorner ? inside.right() - w : middle + 0.2 * u)
+                                 : (atCorner ? inside.left() : middle - 0.2 * u - w);
+        const double edgeY = q.Top ? inside.top() : inside.bottom() - qh;
+        const double lineY = q.Top ? yOf(EqualShare) - 0.15 * u - qh : yOf(EqualShare) + 0.15 * u;
+        const QRectF atEdge(x, edgeY, w, qh);
+        const QRectF atLine(x, lineY, w, qh);
+        const QRectF box = fits(atEdge) || !fits(atLine) ? atEdge : atLine;
+        if (!fits(box))
+            continue; // no free place: the name is left out rather than printed over a point or a name
+        taken.push_back(box);
+        maker.Add(box, q.Text, Qt::AlignCenter, QuadrantColour, qs);
+    }
+
     for (const TSpot &spot : spots) {
-        painter.setPen(Pen(Qt::black, unit / 12.0));
-        painter.setBrush(ImportanceColour);
-        painter.drawEllipse(spot.Centre, radius, radius);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(spot.Centre.x() + radius, spot.Centre.y() - 1.3 * unit, 40.0 * unit, 1.3 * unit),
-                         Qt::AlignLeft | Qt::AlignBottom, spot.Factors.join(QStringLiteral(", ")));
+        const QString text = spot.Factors.join(QStringLiteral(", "));
+        const double w = maker.Width(text);
+        const QPointF c = spot.Centre;
+        std::optional<QRectF> chosen;
+        bool near = true;
+        // Rings further and further out, eight places on each.
+        for (int ring = 0; ring < 40 && !chosen; ++ring) {
+            const double d = r + 0.15 * u + ring * 0.6 * u;
+            const QRectF candidates[] = {
+                {c.x() + d, c.y() - h / 2, w, h},         {c.x() - d - w, c.y() - h / 2, w, h},
+                {c.x() - w / 2, c.y() - d - h, w, h},     {c.x() - w / 2, c.y() + d, w, h},
+                {c.x() + d * 0.7, c.y() - d * 0.7 - h, w, h}, {c.x() - d * 0.7 - w, c.y() - d * 0.7 - h, w, h},
+                {c.x() + d * 0.7, c.y() + d * 0.7, w, h}, {c.x() - d * 0.7 - w, c.y() + d * 0.7, w, h},
+            };
+            for (const QRectF &box : candidates) {
+                if (fits(box)) {
+                    chosen = box;
+                    near = ring < 2;
+                    break;
+                }
+            }
+        }
+        if (!chosen)
+            return false;
+        taken.push_back(*chosen);
+        maker.Add(*chosen, text, Qt::AlignCenter);
+        TChartLayout::TPoint point{c, {}};
+        if (!near)
+            point.Leader = QLineF(c, NearestPoint(*chosen, c));
+        layout.Points.push_back(point);
     }
+    return true;
+}
+
+QPen Pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colour, width, style);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
 }
 
 } // namespace
+
+QString ChartTitle(TChartKind kind)
+{
+    switch (kind) {
+    case TChartKind::Bars:
+        return QStringLiteral("Доли факторов по частям");
+    case TChartKind::Ranked:
+        return QStringLiteral("Профиль по рангу важности (часть 1)");
+    case TChartKind::Gap:
+        return QStringLiteral("Разница: выраженность минус важность");
+    case TChartKind::Grid:
+        break;
+    }
+    return QStringLiteral("Важность и выраженность (доли, %)");
+}
 
 TShareChartData ChartDataOf(const TProfile &profile)
 {
@@ -236,17 +486,80 @@ TShareChartData ChartDataOf(const TProfile &profile)
     return data;
 }
 
+TChartLayout LayoutChart(const QRectF &area, TChartKind kind, const TShareChartData &data, double unit,
+                         const QPaintDevice *device)
+{
+    if (unit <= 0)
+        unit = UnitFor(area, kind);
+    // A smaller text until everything fits; at the smallest, what fits.
+    for (;;) {
+        TLayoutMaker maker(area, unit, device);
+        const bool fits = kind == TChartKind::Grid ? LayoutGrid(maker, data) : LayoutRows(maker, kind, data);
+        if (fits || unit <= 4)
+            return maker.Layout();
+        unit = std::max(4.0, unit * 0.9);
+    }
+}
+
 void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data, double unit)
 {
+    const TChartLayout layout = LayoutChart(area, kind, data, unit, painter.device());
+    const double u = layout.Unit;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (unit <= 0)
-        unit = UnitFor(area, kind);
-    if (kind == TChartKind::Bars)
-        PaintBars(painter, area, data, unit);
-    else
-        PaintGrid(painter, area, data, unit);
+    painter.setPen(Pen(GridColour, u / 12.0));
+    painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
+    for (const TChartLayout::TBar &bar : layout.Bars)
+        painter.fillRect(bar.Box, bar.Colour);
+    painter.setPen(Pen(Qt::black, u / 10.0));
+    painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
+    painter.setPen(Pen(DiagonalColour, u / 10.0, Qt::DotLine));
+    painter.drawLines(layout.Diagonal.data(), static_cast<int>(layout.Diagonal.size()));
+    painter.setPen(Pen(EqualShareColour, u / 6.0, Qt::DashLine));
+    painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
+    for (const TChartLayout::TSwatch &swatch : layout.Swatches) {
+        if (swatch.Line == 0) {
+            painter.fillRect(swatch.Box, swatch.Colour);
+            continue;
+        }
+        painter.setPen(Pen(swatch.Colour, u / (swatch.Line == 1 ? 6.0 : 8.0), swatch.Line == 1 ? Qt::DashLine : Qt::DotLine));
+        painter.drawLine(QPointF(swatch.Box.left(), swatch.Box.center().y()),
+                         QPointF(swatch.Box.right(), swatch.Box.center().y()));
+    }
+    for (const TChartLayout::TPoint &point : layout.Points) {
+        if (!point.Leader.isNull()) {
+            painter.setPen(Pen(Qt::darkGray, u / 14.0));
+            painter.drawLine(point.Leader);
+        }
+        painter.setPen(Pen(Qt::black, u / 12.0));
+        painter.setBrush(ImportanceColour);
+        painter.drawEllipse(point.Centre, layout.PointRadius, layout.PointRadius);
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (const TChartLabel &label : layout.Labels) {
+        // Inside the plot a text is backed in white, so that no line runs through it;
+        // the backing covers no point and no other text, as no text meets them.
+        if (layout.Plot.contains(label.Box))
+            painter.fillRect(label.Box, QColor(255, 255, 255, 220));
+        QFont font; // the font LayoutChart measured
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(u * label.Size))));
+        font.setBold(label.Bold);
+        painter.setFont(font);
+        painter.setPen(label.Colour);
+        const int flags = label.Flags;
+        if (label.Upright) {
+            // Upright: drawn turned a quarter to the left about the box's centre.
+            painter.save();
+            painter.translate(label.Box.center());
+            painter.rotate(-90);
+            painter.drawText(QRectF(-label.Box.height() / 2, -label.Box.width() / 2, label.Box.height(), label.Box.width()),
+                             flags, label.Text);
+            painter.restore();
+        } else {
+            painter.drawText(label.Box, flags, label.Text);
+        }
+    }
     painter.restore();
 }
 
@@ -255,18 +568,15 @@ double PaintFactorKey(QPainter *painter, const QRectF &area, double unit)
     QFont font = painter ? painter->font() : QFont();
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(unit))));
     const QFontMetricsF metrics(font);
-    const double numberWidth = metrics.horizontalAdvance(QStringLiteral("12 ")) + 0.5 * unit;
     double y = area.top();
-    for (int f = 1; f <= 12; ++f) {
-        const QString text = Q(FactorTexts[f]);
-        const QRectF textBox(area.left() + numberWidth, y, area.width() - numberWidth, 1e6);
+    for (int f = 1; f <= ProfileFactors; ++f) {
+        const QString text = QStringLiteral("%1 - %2").arg(RowLabel(f), Q(FactorTexts[f]));
+        const QRectF textBox(area.left(), y, area.width(), 1e6);
         const QRectF used = metrics.boundingRect(textBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
         if (painter) {
             painter->save();
             painter->setFont(font);
             painter->setPen(Qt::black);
-            painter->drawText(QRectF(area.left(), y, numberWidth, used.height()), Qt::AlignLeft | Qt::AlignTop,
-                              QString::number(f));
             painter->drawText(textBox, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
             painter->restore();
         }
@@ -275,15 +585,25 @@ double PaintFactorKey(QPainter *painter, const QRectF &area, double unit)
     return y - area.top();
 }
 
-bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartData &data, QString &error)
+bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartData &data, const QString &caption,
+                      QString &error)
 {
-    const QSize chart = kind == TChartKind::Bars ? QSize(1600, 800) : QSize(1200, 1000);
+    const QSize chart = kind == TChartKind::Grid ? QSize(1200, 1050) : QSize(1600, 900);
     const double unit = 22.0;
-    const QRectF keyArea(unit, chart.height() + unit, chart.width() - 2 * unit, 0);
-    const int height = chart.height() + static_cast<int>(std::ceil(PaintFactorKey(nullptr, keyArea, unit) + 2 * unit));
+    const double captionHeight = 2.2 * unit;
+    const QRectF keyArea(unit, captionHeight + chart.height() + unit, chart.width() - 2 * unit, 0);
+    const int height = static_cast<int>(std::ceil(keyArea.top() + PaintFactorKey(nullptr, keyArea, unit) + unit));
     const auto paint = [&](QPainter &painter) {
         painter.fillRect(QRectF(0, 0, chart.width(), height), Qt::white);
-        PaintChart(painter, QRectF(QPointF(0, 0), chart), kind, data);
+        QFont font = painter.font();
+        font.setPixelSize(static_cast<int>(unit));
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(unit, 0.4 * unit, chart.width() - 2 * unit, 1.4 * unit), Qt::AlignLeft | Qt::AlignVCenter,
+                         ChartTitle(kind));
+        painter.drawText(QRectF(unit, 0.4 * unit, chart.width() - 2 * unit, 1.4 * unit), Qt::AlignRight | Qt::AlignVCenter,
+                         caption);
+        PaintChart(painter, QRectF(QPointF(0, captionHeight), chart), kind, data);
         PaintFactorKey(&painter, keyArea, unit);
     };
 
@@ -295,7 +615,8 @@ bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartDat
         svg.setOutputDevice(&buffer);
         svg.setSize(QSize(chart.width(), height));
         svg.setViewBox(QRect(0, 0, chart.width(), height));
-        svg.setTitle(kind == TChartKind::Bars ? QStringLiteral("Доли факторов") : QStringLiteral("Важность и выраженность"));
+        svg.setTitle(ChartTitle(kind));
+        svg.setDescription(caption);
         QPainter painter(&svg);
         paint(painter);
     } else {
@@ -315,7 +636,8 @@ TChartView::TChartView(TChartKind kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
 {
-    setObjectName(kind == TChartKind::Bars ? QStringLiteral("chartBars") : QStringLiteral("chartGrid"));
+    static const char *const Names[] = {"chartBars", "chartRanked", "chartGap", "chartGrid"};
+    setObjectName(QLatin1String(Names[static_cast<int>(kind)]));
     setMinimumSize(320, 240);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -328,7 +650,7 @@ void TChartView::SetData(const std::optional<TShareChartData> &data)
 
 QSize TChartView::sizeHint() const
 {
-    return m_kind == TChartKind::Bars ? QSize(640, 360) : QSize(420, 380);
+    return m_kind == TChartKind::Grid ? QSize(420, 440) : QSize(560, 400);
 }
 
 void TChartView::paintEvent(QPaintEvent *)

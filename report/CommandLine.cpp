@@ -71,7 +71,7 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
-int RunText(const std::vector<TLoadedRecord> &records)
+int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -82,7 +82,7 @@ int RunText(const std::vector<TLoadedRecord> &records)
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, JournalOf(record));
+        const std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -97,34 +97,46 @@ int RunText(const std::vector<TLoadedRecord> &records)
 int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
 {
     const TExport &what = *options.Export;
-    if (what.OneExamination && (records.size() != 1 || QFileInfo(options.Paths.first()).isDir())) {
-        PrintReportError(QStringLiteral("для %1 нужен один файл обследования, а не папка").arg(QLatin1String(what.Option)));
-        return ExitUsage;
-    }
-    const bool refused = TellRefusals(records);
-    if (what.OneExamination && refused)
-        return ExitRefused;
+    bool refused = TellRefusals(records);
 
     TExportSource source;
     source.Separator = options.Separator;
     source.FormulaGuard = options.FormulaGuard;
-    std::optional<TProfile> profile;
-    for (const TLoadedRecord &record : records) {
-        source.Inputs << record.Path;
-        if (record.Ok()) {
-            source.Examinations.push_back(*record.Examination);
-            source.Journals.push_back(JournalOf(record));
+    source.Thresholds = options.Thresholds;
+    std::vector<std::size_t> readIndex; // each examination's record
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        source.Inputs << records[i].Path;
+        if (records[i].Ok()) {
+            source.Examinations.push_back(*records[i].Examination);
+            source.Journals.push_back(JournalOf(records[i]));
+            readIndex.push_back(i);
         }
     }
-    if (what.OneExamination) {
-        const TLoadedRecord &record = records.front();
-        // A part 1 without all its answers has no profile: the writer says why.
-        if (record.Examination->PartOneWhole()) {
-            profile = BuildProfile(*record.Examination, JournalOf(record));
-            source.Profile = &*profile;
+    if (what.OneExamination && source.Examinations.size() == 1) {
+        // One examination: a part 1 without all its answers has no profile, and the writer says why.
+        source.Examination = &source.Examinations.front();
+        if (source.Examination->PartOneWhole()) {
+            source.Profiles.push_back(BuildProfile(*source.Examination, JournalOf(records[readIndex.front()])));
+            source.Profile = &source.Profiles.front();
         }
-        source.Examination = &*record.Examination;
+    } else if (what.OneExamination) {
+        // Several: each examination with its figures on pages of its own, in one file; one without
+        // figures is named and left out.
+        std::vector<TExamination> reported;
+        for (std::size_t i = 0; i < source.Examinations.size(); ++i) {
+            const TExamination &exam = source.Examinations[i];
+            if (!exam.PartOneWhole()) {
+                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2").arg(Q(exam.FileName), Q(PhraseText(NoFiguresNote(exam)))));
+                refused = true;
+                continue;
+            }
+            reported.push_back(exam);
+            source.Profiles.push_back(BuildProfile(exam, JournalOf(records[readIndex[i]])));
+        }
+        source.Examinations = std::move(reported);
     }
+    if (what.OneExamination && source.Examinations.empty())
+        return ExitRefused; // nothing to lay out: no file is written
     QString error;
     if (!what.Write(options.Out, source, error)) {
         PrintReportError(error);
@@ -175,5 +187,5 @@ int RunReportCommand(const TReportOptions &options)
         }
     }
     TellSharedCodes(records);
-    return options.Command == TReportCommand::Text ? RunText(records) : RunExport(options, records);
+    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds) : RunExport(options, records);
 }

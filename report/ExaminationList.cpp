@@ -1,7 +1,9 @@
 #include "report/ExaminationList.h"
 
 #include "platform/RecordStore.h"
+#include "profile/ProfileText.h"
 #include "report/ProfileTexts.h"
+#include "report/VerdictLook.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -87,6 +89,8 @@ QString WorkstationText(const TLoadedRecord &record, const QStringList &roots)
 
 QString DisplayText(const TLoadedRecord &record, int column, const QStringList &roots)
 {
+    if (column == TExaminationList::colVerdict)
+        return {}; // the model's own: it knows the verdicts
     const TExamination *e = record.Ok() ? &*record.Examination : nullptr;
     switch (column) {
     case TExaminationList::colDate:
@@ -132,7 +136,43 @@ void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
     m_records = std::move(records);
     MergeCopies(m_records);
     FlagSharedCodes(m_records);
+    m_judged.assign(m_records.size(), {});
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        // A part 1 without all its answers has no figures, and no verdict.
+        if (m_records[i].Ok() && m_records[i].Examination->PartOneWhole())
+            m_judged[i].Profile = BuildProfile(*m_records[i].Examination);
+        Judge(m_judged[i]);
+    }
     endResetModel();
+}
+
+void TExaminationList::SetThresholds(const TVerdictThresholds &thresholds)
+{
+    m_thresholds = thresholds;
+    for (TJudged &judged : m_judged)
+        Judge(judged);
+    if (!m_records.empty())
+        emit dataChanged(index(0, colVerdict), index(rowCount() - 1, colVerdict));
+}
+
+void TExaminationList::Judge(TJudged &judged) const
+{
+    judged.Reasons.clear();
+    if (!judged.Profile)
+        return;
+    judged.Level = ExaminationLevel(*judged.Profile, m_thresholds);
+    QStringList lines;
+    for (const TPartVerdictText &part : PartVerdicts(*judged.Profile, m_thresholds))
+        lines << Q(part.Part) + QStringLiteral(": ") + Q(part.Verdict) + QStringLiteral(" - ")
+                     + Texts(part.Reasons).join(QStringLiteral("; "));
+    judged.Reasons = lines.join(QLatin1Char('\n'));
+}
+
+std::optional<TVerdictLevel> TExaminationList::LevelAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_judged.size()) || !m_judged[static_cast<std::size_t>(row)].Profile)
+        return std::nullopt;
+    return m_judged[static_cast<std::size_t>(row)].Level;
 }
 
 const TLoadedRecord *TExaminationList::RecordAt(int row) const
@@ -164,6 +204,8 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
     const TLoadedRecord *record = RecordAt(index.row());
     if (!record)
         return {};
+    if (index.column() == colVerdict)
+        return VerdictData(index.row(), role);
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(*record, index.column(), m_roots);
@@ -191,6 +233,11 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
         if (index.column() == colCode && !record->SameCode.isEmpty())
             return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return {};
+    case Qt::BackgroundRole:
+        // A row not to be interpreted, or to be read with caution, stands out whatever column is in view.
+        if (const std::optional<TVerdictLevel> level = LevelAt(index.row()); level && *level != vlInterpret)
+            return QBrush(VerdictRowFill(*level));
+        return {};
     case Qt::ForegroundRole:
         if (index.column() == colCode && !record->SameCode.isEmpty())
             return QBrush(QColor(0xa0, 0x10, 0x10));
@@ -204,10 +251,37 @@ QVariant TExaminationList::data(const QModelIndex &index, int role) const
     }
 }
 
+QVariant TExaminationList::VerdictData(int row, int role) const
+{
+    const std::optional<TVerdictLevel> level = LevelAt(row);
+    if (!level)
+        return role == SortRole ? QVariant(QStringLiteral("9")) : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return VerdictText(*level);
+    case Qt::ToolTipRole:
+        return m_judged[static_cast<std::size_t>(row)].Reasons;
+    case Qt::BackgroundRole:
+        return QBrush(VerdictFill(*level));
+    case Qt::ForegroundRole:
+        return QBrush(VerdictInk(*level));
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case SortRole:
+        // The worst together, and within a level by the moment.
+        return QString::number(static_cast<int>(*level)) + QLatin1Char('\n') + StampText(*RecordAt(row));
+    case PathRole:
+        return RecordAt(row)->Path;
+    default:
+        return {};
+    }
+}
+
 QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titles[ColumnCount] = {"Дата", "Начало", "Код", "Фамилия И.О.", "Рабочее место", "Состояние", "Файл"};
+    static const char *const titles[ColumnCount] = {"Дата",          "Начало",    "Код",  "Оценка",
+                                                    "Фамилия И.О.",  "Рабочее место", "Состояние", "Файл"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }

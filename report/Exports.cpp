@@ -1,6 +1,7 @@
 #include "report/Exports.h"
 
 #include "platform/QtText.h"
+#include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,7 +21,7 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
-    return ScoresCsv(source.Examinations, csv, source.Journals);
+    return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
 }
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -55,14 +57,24 @@ bool NoFigures(const TExportSource &source, const QString &what, QString &error)
     return true;
 }
 
+// The selected examination, or every one of a group in one file.
 bool WritePdf(const QString &out, const TExportSource &source, QString &error)
 {
-    if (NoFigures(source, QStringLiteral("отчёт PDF не составлен"), error))
-        return false;
-    return WriteOutput(out, ReportPdf(*source.Examination, *source.Profile), error);
+    std::vector<TReportPages> reports;
+    if (source.Profiles.size() > 1 || (source.Profiles.size() == 1 && !source.Examination)) {
+        for (std::size_t i = 0; i < source.Profiles.size() && i < source.Examinations.size(); ++i)
+            reports.push_back({&source.Examinations[i], &source.Profiles[i]});
+    } else {
+        if (NoFigures(source, QStringLiteral("отчёт PDF не составлен"), error))
+            return false;
+        reports.push_back({source.Examination, source.Profile});
+    }
+    return WriteOutput(out, ReportPdf(reports, source.Thresholds), error);
 }
 
-// A name without a picture's ending gets ".png"; the grid goes beside the bars: "name-сетка.png".
+// A name without a picture's ending gets ".png"; the other charts go beside
+// the first: "name-ранги.png", "name-разница.png", "name-сетка.png". Each
+// picture carries the subject's code, the date and its number of the four.
 bool WriteCharts(const QString &out, const TExportSource &source, QString &error)
 {
     if (NoFigures(source, QStringLiteral("графики не построены"), error))
@@ -72,14 +84,26 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
         && info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
         info.setFile(out + QStringLiteral(".png"));
     const TShareChartData data = ChartDataOf(*source.Profile);
-    if (!SaveChartPicture(info.filePath(), TChartKind::Bars, data, error))
-        return false;
-    const QString gridPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-сетка.") + info.suffix());
-    if (NamesAnInput(gridPath, source.Inputs)) {
-        error = KeptRecordText(gridPath);
-        return false;
+    const QString suffixes[] = {QString(), QStringLiteral("-ранги"), QStringLiteral("-разница"),
+                                QStringLiteral("-сетка")};
+    const int count = static_cast<int>(std::size(ChartKinds));
+    for (int i = 0; i < count; ++i) {
+        const QString path =
+            i == 0 ? info.filePath()
+                   : info.dir().filePath(info.completeBaseName() + suffixes[i] + QLatin1Char('.') + info.suffix());
+        if (i > 0 && NamesAnInput(path, source.Inputs)) {
+            error = KeptRecordText(path);
+            return false;
+        }
+        const QString caption = QStringLiteral("код: %1    дата: %2    рисунок %3 из %4")
+                                    .arg(Q(StoredText(source.Examination->SubjectCode)),
+                                         Q(StoredText(source.Examination->DateText)))
+                                    .arg(i + 1)
+                                    .arg(count);
+        if (!SaveChartPicture(path, ChartKinds[i], data, caption, error))
+            return false;
     }
-    return SaveChartPicture(gridPath, TChartKind::Grid, data, error);
+    return true;
 }
 
 const std::array<TExport, 5> Table{{

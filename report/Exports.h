@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "records/RecordReader.h"
 
 #include <QChar>
@@ -16,10 +17,12 @@ struct TExportSource
     std::vector<TExamination> Examinations;    // a group export's examinations
     const TExamination *Examination = nullptr; // a one-examination export's, with its profile
     const TProfile *Profile = nullptr;         // none for a part 1 without all its answers: no figures, refused
+    std::vector<TProfile> Profiles;            // of Examinations, for a PDF of several examinations
     QChar Separator = QLatin1Char(',');        // of the CSV files; ';' also gives a decimal comma
     bool FormulaGuard = true;                  // of the CSV files: see TCsvOptions
     std::vector<const TJournalFile *> Journals; // beside Examinations: each one's answer journal, or null
     QStringList Inputs;                        // the record files read: never written over
+    TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV
 };
 
 // One of the examiner's exports, as the menu, the buttons, the command line

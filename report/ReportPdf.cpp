@@ -2,6 +2,8 @@
 
 #include "report/Charts.h"
 #include "report/ProfileTexts.h"
+#include "report/VerdictLook.h"
+#include "profile/FactorLabels.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
@@ -9,6 +11,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -17,12 +20,17 @@
 
 namespace {
 
-constexpr int Resolution = 300; // dots per inch of the page's coordinates
+constexpr int Resolution = 300; // dots per inch of a PDF page's coordinates
 constexpr double MarginMm = 15.0;
+constexpr double FooterMm = 7.0;  // the line under each page: code, date, page number
+
+// The dots per inch of the device the pages are laid down on now: the PDF's,
+// or a printer's own.
+double g_resolution = Resolution;
 
 double Mm(double mm)
 {
-    return mm * Resolution / 25.4;
+    return mm * g_resolution / 25.4;
 }
 
 // Lays text, tables and charts down the page, beginning a new page when the
@@ -30,12 +38,34 @@ double Mm(double mm)
 class TPageFlow
 {
 public:
-    TPageFlow(QPdfWriter &writer, QPainter &painter)
-        : m_writer(writer)
+    TPageFlow(QPagedPaintDevice &device, QPainter &painter)
+        : m_device(device)
         , m_painter(painter)
-        , m_page(QRectF(0, 0, Mm(210 - 2 * MarginMm), Mm(297 - 2 * MarginMm)))
+        , m_page(QRectF(0, 0, Mm(210 - 2 * MarginMm), Mm(297 - 2 * MarginMm - FooterMm)))
         , m_y(0)
     {
+    }
+
+    // The line at the foot of every page of an examination's set.
+    void Footer(const QString &left, int total)
+    {
+        m_footer = left;
+        m_total = total;
+    }
+
+    // The next examination's set begins on a page of its own, numbered from 1.
+    void NewSet()
+    {
+        m_device.newPage();
+        m_y = 0;
+        m_number = 1;
+    }
+
+    // Ends the last page; returns the pages of the last set.
+    int Finish()
+    {
+        PageEnd();
+        return m_number;
     }
 
     double Width() const { return m_page.width(); }
@@ -110,6 +140,32 @@ public:
         }
     }
 
+    // A verdict: a box in the verdict's colours with the part and its
+    // verdict, the reasons beside it, all on one page.
+    void Verdict(const QString &part, TVerdictLevel level, const QString &reasons, double points)
+    {
+        const double boxWidth = Mm(56);
+        const double gap = Mm(2);
+        UseFont(points, false);
+        const QRectF used = m_painter.boundingRect(QRectF(0, 0, m_page.width() - boxWidth - gap, 1e6),
+                                                   Qt::TextWordWrap, reasons);
+        const QString badge = part + QLatin1Char('\n') + VerdictText(level);
+        UseFont(points + 1, true);
+        const QRectF badgeUsed =
+            m_painter.boundingRect(QRectF(0, 0, boxWidth - 2 * Pad(), 1e6), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        const double height = std::max(used.height(), badgeUsed.height()) + 2 * Pad();
+        Fit(height);
+        const QRectF box(0, m_y, boxWidth, height);
+        m_painter.fillRect(box, VerdictFill(level));
+        m_painter.setPen(QPen(VerdictInk(level), Mm(0.4)));
+        m_painter.drawRect(box);
+        m_painter.drawText(box.adjusted(Pad(), Pad(), -Pad(), -Pad()), Qt::AlignCenter | Qt::TextWordWrap, badge);
+        UseFont(points, false);
+        m_painter.drawText(QRectF(boxWidth + gap, m_y + Pad(), m_page.width() - boxWidth - gap, used.height()),
+                           Qt::TextWordWrap, reasons);
+        m_y += height + Mm(1);
+    }
+
     void Chart(TChartKind kind, const TShareChartData &data, double widthMm, double heightMm)
     {
         Fit(Mm(heightMm));
@@ -138,14 +194,32 @@ private:
 
     void NewPage()
     {
-        m_writer.newPage();
+        PageEnd();
+        m_device.newPage();
         m_y = 0;
+        ++m_number;
     }
 
-    QPdfWriter &m_writer;
+    void PageEnd()
+    {
+        UseFont(7, false);
+        m_painter.setPen(QColor(0x44, 0x44, 0x44));
+        const QRectF line(0, m_page.height() + Mm(FooterMm - 4), m_page.width(), Mm(4));
+        m_painter.drawLine(line.topLeft(), line.topRight());
+        m_painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom, m_footer);
+        const QString number = m_total > 0 ? QStringLiteral("стр. %1 из %2").arg(m_number).arg(m_total)
+                                           : QStringLiteral("стр. %1").arg(m_number);
+        m_painter.drawText(line, Qt::AlignRight | Qt::AlignBottom, number);
+        m_painter.setPen(Qt::black);
+    }
+
+    QPagedPaintDevice &m_device;
     QPainter &m_painter;
     QRectF m_page;
     double m_y;
+    QString m_footer;
+    int m_total = 0;
+    int m_number = 1;
 };
 
 // A title stays on the page of what follows it (`keepMm` of it at least).
@@ -157,9 +231,129 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
     flow.Space(1.5);
 }
 
+// One examination's pages, from the top of a page.
+void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile &profile,
+               const TVerdictThresholds &thresholds)
+{
+    const TProfileText text = BuildProfileText(examination, profile, thresholds);
+    flow.Text(Q(text.Title), 15, true);
+    flow.Text(QStringLiteral("%1: %2").arg(Q(text.File.Label), QFileInfo(Q(text.File.Value)).fileName()), 8);
+    flow.Space(3);
+    // First what the examiner must know before reading any figure.
+    flow.Text(Q(text.VerdictTitle), 11, true);
+    flow.Space(1.5);
+    for (const TPartVerdictText &part : text.Verdicts)
+        flow.Verdict(Q(part.Part), part.Level, Texts(part.Reasons).join(QStringLiteral(";\n")), 8.5);
+    flow.Text(Text(text.VerdictThresholds), 7);
+    flow.Space(3);
+    std::vector<QStringList> header;
+    for (const TLabelledText &field : text.Header)
+        header.push_back({Q(field.Label), Q(field.Value)});
+    flow.Table({1, 2.2}, {}, header, 9, {0, 1});
+
+    Section(flow, Q(text.Scores.Title));
+    // The factor's label second, after its number; the full texts follow the table.
+    QStringList columns = Heads(text.Scores);
+    columns.move(columns.size() - 1, 1);
+    std::vector<QStringList> rows = Cells(text.Scores);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r].move(rows[r].size() - 1, 1);
+        rows[r][1] = Q(FactorLabel(static_cast<int>(r) + 1));
+    }
+    flow.Table({0.6, 2.6, 0.8, 1, 0.9, 1, 0.8, 1, 0.9, 1, 1.1, 1}, columns, rows, 7, {1});
+    flow.Space(1);
+    flow.Text(Text(text.ScoreNote), 7);
+    flow.Space(1.5);
+    std::vector<QStringList> key;
+    for (int f = 1; f <= ProfileFactors; ++f)
+        key.push_back({QStringLiteral("%1. %2").arg(f).arg(Q(FactorLabel(f))), FactorText(f)});
+    flow.Table({1.6, 6}, {QStringLiteral("Фактор (краткое название)"), QStringLiteral("Текст фактора в опроснике")}, key,
+               6.5, {0, 1});
+
+    Section(flow, Q(text.PatternsTitle));
+    std::vector<QStringList> patterns;
+    for (const TPartLines &part : text.Patterns)
+        patterns.push_back({Q(part.Part), Texts(part.Lines).join(QLatin1Char('\n'))});
+    flow.Table({1, 6}, {}, patterns, 8, {0, 1});
+
+    if (!text.Comparison.empty()) {
+        Section(flow, Q(text.ComparisonTitle));
+        for (const TPhrase &line : text.Comparison)
+            flow.Text(Text(line), 9);
+    }
+
+    const TShareChartData chart = ChartDataOf(profile);
+    for (TChartKind kind : ChartKinds) {
+        const bool grid = kind == TChartKind::Grid;
+        Section(flow, ChartTitle(kind), grid ? 125 : 95);
+        flow.Chart(kind, chart, grid ? 125 : 180, grid ? 125 : 95);
+    }
+    flow.Text(QStringLiteral("Номера и краткие названия факторов - как в таблице баллов; полные тексты - под ней."), 7);
+
+    Section(flow, Q(text.Consistency.Title));
+    flow.Table({5, 3, 3}, Heads(text.Consistency), Cells(text.Consistency), 7.5);
+    flow.Space(1);
+    for (const TPhrase &note : text.ConsistencyNotes)
+        flow.Text(Text(note), 7);
+
+    for (const TProfileTable &matrix : text.Matrices) {
+        Section(flow, Q(matrix.Title), 80);
+        flow.Table(std::vector<double>(13, 1.0), Heads(matrix), Cells(matrix), 8, {});
+    }
+}
+
+// The subject's code and the date, at the foot of each page of the examination's set.
+QString FooterText(const TExamination &examination)
+{
+    return QStringLiteral("%1    код: %2    дата: %3")
+        .arg(Q(SurveyText::ApplicationTitle), Q(StoredText(examination.SubjectCode)), Q(StoredText(examination.DateText)));
+}
+
+// Every set laid down `device`, each with its footer; `totals` are the sets'
+// page counts for "стр. N из M" (empty: not known yet). Returns the counts.
+std::vector<int> LayReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
+                            const TVerdictThresholds &thresholds, const std::vector<int> &totals)
+{
+    g_resolution = device.logicalDpiY();
+    std::vector<int> pages;
+    QPainter painter(&device);
+    TPageFlow flow(device, painter);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (i > 0) {
+            pages.push_back(flow.Finish());
+            flow.NewSet();
+        }
+        flow.Footer(FooterText(*reports[i].Examination), i < totals.size() ? totals[i] : 0);
+        LayReport(flow, *reports[i].Examination, *reports[i].Profile, thresholds);
+    }
+    pages.push_back(flow.Finish());
+    return pages;
+}
+
+void SetPageLayout(QPagedPaintDevice &device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
+}
+
 } // namespace
 
-QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
+void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
+                  const TVerdictThresholds &thresholds)
+{
+    if (reports.empty())
+        return;
+    // A first pass on a PDF of the same pages counts each set's pages.
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    QPdfWriter counter(&scratch);
+    counter.setResolution(device.logicalDpiY());
+    SetPageLayout(counter);
+    const std::vector<int> totals = LayReports(counter, reports, thresholds, {});
+    LayReports(device, reports, thresholds, totals);
+}
+
+QByteArray ReportPdf(const std::vector<TReportPages> &reports, const TVerdictThresholds &thresholds)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -167,59 +361,23 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(Resolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(examination.SubjectCode))));
+        SetPageLayout(writer);
+        const TExamination &first = *reports.front().Examination;
+        writer.setTitle(reports.size() == 1
+                            ? QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(first.SubjectCode)))
+                            : QStringLiteral("%1: обследований %2").arg(Q(SurveyText::ApplicationTitle)).arg(reports.size()));
         writer.setCreator(QStringLiteral("torvel12-report"));
-        QPainter painter(&writer);
-        TPageFlow flow(writer, painter);
-
-        const TProfileText text = BuildProfileText(examination, profile);
-        flow.Text(Q(text.Title), 15, true);
-        flow.Text(QStringLiteral("%1: %2").arg(Q(text.File.Label), QFileInfo(Q(text.File.Value)).fileName()), 8);
-        flow.Space(3);
-        std::vector<QStringList> header;
-        for (const TLabelledText &field : text.Header)
-            header.push_back({Q(field.Label), Q(field.Value)});
-        flow.Table({1, 2.2}, {}, header, 9, {0, 1});
-
-        Section(flow, Q(text.Scores.Title));
-        // The factor's text second, after its number.
-        QStringList columns = Heads(text.Scores);
-        columns.move(columns.size() - 1, 1);
-        std::vector<QStringList> rows = Cells(text.Scores);
-        for (QStringList &row : rows)
-            row.move(row.size() - 1, 1);
-        flow.Table({0.6, 6.5, 0.8, 1, 0.9, 1, 0.8, 1, 0.9, 1, 1.1, 1}, columns, rows, 6.5, {1});
-        flow.Space(1);
-        flow.Text(Text(text.ScoreNote), 7);
-
-        Section(flow, Q(text.PatternsTitle));
-        std::vector<QStringList> patterns;
-        for (const TPartLines &part : text.Patterns)
-            patterns.push_back({Q(part.Part), Texts(part.Lines).join(QLatin1Char('\n'))});
-        flow.Table({1, 6}, {}, patterns, 8, {0, 1});
-
-        if (!text.Comparison.empty()) {
-            Section(flow, Q(text.ComparisonTitle));
-            for (const TPhrase &line : text.Comparison)
-                flow.Text(Text(line), 9);
-        }
-
-        const TShareChartData chart = ChartDataOf(profile);
-        Section(flow, QStringLiteral("Доли факторов по частям"), 85);
-        flow.Chart(TChartKind::Bars, chart, 180, 85);
-        Section(flow, QStringLiteral("Важность и выраженность (доли, %)"), 105);
-        flow.Chart(TChartKind::Grid, chart, 120, 105);
-        flow.Text(QStringLiteral("Номера факторов - как в таблице баллов."), 7);
-
-        Section(flow, Q(text.Consistency.Title));
-        flow.Table({5, 3, 3}, Heads(text.Consistency), Cells(text.Consistency), 7.5);
-
-        for (const TProfileTable &matrix : text.Matrices) {
-            Section(flow, Q(matrix.Title), 80);
-            flow.Table(std::vector<double>(13, 1.0), Heads(matrix), Cells(matrix), 8, {});
-        }
+        PaintReports(writer, reports, thresholds);
     }
     return bytes;
+}
+
+QByteArray ReportPdf(const TExamination &examination, const TProfile &profile, const TVerdictThresholds &thresholds)
+{
+    return ReportPdf(std::vector<TReportPages>{{&examination, &profile}}, thresholds);
+}
+
+void PrepareReportPages(QPagedPaintDevice &device)
+{
+    SetPageLayout(device);
 }

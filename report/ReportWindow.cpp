@@ -7,6 +7,7 @@
 #include "report/Exports.h"
 #include "report/FolderWatch.h"
 #include "report/ProfileView.h"
+#include "report/VerdictSettings.h"
 #include "survey/SurveyTexts.h"
 
 #include <QDir>
@@ -21,11 +22,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QCloseEvent>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#if defined(TORVEL_PRINT_SUPPORT)
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
 
 TReportWindow::TReportWindow(const QString &path, QWidget *parent)
     : TReportWindow(QStringList{path}, parent)
@@ -42,8 +50,23 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     };
     m_csvSeparator = DefaultCsvSeparator();
     Tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
+    AskThresholds = [this](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
+        TThresholdsDialog dialog(current, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Thresholds();
+    };
+#if defined(TORVEL_PRINT_SUPPORT)
+    AskPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Печать отчёта"));
+        return dialog.exec() == QDialog::Accepted;
+    };
+#endif
 
     m_list = new TExaminationList(this);
+    QString settingsProblem;
+    m_list->SetThresholds(LoadThresholds(&settingsProblem));
     m_filter = new QSortFilterProxyModel(this);
     m_filter->setSourceModel(m_list);
     m_filter->setFilterKeyColumn(-1);
@@ -53,21 +76,28 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
     BuildMenus();
-    auto *splitter = new QSplitter(this);
-    splitter->addWidget(BuildList());
-    splitter->addWidget(BuildDetail());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({430, 850});
-    setCentralWidget(splitter);
+    m_splitter = new QSplitter(this);
+    m_splitter->setObjectName(QStringLiteral("MainSplitter"));
+    m_splitter->addWidget(BuildList());
+    m_splitter->addWidget(BuildDetail());
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false);
+    setCentralWidget(m_splitter);
+    m_profileView->SetThresholds(m_list->Thresholds());
     m_folderLabel = new QLabel(this);
     m_folderLabel->setObjectName(QStringLiteral("FolderLabel"));
     m_folderLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_folderLabel, 1);
+    if (!settingsProblem.isEmpty())
+        statusBar()->showMessage(settingsProblem, 30000);
     // As large as the tables want, within the screen.
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
+    // The list a quarter of the width, the profile the rest, until the examiner moves them.
+    m_splitter->setSizes({size.width() / 4, size.width() * 3 / 4});
+    RestoreLayout();
 
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -97,8 +127,19 @@ void TReportWindow::BuildMenus()
     add->setObjectName(QStringLiteral("AddFolderAction"));
     file->addAction(QStringLiteral("Папка &опросника"), this, [this] { OpenFolder(TRecordStore::DefaultFolder()); });
     file->addAction(QStringLiteral("О&бновить"), QKeySequence::Refresh, this, &TReportWindow::Reload);
+    if (CanPrint()) {
+        file->addSeparator();
+        QAction *print = file->addAction(QStringLiteral("&Печать..."), QKeySequence::Print, this, [this] { Print(); });
+        print->setObjectName(QStringLiteral("PrintAction"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+    }
     file->addSeparator();
     file->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("&Настройки"));
+    QAction *thresholds = settings->addAction(QStringLiteral("&Пороги оценки пригодности..."), this,
+                                              &TReportWindow::ChangeThresholds);
+    thresholds->setObjectName(QStringLiteral("ThresholdsAction"));
 
     QMenu *exports = menuBar()->addMenu(QStringLiteral("&Выгрузка"));
     for (const TExport &what : Exports()) {
@@ -164,6 +205,13 @@ QWidget *TReportWindow::BuildDetail()
         if (what->OneExamination)
             buttons->addWidget(ExportButton(*what, m_profileView));
     }
+    if (CanPrint()) {
+        auto *print = new QPushButton(QStringLiteral("Печать..."), m_profileView);
+        print->setObjectName(QStringLiteral("PrintButton"));
+        print->setToolTip(QStringLiteral("Те же страницы, что и отчёт PDF; выделено несколько строк - все они"));
+        connect(print, &QPushButton::clicked, this, [this] { Print(); });
+        buttons->addWidget(print);
+    }
     return m_profileView;
 }
 
@@ -199,6 +247,9 @@ void TReportWindow::Reload()
     int refused = 0;
     int copies = 0;
     int sharedCodes = 0;
+    int rejected = 0;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        rejected += m_list->LevelAt(r) == vlReject ? 1 : 0;
     for (const TLoadedRecord &record : m_list->Records()) {
         copies += static_cast<int>(record.Copies.size() + record.EarlierCopies.size());
         if (!record.SameCode.isEmpty())
@@ -232,6 +283,7 @@ void TReportWindow::Reload()
             status += QStringLiteral(", копий учтено один раз: %1").arg(copies);
         if (sharedCodes > 0)
             status += QStringLiteral(", с повторённым кодом: %1").arg(sharedCodes);
+        status += QStringLiteral("; не интерпретировать: %1").arg(rejected);
         for (const QString &folder : absent)
             status += QStringLiteral("; папки %1 нет").arg(QDir::toNativeSeparators(folder));
     }
@@ -275,4 +327,73 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     if (record && record->Ok() && record->Examination->PartOneWhole())
         m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
     m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
+}
+
+const TVerdictThresholds &TReportWindow::Thresholds() const
+{
+    return m_list->Thresholds();
+}
+
+void TReportWindow::SetThresholds(const TVerdictThresholds &thresholds)
+{
+    m_list->SetThresholds(thresholds);
+    m_profileView->SetThresholds(thresholds);
+    // The status line's count of parts not to be interpreted, and the shown profile, by the new lines.
+    Reload();
+}
+
+void TReportWindow::ChangeThresholds()
+{
+    const std::optional<TVerdictThresholds> chosen = AskThresholds(Thresholds());
+    if (!chosen)
+        return;
+    if (const std::string problem = ThresholdsProblem(*chosen); !problem.empty()) {
+        Tell(Q(problem));
+        return;
+    }
+    SaveThresholds(*chosen);
+    SetThresholds(*chosen);
+}
+
+namespace {
+
+QSettings LayoutSettings()
+{
+    return QSettings(Q(SurveyText::ApplicationTitle), QStringLiteral("torvel12-report"));
+}
+
+} // namespace
+
+void TReportWindow::RestoreLayout()
+{
+    const QSettings settings = LayoutSettings();
+    m_splitter->restoreState(settings.value(QStringLiteral("window/splitter")).toByteArray());
+    m_profileView->RestoreChartSplitter(settings.value(QStringLiteral("window/chartSplitter")).toByteArray());
+    const QByteArray list = settings.value(QStringLiteral("window/listColumns")).toByteArray();
+    if (!list.isEmpty())
+        m_view->horizontalHeader()->restoreState(list);
+    QList<int> widths;
+    for (const QVariant &width : settings.value(QStringLiteral("window/scoreColumns")).toList()) {
+        if (width.toInt() > 0)
+            widths << width.toInt();
+    }
+    m_profileView->SetScoreColumnWidths(widths);
+}
+
+void TReportWindow::SaveLayout() const
+{
+    QSettings settings = LayoutSettings();
+    settings.setValue(QStringLiteral("window/splitter"), m_splitter->saveState());
+    settings.setValue(QStringLiteral("window/chartSplitter"), m_profileView->ChartSplitterState());
+    settings.setValue(QStringLiteral("window/listColumns"), m_view->horizontalHeader()->saveState());
+    QVariantList widths;
+    for (int width : m_profileView->ScoreColumnWidths())
+        widths << width;
+    settings.setValue(QStringLiteral("window/scoreColumns"), widths);
+}
+
+void TReportWindow::closeEvent(QCloseEvent *event)
+{
+    SaveLayout();
+    QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/Profile.h"
+#include "profile/Verdict.h"
 #include "report/RecordFolder.h"
 
 #include <QMainWindow>
@@ -9,7 +10,10 @@
 #include <optional>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
+class QPrinter;
+class QSplitter;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -25,7 +29,8 @@ struct TExport;
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
 // exports' Name + "Action" and Name + "Button", FormulaGuardAction,
-// AddFolderAction, FolderLabel (the status line's folders and counts).
+// AddFolderAction, FolderLabel (the status line's folders and counts),
+// MainSplitter, PrintAction and PrintButton (where the tool has printing).
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -52,8 +57,30 @@ public:
     // Tells the examiner an export's outcome; a message box by default.
     std::function<void(const QString &)> Tell;
 
+    // The verdicts' lines: the remembered ones at start (LoadThresholds).
+    // SetThresholds judges the list and the shown profile again; the
+    // window's menu also remembers them (SaveThresholds).
+    const TVerdictThresholds &Thresholds() const;
+    void SetThresholds(const TVerdictThresholds &thresholds);
+    // Asked for new lines, from the current ones; empty: cancelled. The
+    // thresholds' dialog by default; the tests put their own.
+    std::function<std::optional<TVerdictThresholds>(const TVerdictThresholds &)> AskThresholds;
+
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
+
+    // Whether the tool was built with printing (Qt Print Support).
+    static bool CanPrint();
+#if defined(TORVEL_PRINT_SUPPORT)
+    // Asked for the printer, set to the PDF's pages; false: cancelled. The
+    // print dialog by default; the tests put their own.
+    std::function<bool(QPrinter &)> AskPrinter;
+#endif
+    // Prints the chosen examinations, the same pages as the PDF; false with the reason told.
+    bool Print();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildMenus();
@@ -62,11 +89,18 @@ private:
     void ShowSelected();
     void ShowRecord(const TLoadedRecord *record);
     QString SelectedPath() const;
+    void ChangeThresholds();
 
     // Exporting (ReportWindowExports.cpp).
     QPushButton *ExportButton(const TExport &what, QWidget *parent);
     void AskAndExport(const TExport &what);
     std::vector<const TLoadedRecord *> ChosenRecords() const;
+    // The PDF's and the printer's: the rows selected when there are several,
+    // else the examination shown; with their profiles.
+    void ChooseReports(std::vector<TExamination> &examinations, std::vector<TProfile> &profiles) const;
+    // The splitters and the columns as the examiner left them (QSettings).
+    void RestoreLayout();
+    void SaveLayout() const;
 
     QStringList m_folders;
     QString m_pendingSelection;
@@ -79,6 +113,7 @@ private:
     QChar m_csvSeparator;               // the last chosen in the save dialog; the locale's at first
     QAction *m_formulaGuard = nullptr;
     QLabel *m_folderLabel = nullptr;
+    QSplitter *m_splitter = nullptr;
     std::optional<TLoadedRecord> m_shown;
     std::optional<TProfile> m_profile;
 };

@@ -4,6 +4,7 @@
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/OutputFile.h"
+#include "report/ReportPdf.h"
 
 #include <QAction>
 #include <QDir>
@@ -13,6 +14,13 @@
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
+
+#include <algorithm>
+
+#if defined(TORVEL_PRINT_SUPPORT)
+#include <QPrintDialog>
+#include <QPrinter>
+#endif
 
 // The window's exports: what the examiner chose, asked for a file, written
 // by the export table's writer.
@@ -46,6 +54,73 @@ std::vector<const TLoadedRecord *> TReportWindow::ChosenRecords() const
     return chosen;
 }
 
+void TReportWindow::ChooseReports(std::vector<TExamination> &examinations, std::vector<TProfile> &profiles) const
+{
+    examinations.clear();
+    profiles.clear();
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    if (rows.size() > 1) {
+        // In the list's order, as the examiner sees them.
+        QModelIndexList ordered = rows;
+        std::sort(ordered.begin(), ordered.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+        for (const QModelIndex &index : ordered) {
+            const TLoadedRecord *record = m_list->RecordAt(m_filter->mapToSource(index).row());
+            // A part 1 without all its answers has no figures to lay out.
+            if (record && record->Ok() && record->Examination->PartOneWhole()) {
+                examinations.push_back(*record->Examination);
+                profiles.push_back(BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr));
+            }
+        }
+        return;
+    }
+    if (m_shown && m_shown->Ok() && m_profile) {
+        examinations.push_back(*m_shown->Examination);
+        profiles.push_back(*m_profile);
+    }
+}
+
+bool TReportWindow::CanPrint()
+{
+#if defined(TORVEL_PRINT_SUPPORT)
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool TReportWindow::Print()
+{
+    std::vector<TExamination> examinations;
+    std::vector<TProfile> profiles;
+    ChooseReports(examinations, profiles);
+    if (examinations.empty()) {
+        Tell(NothingSelected);
+        return false;
+    }
+#if defined(TORVEL_PRINT_SUPPORT)
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareReportPages(printer);
+    printer.setDocName(examinations.size() == 1 ? QFileInfo(Q(examinations.front().FileName)).completeBaseName()
+                                                : QStringLiteral("TORVEL.12Viri"));
+    if (!(AskPrinter ? AskPrinter(printer) : false))
+        return false;
+    PrepareReportPages(printer); // the PDF's pages, whatever paper the dialog was left at
+    std::vector<TReportPages> reports;
+    for (std::size_t i = 0; i < examinations.size(); ++i)
+        reports.push_back({&examinations[i], &profiles[i]});
+    PaintReports(printer, reports, Thresholds());
+    if (printer.printerState() == QPrinter::Error) {
+        Tell(QStringLiteral("Печать не удалась: принтер сообщил об ошибке."));
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("Отправлено на печать: обследований %1").arg(examinations.size()), 10000);
+    return true;
+#else
+    Tell(QStringLiteral("Эта сборка программы не умеет печатать; сохраните отчёт PDF и напечатайте его."));
+    return false;
+#endif
+}
+
 QPushButton *TReportWindow::ExportButton(const TExport &what, QWidget *parent)
 {
     auto *button = new QPushButton(Q(what.ButtonText), parent);
@@ -77,6 +152,7 @@ void TReportWindow::AskAndExport(const TExport &what)
 bool TReportWindow::Export(const TExport &what, const QString &path)
 {
     TExportSource source;
+    source.Thresholds = Thresholds();
     for (const TLoadedRecord &record : m_list->Records())
         source.Inputs << record.Path << record.Copies << record.EarlierCopies;
     if (NamesAnInput(path, source.Inputs)) {
@@ -90,6 +166,9 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         }
         source.Examination = &*m_shown->Examination;
         source.Profile = m_profile ? &*m_profile : nullptr; // none: the writer says why
+        // The PDF of several rows selected: all of them in one file.
+        if (QLatin1String(what.Name) == QLatin1String("Pdf") && m_view->selectionModel()->selectedRows().size() > 1)
+            ChooseReports(source.Examinations, source.Profiles);
     } else {
         for (const TLoadedRecord *record : ChosenRecords()) {
             source.Examinations.push_back(*record->Examination);

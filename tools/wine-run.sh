@@ -8,20 +8,26 @@
 #   tools/wine-run.sh --start      only start the display and the prefix
 #   tools/wine-run.sh --stop       stop them
 #
+# TORVEL_WINE_HOME=FOLDER uses a prefix and a display of that folder instead
+# (the installer's test starts from a fresh one); TORVEL_WINE_PATH, even
+# empty, replaces the search path of DLLs (an installed program brings its
+# own).
+#
 # The prefix's own processes (wineserver, explorer, services) are started
 # here first, detached from the caller's output: a test run whose output is
 # read through a pipe would otherwise wait for them to close it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 deps=$root/build-windows/deps
-session="$deps/session"
-export WINEPREFIX="$deps/wine"
+home=${TORVEL_WINE_HOME:-$deps}
+session="$home/session"
+export WINEPREFIX="$home/wine"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mingw_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 # Windows finds the DLLs of Qt and of the compiler's runtime on PATH.
-export WINEPATH="$deps/qt/bin;$mingw_runtime;/usr/x86_64-w64-mingw32/lib"
+export WINEPATH="${TORVEL_WINE_PATH-$deps/qt/bin;$mingw_runtime;/usr/x86_64-w64-mingw32/lib}"
 
 alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
 

@@ -4,6 +4,7 @@
 #include "records/RecordNames.h"
 #include "records/RecordText.h"
 #include "survey/ResultsRecord.h"
+#include "survey/RussianPlural.h"
 #include "survey/SurveyTexts.h"
 #include "platform/QtText.h"
 
@@ -43,13 +44,7 @@ QString Title()
 // "1 ответ", "3 ответа", "11 ответов".
 QString AnswerCount(int count)
 {
-    const int tens = count % 100;
-    const int ones = count % 10;
-    const char *noun = (tens >= 11 && tens <= 14) ? "ответов"
-                       : ones == 1                ? "ответ"
-                       : (ones >= 2 && ones <= 4) ? "ответа"
-                                                  : "ответов";
-    return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(noun);
+    return Q(CountedNoun(count, {"ответ", "ответа", "ответов"}));
 }
 
 // What is not on disk, as the examiner is told it.

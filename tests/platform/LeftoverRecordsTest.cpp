@@ -227,8 +227,10 @@ TEST_F(LeftoverRecords, TornTemporaryIsLeftWhereItIs)
 TEST_F(LeftoverRecords, LiveWritersTemporaryIsLeftAlone)
 {
 #if defined(_WIN32)
+    // A live process of no console of its own: a console program's host
+    // (conhost) would outlive the kill and hold the test's output open.
     QProcess writer;
-    writer.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("pause")});
+    writer.start(QStringLiteral("notepad.exe"), {});
     ASSERT_TRUE(writer.waitForStarted());
     const unsigned long long id = static_cast<unsigned long long>(writer.processId());
     const auto end = [&] {

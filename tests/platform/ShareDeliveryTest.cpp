@@ -245,7 +245,13 @@ TEST_F(ShareDeliveryTest, WhileTheShareIsAwayOrBlockedEveryFileWaitsAndTheShareC
              ASSERT_TRUE(QFile::remove(station));
              ASSERT_TRUE(QDir(share + "/elsewhere").removeRecursively());
          },
+#if defined(_WIN32)
+         // On Windows the link is a shortcut file, which is never followed:
+         // the folder's path is taken by a file.
+         "путь к папке занят файлом"},
+#else
          "ссылка"},
+#endif
     };
     TRecordStore store(Local());
     int seed = 0;

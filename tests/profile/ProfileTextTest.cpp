@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -157,4 +158,156 @@ TEST(TextSummary, HoldsTheFiguresAndIsSafeOnATerminal)
     const std::string partialText = TextSummary(partial);
     EXPECT_NE(partialText.find("неполное"), std::string::npos);
     EXPECT_EQ(partialText.find("Часть 2:"), std::string::npos);
+}
+
+namespace {
+
+// A row of the consistency table by the beginning of its label; null when absent.
+const std::vector<TPhrase> *RowOf(const TProfileTable &table, const std::string &label)
+{
+    for (const std::vector<TPhrase> &row : table.Rows) {
+        if (PhraseText(row.at(0)).rfind(label, 0) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+// d and T counted over all 220 triples, by the definitions alone: a triple
+// is strict when none of its pairs is 5, circular when its strict
+// preferences go round.
+std::pair<int, int> CyclesAndStrictTriples(const TAnswerMatrix &m)
+{
+    int cycles = 0;
+    int strict = 0;
+    const auto beats = [&](int a, int b) { return m(a, b) > 5; };
+    for (int i = 1; i <= 12; ++i) {
+        for (int j = i + 1; j <= 12; ++j) {
+            for (int k = j + 1; k <= 12; ++k) {
+                if (m(i, j) == 5 || m(j, k) == 5 || m(i, k) == 5)
+                    continue;
+                ++strict;
+                cycles += (beats(i, j) && beats(j, k) && beats(k, i)) || (beats(j, i) && beats(k, j) && beats(i, k));
+            }
+        }
+    }
+    return {cycles, strict};
+}
+
+} // namespace
+
+// For every kind of answers, the consistency table says what the answers
+// are, each figure recomputed here from the matrix or, for p, read back from
+// its printed digits. Assumes the engine's p itself is right (its own suite
+// checks it against enumeration); what is checked is that the words and the
+// digits shown mean that p: "< 0,0001" only below its 99 % bound, an exact p
+// to 4 places, a simulated one to the first digit of its standard error.
+TEST(ConsistencyText, SaysWhatTheAnswersGiveForEveryKindOfAnswers)
+{
+    for (const TAnswerKind &kind : AnswerKinds()) {
+        SCOPED_TRACE(kind.Name);
+        const TExamination exam = Examination("k.txt", kind.Name, kind.PartOne, kind.PartTwo);
+        const TProfile profile = BuildProfile(exam);
+        const TProfileText text = BuildProfileText(exam, profile);
+        const TProfileTable &table = text.Consistency;
+        ASSERT_EQ(text.ConsistencyNotes.size(), 8u);
+        for (std::size_t column = 1; column <= 2; ++column) {
+            const bool taken = column == 1 || exam.PartTwo;
+            const auto cell = [&](const std::string &label) {
+                const std::vector<TPhrase> *row = RowOf(table, label);
+                return row ? PhraseText(row->at(column)) : std::string("(нет строки " + label + ")");
+            };
+            if (!taken) {
+                for (const std::vector<TPhrase> &row : table.Rows)
+                    EXPECT_EQ(PhraseText(row.at(column)), "-");
+                continue;
+            }
+            const TAnswerMatrix &m = column == 1 ? exam.PartOne.Matrix : exam.PartTwo->Matrix;
+            const TPartProfile &part = column == 1 ? profile.PartOne : *profile.PartTwo;
+            const TCycleChance &chance = part.Triads.Chance;
+            const auto [cycles, strict] = CyclesAndStrictTriples(m);
+            EXPECT_EQ(cell("Циклические тройки d"), std::to_string(cycles));
+            const std::string triples = strict % 10 == 1 && strict % 100 != 11 ? " тройка"
+                                        : strict % 10 >= 2 && strict % 10 <= 4 && (strict % 100 < 12 || strict % 100 > 14)
+                                            ? " тройки"
+                                            : " троек";
+            EXPECT_EQ(cell("Тройки без ответа 5"), std::to_string(strict) + triples);
+            std::string expected = std::to_string(strict / 4);
+            if (strict % 4 != 0)
+                expected += strict % 4 == 2 ? ",5" : strict % 4 == 1 ? ",25" : ",75";
+            EXPECT_EQ(cell("Ожидаемое d"), expected);
+
+            const std::string p = cell("p:");
+            const std::string how = cell("Как найдено p");
+            if (strict == 0) {
+                EXPECT_EQ(p, "не определено: в каждой тройке есть пара с ответом 5");
+                EXPECT_EQ(how.rfind("не проверяется", 0), 0u) << how;
+            } else if (p == "< 0,0001") {
+                EXPECT_LT(chance.UpperBound, 0.0001);
+            } else {
+                const std::size_t comma = p.find(',');
+                ASSERT_NE(comma, std::string::npos) << p;
+                const int places = static_cast<int>(p.size() - comma - 1);
+                const double shown = std::stod(p.substr(0, comma) + "." + p.substr(comma + 1));
+                const double unit = std::pow(10.0, -places);
+                EXPECT_LE(std::abs(shown - chance.PValue), unit / 2 + 1e-12) << p;
+                EXPECT_GE(chance.UpperBound, 0.0001) << p;
+                if (chance.Method == cmSimulated) {
+                    EXPECT_GE(chance.StandardError, unit) << p;
+                    EXPECT_LT(chance.StandardError, 10 * unit) << p;
+                } else {
+                    EXPECT_EQ(places, 4) << p;
+                }
+            }
+            if (chance.Method == cmSimulated) {
+                EXPECT_EQ(how.rfind("моделированием: " + PhraseText({"%1", {{double(chance.Draws), 0, fsPlain, {}}}})
+                                        + " случайных наборов",
+                                    0),
+                          0u)
+                    << how;
+            } else if (strict > 0) {
+                EXPECT_EQ(how.rfind("точно", 0), 0u) << how;
+            }
+
+            // The pairs shown: those that differ from the weights, recomputed from the weights, at most three.
+            std::vector<double> errors;
+            for (int i = 1; i <= 12; ++i) {
+                for (int j = i + 1; j <= 12; ++j) {
+                    const double w = part.Priorities.Weights[i - 1] / part.Priorities.Weights[j - 1];
+                    errors.push_back(std::abs(std::log(RatioOfScore(m(i, j)) / w)));
+                }
+            }
+            std::sort(errors.rbegin(), errors.rend());
+            int differing = 0;
+            while (differing < 3 && errors[static_cast<std::size_t>(differing)] > 1e-9)
+                ++differing;
+            const std::string first = cell("Расхождение с весами, 1-е");
+            if (differing == 0) {
+                EXPECT_EQ(first, "расхождений с весами нет");
+            }
+            for (int k = 0; k < differing; ++k) {
+                const TDisagreement &pair = part.Priorities.WorstPairs[static_cast<std::size_t>(k)];
+                const std::string shown = cell("Расхождение с весами, " + std::to_string(k + 1) + "-е");
+                std::string answer = std::to_string(pair.Row) + "-" + std::to_string(pair.Column) + ": «"
+                                     + std::string(ScaleCaptions[10 - m(pair.Row, pair.Column)]) + "»";
+                if (m(pair.Row, pair.Column) != 5)
+                    answer += " в пользу фактора " + std::to_string(m(pair.Row, pair.Column) > 5 ? pair.Row : pair.Column);
+                EXPECT_EQ(shown.rfind(answer + " (", 0), 0u) << shown << " / " << answer;
+            }
+            if (differing > 0) {
+                const double last = errors[static_cast<std::size_t>(differing - 1)];
+                const auto equal = std::count_if(errors.begin(), errors.end(),
+                                                 [last](double e) { return std::abs(e - last) <= 1e-9; });
+                const auto before = std::count_if(errors.begin(), errors.begin() + differing,
+                                                  [last](double e) { return std::abs(e - last) <= 1e-9; });
+                const std::string same = cell("Равные расхождения");
+                if (equal > 1) {
+                    EXPECT_NE(same.find("одинаково расходятся " + std::to_string(equal) + " пар"), std::string::npos)
+                        << same;
+                }
+                if (equal > before) {
+                    EXPECT_NE(same.find("не показано: " + std::to_string(equal - before)), std::string::npos) << same;
+                }
+            }
+        }
+    }
 }

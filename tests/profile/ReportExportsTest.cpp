@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -145,7 +146,7 @@ TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
     ASSERT_EQ(table.size(), 3u);
     for (const std::vector<std::string> &row : table)
         EXPECT_EQ(row.size(), table[0].size());
-    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 3 + 2 * 4);
+    EXPECT_EQ(table[0].size(), 10u + 2 * (4 * 12 + 15) + 3 + 2 * 3 + 4 + 3 + 2 * 4);
 
     const std::vector<std::string> &first = table[1];
     EXPECT_EQ(first[Column(table, "file")], "2026-12-22_093015_K-1.txt");
@@ -235,7 +236,9 @@ TEST(ScoresCsv, AnswerTimesFromTheJournal)
         journal.Answers.push_back({1, ++ordinal, 1, 2, 5, ms});
     const std::vector<TExamination> exams{Examination("a.txt", "A", Nine, TScoreOf(Five)),
                                           Examination("b.txt", "B", Nine, TScoreOf(Five))};
-    const TTable table = ParseCsv(ScoresCsv(exams, {}, {&journal}), ',');
+    TScoresInputs inputs;
+    inputs.Journals = {&journal}; // a's; b has none
+    const TTable table = ParseCsv(ScoresCsv(exams, {}, inputs), ',');
     ASSERT_EQ(table.size(), 3u);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"p1_answers_timed", "5"}, {"p1_answer_median_ms", "1500.0"}, {"p1_answer_fastest_ms", "700.0"},
@@ -395,3 +398,64 @@ TEST(Exports, ExaminationRebuiltFromItsJournalSaysSo)
     EXPECT_NE(wholeText.find("Баллы"), std::string::npos);
 }
 
+// The p column read back as a statistics program reads it gives the engine's
+// p within the places it is printed with, and those places are what p has:
+// six significant digits of an exact p (0.000000 never stands for a small
+// one), a simulated p to the first digit of its standard error. An all-ties
+// part, with no test, leaves p empty. The test's own columns come after the
+// older ones, which keep their places.
+TEST(ScoresCsv, PReadsBackToTheEnginesPWithinItsPrintedPlaces)
+{
+    std::vector<TExamination> exams;
+    for (const TAnswerKind &kind : AnswerKinds())
+        exams.push_back(Examination(kind.Name + ".txt", kind.Name, kind.PartOne, kind.PartTwo));
+    for (const TCsvOptions options : {TCsvOptions{}, TCsvOptions{';', ','}}) {
+        const TTable table = ParseCsv(ScoresCsv(exams, options), options.Separator);
+        ASSERT_EQ(table.size(), exams.size() + 1);
+        EXPECT_EQ(Column(table, "p1_p"), 10u + 4 * 12 + 5);
+        EXPECT_EQ(Column(table, "p1_expected_d"), 10u + 2 * (4 * 12 + 15) + 3); // after spearman, share_to_move, rebuilt_from_journal
+        for (std::size_t e = 0; e < exams.size(); ++e) {
+            const TProfile profile = BuildProfile(exams[e]);
+            for (const int part : {1, 2}) {
+                SCOPED_TRACE(exams[e].SubjectName + ", part " + std::to_string(part));
+                const std::string p = "p" + std::to_string(part) + "_";
+                const std::vector<std::string> &row = table[e + 1];
+                std::string printed = row[Column(table, p + "p")];
+                const std::string method = row[Column(table, p + "p_method")];
+                if (part == 2 && !profile.PartTwo) {
+                    EXPECT_EQ(printed, "");
+                    EXPECT_EQ(row[Column(table, p + "expected_d")], "");
+                    continue;
+                }
+                const TCycleChance &chance = (part == 1 ? profile.PartOne : *profile.PartTwo).Triads.Chance;
+                const auto number = [&](std::string text) {
+                    std::replace(text.begin(), text.end(), options.DecimalMark, '.');
+                    return std::stod(text);
+                };
+                EXPECT_EQ(number(row[Column(table, p + "expected_d")]), chance.StrictTriples / 4.0);
+                if (chance.Method == cmNone) {
+                    EXPECT_EQ(printed, "");
+                    EXPECT_EQ(method, "");
+                    continue;
+                }
+                const std::size_t mark = printed.find(options.DecimalMark);
+                ASSERT_NE(mark, std::string::npos) << printed;
+                const int places = static_cast<int>(printed.size() - mark - 1);
+                const double unit = std::pow(10.0, -places);
+                const double value = number(printed);
+                EXPECT_LE(std::abs(value - chance.PValue), unit / 2 * (1 + 1e-9)) << printed;
+                if (chance.Method == cmSimulated) {
+                    EXPECT_EQ(method, "simulated");
+                    EXPECT_EQ(row[Column(table, p + "p_draws")], std::to_string(chance.Draws));
+                    EXPECT_GE(chance.StandardError, unit) << printed;
+                    EXPECT_LT(chance.StandardError, 10 * unit) << printed;
+                } else {
+                    EXPECT_EQ(method, "exact");
+                    EXPECT_EQ(row[Column(table, p + "p_draws")], "");
+                    EXPECT_GT(value, 0) << printed;
+                    EXPECT_LE(unit, chance.PValue * 1e-5) << printed; // six significant digits at least
+                }
+            }
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -439,6 +440,40 @@ TEST_F(CommandLine, TextSummaryShowsTheExaminationAsStored)
     EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.Б.")));
 }
 
+// The verdict by the lines of the command line: D-4 answered every pair in
+// no time, too fast by the default second a pair, and by 0 (no time check)
+// only for what its answers are; a decimal comma is read as a point.
+TEST_F(CommandLine, VerdictFollowsTheThresholdsGiven)
+{
+    const TRun byDefault = RunTool({QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(byDefault.Status, 0) << byDefault.Err.toStdString();
+    const QString text = QString::fromUtf8(byDefault.Out);
+    EXPECT_TRUE(text.contains(QStringLiteral("Часть 1: не интерпретировать - слишком быстро: в среднем 0,00 с на пару")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Пороги: p ниже 0,05")));
+
+    const TRun lines = RunTool({QStringLiteral("--min-seconds-per-pair"), QStringLiteral("0"), QStringLiteral("--max-p=0,025"),
+                                QStringLiteral("--text"), LeftWins});
+    ASSERT_EQ(lines.Status, 0) << lines.Err.toStdString();
+    const QString judged = QString::fromUtf8(lines.Out);
+    EXPECT_FALSE(judged.contains(QStringLiteral("слишком быстро")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Часть 1: не интерпретировать - все 66 ответов одинаковы (балл 9)")));
+    EXPECT_TRUE(judged.contains(QStringLiteral("Пороги: p ниже 0,025"))) << judged.toStdString();
+
+    const QString csv = Out(QStringLiteral("scores.csv"));
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), csv, QStringLiteral("--min-seconds-per-pair"),
+                                 QStringLiteral("0"), LeftWins, Formula});
+    ASSERT_EQ(scores.Status, 0) << scores.Err.toStdString();
+    const auto rows = ByColumn(ParseCsv(ReadAll(csv), QLatin1Char(',')), QStringLiteral("code"));
+    const std::map<QString, QString> &fast = rows.at(QStringLiteral("D-4"));
+    EXPECT_EQ(fast.at(QStringLiteral("p1_verdict")), QStringLiteral("не интерпретировать"));
+    EXPECT_EQ(fast.at(QStringLiteral("p2_verdict_reasons")).left(27), QStringLiteral("все 66 ответов одинаковы (б"));
+    // B-2's part 1 never answers below 5: the left factor always, the order of the pairs.
+    EXPECT_TRUE(rows.at(QStringLiteral("B-2"))
+                    .at(QStringLiteral("p1_verdict_reasons"))
+                    .contains(QStringLiteral("ни одного ответа в пользу правого фактора пары")));
+}
+
 TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
@@ -500,6 +535,11 @@ TEST_F(CommandLine, PdfIsOneA4ReportWithEmbeddedFontsAndReadableCyrillic)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(words.contains(QStringLiteral("Сидоров В.Г."))) << words.left(400).toStdString();
+    // The verdict heads the first page, before the header and every figure.
+    const qsizetype verdict = words.indexOf(QStringLiteral("Пригодность ответов для интерпретации"));
+    EXPECT_GE(verdict, 0);
+    EXPECT_LT(verdict, words.indexOf(QStringLiteral("Сидоров В.Г.")));
+    EXPECT_TRUE(words.left(words.indexOf(QLatin1Char('\f'))).contains(QStringLiteral("не интерпретировать")));
     EXPECT_TRUE(words.contains(QStringLiteral("Матрица части 2")));
 }
 
@@ -513,6 +553,74 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
         EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+    }
+}
+
+// The text of each page of a PDF, by pdftotext; empty when it is missing.
+QStringList PdfPages(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(60000))
+        return {};
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast(); // after the last form feed
+    return pages;
+}
+
+// Several examinations in one PDF: a set of pages each, in the order given,
+// every page footed with its subject's code, date and "стр. N из M" counted
+// within its set. Assumes pdftotext keeps the footer's words on one line.
+TEST_F(CommandLine, PdfOfSeveralExaminationsHasOnePageSetEachAndEveryPageFooted)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is missing (poppler-utils)";
+    struct TCase
+    {
+        QStringList Inputs;
+        std::vector<std::pair<QString, QString>> Sets; // code and date, in order
+        int Status;
+    };
+    const std::vector<TCase> cases = {
+        {{LeftWins}, {{"D-4", "21.12.2026"}}, 0},
+        {{Equal, Interrupted, LeftWins}, {{"A-1", "18.12.2026"}, {"C-3", "20.12.2026"}, {"D-4", "21.12.2026"}}, 0},
+        // A refused file among them: the others are written, the status says it.
+        {{Formula, Broken}, {{"B-2", "19.12.2026"}}, 1},
+    };
+    for (const TCase &c : cases) {
+        const QString pdf = Out(QStringLiteral("several.pdf"));
+        const TRun run = RunTool(QStringList{QStringLiteral("--pdf"), pdf} + c.Inputs);
+        ASSERT_EQ(run.Status, c.Status) << run.Err.toStdString();
+        const QStringList pages = PdfPages(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        const QRegularExpression footer(QStringLiteral("код: (\\S+)\\s+дата: (\\S+)\\s+стр\\. (\\d+) из (\\d+)"));
+        std::size_t set = 0;
+        int expected = 1;
+        int total = 0;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QRegularExpressionMatch m = footer.match(pages[p]);
+            ASSERT_TRUE(m.hasMatch()) << "page " << p + 1 << " has no footer:\n" << pages[p].right(300).toStdString();
+            const int number = m.captured(3).toInt();
+            if (number == 1 && p > 0) {
+                EXPECT_EQ(expected, total + 1) << "the set before page " << p + 1 << " ended early";
+                ++set;
+                expected = 1;
+            }
+            ASSERT_LT(set, c.Sets.size()) << "more page sets than examinations";
+            EXPECT_EQ(m.captured(1), c.Sets[set].first) << "page " << p + 1;
+            EXPECT_EQ(m.captured(2), c.Sets[set].second) << "page " << p + 1;
+            EXPECT_EQ(number, expected) << "page " << p + 1;
+            total = m.captured(4).toInt();
+            EXPECT_LE(number, total);
+            // Each set opens with its examination's header.
+            if (number == 1) {
+                EXPECT_TRUE(pages[p].contains(QStringLiteral("профиль трудовой мотивации"))) << "page " << p + 1;
+            }
+            ++expected;
+        }
+        EXPECT_EQ(set + 1, c.Sets.size());
+        EXPECT_EQ(expected, total + 1) << "the last set ended early";
     }
 }
 
@@ -551,18 +659,24 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--separator", "|", "--scores-csv", "out.csv", "x"},
         {"--separator", ";", "--text", "x"},
         {"--no-formula-guard", "--pdf", "out.pdf", "x"},
-        {"--pdf", "out.pdf", "a", "b"},
         {"--help", "x"},
         {"a", "-"},
         {"--text", "-"},
+        // The verdicts' lines: a number in its range, for an output that has verdicts.
+        {"--max-p", "0", "--text", "x"},
+        {"--max-p=1.5", "--text", "x"},
+        {"--max-cr", "много", "--text", "x"},
+        {"--min-seconds-per-pair", "-1", "--text", "x"},
+        {"--max-same-button", "2.5", "--text", "x"},
+        {"--max-same-button", "67", "--text", "x"},
+        {"--text", "x", "--max-cr"},
+        {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);
         EXPECT_EQ(run.Status, 2) << line.join(' ').toStdString();
         EXPECT_TRUE(run.Err.contains(QStringLiteral("--help"))) << line.join(' ').toStdString();
     }
-    // A folder where the one examination of the PDF belongs.
-    EXPECT_EQ(RunTool({QStringLiteral("--pdf"), Out(QStringLiteral("x.pdf")), Folder}).Status, 2);
 }
 
 TEST_F(CommandLine, HelpVersionAndNoDisplay)

@@ -4,12 +4,20 @@
 #include "tests/report/RecordMaker.h"
 
 #include "platform/RecordStore.h"
+#include "profile/FactorLabels.h"
 #include "profile/ProfileText.h"
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/ReportWindow.h"
+#include "report/VerdictLook.h"
+#include "report/VerdictSettings.h"
+#include "report/ReportPdf.h"
+#include "platform/QtText.h"
+#include "report/RecordFolder.h"
+#include "survey/SurveyTexts.h"
 #include "tests/support/KeyInput.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,14 +25,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 #include <fcntl.h>
@@ -48,6 +64,7 @@ class TestReportWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -59,11 +76,17 @@ private slots:
     void neverExportsOverARecord();
     void namesWhatItCannotRead();
     void examinationSavedWhileOpenAppears();
+    void verdictBadgeSetsARandomFastSubjectApart();
+    void thresholdsChangedInTheWindowAreRemembered();
     void leftoversOfADeadRunAreListedAsRecoverable();
     void listsARecordOfAnOlderProgramByItsCodePage();
     void showsCopiesOfARecordOnceWithWhereEachLies();
     void formulaGuardIsTheExaminersChoice();
     void readsATestingRoomsShareBesideTheLocalFolder();
+    void consistencyTabPdfAndTextSayTheSame();
+    void scoresFitTheWorkstationScreen();
+    void splitterAndColumnsAreRemembered();
+    void printsThePdfsPagesOfTheSelection();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -91,7 +114,14 @@ private:
     QString m_offeredFilters; // the last save dialog's
     QString m_proposedFilter;
     QStringList m_told;
+    QTemporaryDir m_config; // the tool's remembered settings, apart from the user's
 };
+
+void TestReportWindow::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
 
 void TestReportWindow::init()
 {
@@ -120,6 +150,9 @@ void TestReportWindow::init()
 
     m_told.clear();
     m_nextFilter.clear();
+    // The window's remembered layout in a folder of this test's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("settings")));
+    SaveThresholds({});
     m_window = std::make_unique<TReportWindow>(m_folder);
     m_window->AskSavePath = [this](const QString &, const QString &, const QString &filter, QString *chosen) {
         m_offeredFilters = filter;
@@ -185,11 +218,13 @@ void TestReportWindow::selectingShowsTheProfile()
     QCOMPARE(scores->rowCount(), 12);
     for (int r = 0; r < 12; ++r) {
         QCOMPARE(scores->item(r, 0)->text(), QString::number(r + 1));
-        QCOMPARE(scores->item(r, 1)->text(), QStringLiteral("55"));
-        QCOMPARE(scores->item(r, 2)->text(), QStringLiteral("8,33"));
-        QCOMPARE(scores->item(r, 5)->text(), QStringLiteral("-"));
+        QCOMPARE(scores->item(r, 2)->text(), QStringLiteral("55"));
+        QCOMPARE(scores->item(r, 3)->text(), QStringLiteral("8,33"));
+        QCOMPARE(scores->item(r, 6)->text(), QStringLiteral("-"));
     }
-    QVERIFY(scores->item(4, scores->columnCount() - 1)->text().startsWith(QStringLiteral("Потребность в формировании")));
+    // The factor by its short label, the full text in its tooltip.
+    QCOMPARE(scores->item(4, 1)->text(), QStringLiteral("Близкие отношения"));
+    QVERIFY(scores->item(4, 1)->toolTip().startsWith(QStringLiteral("Потребность в формировании")));
     // The stored name is shown as it is, not as markup.
     QCOMPARE(Child<QLabel>("HeaderLabel")->textFormat(), Qt::PlainText);
     QVERIFY(Child<QLabel>("HeaderLabel")->text().contains(QStringLiteral("<b>Петрова</b>")));
@@ -202,7 +237,7 @@ void TestReportWindow::selectingShowsTheProfile()
     QCOMPARE(Child<QTableWidget>("MatrixTwo")->rowCount(), 12);
     int sum = 0;
     for (int r = 0; r < 12; ++r)
-        sum += scores->item(r, 5)->text().toInt();
+        sum += scores->item(r, 6)->text().toInt();
     QCOMPARE(sum, 660);
     QVERIFY(Child<QTableWidget>("ConsistencyTable")->rowCount() > 5);
     QVERIFY(Child<QTableWidget>("ConsistencyTable")->item(0, 2)->text() != QStringLiteral("-"));
@@ -277,7 +312,13 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     m_nextSavePath = m_dir->filePath(QStringLiteral("charts.svg"));
     QTest::mouseClick(Button(QStringLiteral("ChartsButton")), Qt::LeftButton);
     QVERIFY(ReadAll(m_nextSavePath).contains("<svg"));
-    QVERIFY(ReadAll(m_dir->filePath(QStringLiteral("charts-сетка.svg"))).contains("<svg"));
+    // Four pictures, each with the subject's code and its number of the four.
+    for (const QString &name : {QStringLiteral("charts"), QStringLiteral("charts-ранги"), QStringLiteral("charts-разница"),
+                                QStringLiteral("charts-сетка")}) {
+        const QString svg = QString::fromUtf8(ReadAll(m_dir->filePath(name + QStringLiteral(".svg"))));
+        QVERIFY2(svg.contains(QStringLiteral("<svg")) && svg.contains(QStringLiteral("A-1")) && svg.contains(QStringLiteral(" из 4")),
+                 qPrintable(name));
+    }
 
     // The whole folder: the two examinations read, the refused one left out.
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
@@ -452,7 +493,8 @@ void TestReportWindow::leftoversOfADeadRunAreListedAsRecoverable()
     QVERIFY2(Cell(temporary, TExaminationList::colState).startsWith(QStringLiteral("не завершено, можно восстановить")),
              qPrintable(Cell(temporary, TExaminationList::colState)));
     ClickRow(temporary);
-    QCOMPARE(Child<QTableWidget>("ScoresTable")->item(0, 1)->text(), QStringLiteral("66"));
+    // Column 1 holds the factor's label, column 2 its row sum.
+    QCOMPARE(Child<QTableWidget>("ScoresTable")->item(0, 2)->text(), QStringLiteral("66"));
 
     const int journal = RowOfCode(QStringLiteral("J-8"));
     QVERIFY(journal >= 0);
@@ -671,6 +713,334 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     QVERIFY2(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("папки %1 нет").arg(gone)),
              qPrintable(Child<QLabel>("FolderLabel")->text()));
     QCOMPARE(VisibleRows(), 4);
+}
+
+namespace {
+
+// Three levels of importance mixed over the factors, a tie within a level,
+// 6 one level apart, 9 two apart: consistent (CR = 0, d = 0) and leaning to
+// neither side of the pairs. A careful subject.
+int CarefulAnswer(int, int row, int column)
+{
+    static constexpr int Level[12] = {2, 0, 1, 1, 2, 0, 0, 2, 1, 0, 2, 1};
+    static constexpr int Scores[5] = {1, 4, 5, 6, 9};
+    return Scores[Level[row - 1] - Level[column - 1] + 2];
+}
+
+// Presses that follow no order: a fixed scramble of the pair and the part.
+int RandomAnswer(int part, int row, int column)
+{
+    return (row * 7 + column * 13 + part * 5 + row * column * 3) % 9 + 1;
+}
+
+} // namespace
+
+// The list's verdict: a careful subject reads «можно интерпретировать», a
+// subject who pressed at random in no time «не интерпретировать», each in
+// its own colours; sorting by the verdict brings the worst together and the
+// filter finds them by its words; the shown examination has its verdict above
+// the tabs.
+void TestReportWindow::verdictBadgeSetsARandomFastSubjectApart()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 21;
+    maker.Write(QStringLiteral("G-7"), QStringLiteral("Внимательный"), CarefulAnswer);
+    maker.Day = 22;
+    maker.SecondsPerAnswer = 0;
+    maker.Write(QStringLiteral("R-9"), QStringLiteral("Наугад"), RandomAnswer);
+    m_window->Reload();
+
+    const int careful = RowOfCode(QStringLiteral("G-7"));
+    const int random = RowOfCode(QStringLiteral("R-9"));
+    QVERIFY(careful >= 0 && random >= 0);
+    QCOMPARE(Cell(careful, TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+    QCOMPARE(Cell(random, TExaminationList::colVerdict), QStringLiteral("не интерпретировать"));
+    const auto background = [this](int row) {
+        return View()->model()->index(row, TExaminationList::colVerdict).data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    QCOMPARE(background(careful), VerdictFill(vlInterpret));
+    QCOMPARE(background(random), VerdictFill(vlReject));
+    QVERIFY(background(careful) != background(random));
+    const QString reasons =
+        View()->model()->index(random, TExaminationList::colVerdict).data(Qt::ToolTipRole).toString();
+    QVERIFY2(reasons.contains(QStringLiteral("Часть 2: не интерпретировать - слишком быстро")), qPrintable(reasons));
+    // The refused file has no verdict.
+    for (int row = 0; row < VisibleRows(); ++row) {
+        if (Cell(row, TExaminationList::colFile) == QFileInfo(m_broken).fileName())
+            QCOMPARE(Cell(row, TExaminationList::colVerdict), QString());
+    }
+
+    // Sorted by the verdict: ascending, the interpretable first; descending, the
+    // refused file and the worst first, the careful subject last.
+    View()->sortByColumn(TExaminationList::colVerdict, Qt::AscendingOrder);
+    QStringList order;
+    for (int row = 0; row < VisibleRows(); ++row)
+        order << Cell(row, TExaminationList::colVerdict);
+    QCOMPARE(order.indexOf(QStringLiteral("можно интерпретировать")), 0);
+    View()->sortByColumn(TExaminationList::colVerdict, Qt::DescendingOrder);
+    QCOMPARE(Cell(VisibleRows() - 1, TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+
+    TypeText(Child<QLineEdit>("FilterEdit"), QStringLiteral("можно"));
+    QCOMPARE(VisibleRows(), 1);
+    QCOMPARE(Cell(0, TExaminationList::colCode), QStringLiteral("G-7"));
+    ClickRow(0);
+    const QString verdict = Child<QLabel>("VerdictLabel")->text();
+    QVERIFY2(verdict.contains(QStringLiteral("Часть 1: можно интерпретировать")) && verdict.contains(QStringLiteral("Часть 2")),
+             qPrintable(verdict));
+    Child<QLineEdit>("FilterEdit")->clear();
+    QCOMPARE(VisibleRows(), 5);
+}
+
+// New lines from the window's menu judge the list and the shown profile
+// again, reach the exports and outlive the window; the dialog's defaults
+// button brings the defaults back; lines out of range are refused, the old
+// ones kept.
+void TestReportWindow::thresholdsChangedInTheWindowAreRemembered()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 21;
+    maker.Write(QStringLiteral("G-7"), QStringLiteral("Внимательный"), CarefulAnswer); // 4 s a pair
+    m_window->Reload();
+    ClickRow(RowOfCode(QStringLiteral("G-7")));
+    QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
+
+    TVerdictThresholds slow;
+    slow.MinSecondsPerPair = 5;
+    double asked = -1;
+    m_window->AskThresholds = [&](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
+        asked = current.MinSecondsPerPair;
+        return slow;
+    };
+    Child<QAction>("ThresholdsAction")->trigger();
+    QCOMPARE(asked, 1.0);
+    QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("не интерпретировать"));
+    QVERIFY(Child<QLabel>("VerdictLabel")->text().contains(QStringLiteral("быстро: 4,00 с на пару, порог 5 с")));
+    QVERIFY(Child<QLabel>("VerdictLabel")->toolTip().contains(QStringLiteral("(часть за 264 с), порог 5 с на пару")));
+    QCOMPARE(LoadThresholds().MinSecondsPerPair, 5.0);
+
+    m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
+    Button(QStringLiteral("ScoresCsvButton"))->click();
+    QVERIFY(QString::fromUtf8(ReadAll(m_nextSavePath)).contains(QStringLiteral("порог 5 с на пару")));
+
+    TVerdictThresholds bad = slow;
+    bad.MaxPValue = 0;
+    m_window->AskThresholds = [&](const TVerdictThresholds &) -> std::optional<TVerdictThresholds> { return bad; };
+    Child<QAction>("ThresholdsAction")->trigger();
+    QCOMPARE(m_told.size(), 1);
+    QCOMPARE(m_window->Thresholds().MaxPValue, 0.05);
+    QCOMPARE(LoadThresholds().MaxPValue, 0.05);
+
+    TReportWindow again(m_folder);
+    QCOMPARE(again.Thresholds().MinSecondsPerPair, 5.0);
+
+    TThresholdsDialog dialog(slow);
+    QCOMPARE(dialog.Thresholds().MinSecondsPerPair, 5.0);
+    dialog.findChild<QPushButton *>(QStringLiteral("DefaultsButton"))->click();
+    const TVerdictThresholds defaults = dialog.Thresholds();
+    QCOMPARE(defaults.MinSecondsPerPair, 1.0);
+    QCOMPARE(defaults.MaxPValue, 0.05);
+    QCOMPARE(defaults.MaxConsistencyRatio, 0.10);
+    QCOMPARE(defaults.MaxSameButtonPairs, 33);
+
+    // Settings that cannot be used give the defaults, and the window says so.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
+              QStringLiteral("torvel12-report"))
+        .setValue(QStringLiteral("verdict/maxCR"), QStringLiteral("много"));
+    QString problem;
+    QCOMPARE(LoadThresholds(&problem).MinSecondsPerPair, 1.0);
+    QVERIFY(problem.contains(QStringLiteral("по умолчанию")));
+}
+
+// Text without its white space: a PDF wraps a cell's text where the window does not.
+QString Squeezed(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s"), QRegularExpression::UseUnicodePropertiesOption));
+    return text;
+}
+
+// For answers of every kind, the consistency tab's cells and notes are the
+// text model's (whose figures the engine's suite checks against the
+// answers), and --text and the PDF's text say each of them in the same words.
+void TestReportWindow::consistencyTabPdfAndTextSayTheSame()
+{
+    const bool pdfText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    const QString folder = m_dir->filePath(QStringLiteral("kinds"));
+    TRecordMaker maker{folder};
+    const std::vector<ReportFixtures::TAnswerKind> kinds = ReportFixtures::AnswerKinds();
+    std::vector<QString> files;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const ReportFixtures::TAnswerKind &kind = kinds[k];
+        maker.Day = 1 + static_cast<int>(k);
+        files.push_back(maker.Write(QStringLiteral("K-%1").arg(k), Q(kind.Name),
+                                    [&kind](int part, int row, int column) {
+                                        return part == 1 ? kind.PartOne(row, column) : (*kind.PartTwo)(row, column);
+                                    },
+                                    kind.PartTwo.has_value()));
+    }
+    m_window->OpenFolder(folder);
+    QTRY_COMPARE(VisibleRows(), static_cast<int>(kinds.size()));
+    Child<QTabWidget>("DetailTabs")->setCurrentIndex(2);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const QString name = Q(kinds[k].Name);
+        ClickRow(RowOfCode(QStringLiteral("K-%1").arg(k)));
+        const TLoadedRecord record = LoadRecordFile(files[k]);
+        QVERIFY(record.Ok());
+        const TProfile profile = BuildProfile(*record.Examination);
+        const TProfileText model = BuildProfileText(*record.Examination, profile);
+        const QString summary = QString::fromStdString(TextSummary(model));
+        QString pdf;
+        if (pdfText) {
+            const QString pdfFile = m_dir->filePath(QStringLiteral("kind.pdf"));
+            QFile out(pdfFile);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(ReportPdf(*record.Examination, profile));
+            out.close();
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdfFile, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            pdf = Squeezed(QString::fromUtf8(text.readAllStandardOutput()));
+        }
+
+        const QTableWidget *table = Child<QTableWidget>("ConsistencyTable");
+        QCOMPARE(table->rowCount(), static_cast<int>(model.Consistency.Rows.size()));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const QString cell = table->item(r, c)->text();
+                QVERIFY2(cell == Q(PhraseText(model.Consistency.Rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])),
+                         qPrintable(name + QStringLiteral(": ") + cell));
+                QVERIFY2(summary.contains(cell), qPrintable(name + QStringLiteral(": ") + cell));
+                QVERIFY2(!pdfText || pdf.contains(Squeezed(cell)), qPrintable(name + QStringLiteral(", PDF: ") + cell));
+            }
+        }
+        const QString notes = Child<QLabel>("ConsistencyNotes")->text();
+        QCOMPARE(notes.split(QLatin1Char('\n')).size(), static_cast<qsizetype>(model.ConsistencyNotes.size()));
+        for (const QString &note : notes.split(QLatin1Char('\n'))) {
+            QVERIFY2(summary.contains(note), qPrintable(note));
+            QVERIFY2(!pdfText || pdf.contains(Squeezed(note)), qPrintable(QStringLiteral("PDF: ") + note));
+        }
+    }
+    if (!pdfText)
+        QSKIP("pdftotext is missing (poppler-utils): the PDF's text was not compared");
+}
+
+// On the workstation's 1024 x 768 the scores table shows all twelve factors
+// and every column at once, each factor's row one line high, its label on
+// one line: checked on the painted table (the label's ink within one line's
+// height) and by the font's measure.
+void TestReportWindow::scoresFitTheWorkstationScreen()
+{
+    m_window->resize(1024, 768);
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    Child<QTabWidget>("DetailTabs")->setCurrentIndex(0);
+    QTest::qWait(50);
+    QTableWidget *scores = Child<QTableWidget>("ScoresTable");
+    const QFontMetrics metrics = scores->fontMetrics();
+    const int last = scores->rowCount() - 1;
+    QCOMPARE(scores->rowCount(), 12);
+    QVERIFY2(scores->rowViewportPosition(last) + scores->rowHeight(last) <= scores->viewport()->height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(scores->rowViewportPosition(last) + scores->rowHeight(last))
+                            .arg(scores->viewport()->height())));
+    const int lastColumn = scores->columnCount() - 1;
+    QVERIFY2(scores->columnViewportPosition(lastColumn) + scores->columnWidth(lastColumn) <= scores->viewport()->width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(scores->columnViewportPosition(lastColumn) + scores->columnWidth(lastColumn))
+                            .arg(scores->viewport()->width())));
+
+    const QImage picture = scores->viewport()->grab().toImage();
+    for (int r = 0; r < 12; ++r) {
+        const QTableWidgetItem *item = scores->item(r, 1);
+        QCOMPARE(item->text(), QString::fromUtf8(FactorLabel(r + 1).data(), static_cast<qsizetype>(FactorLabel(r + 1).size())));
+        QCOMPARE(item->toolTip(), QString::fromUtf8(FactorTexts[r + 1].data(), static_cast<qsizetype>(FactorTexts[r + 1].size())));
+        QVERIFY2(scores->rowHeight(r) <= metrics.height() + 10, qPrintable(QString::number(scores->rowHeight(r))));
+        QVERIFY2(metrics.horizontalAdvance(item->text()) + 6 <= scores->columnWidth(1), qPrintable(item->text()));
+        // The ink of the label's cell: present, and no taller than one line.
+        const QRect cell = scores->visualItemRect(item).adjusted(2, 2, -2, -2);
+        int top = cell.bottom() + 1;
+        int bottom = cell.top() - 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qGray(picture.pixel(x * picture.width() / scores->viewport()->width(), y)) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QVERIFY2(bottom >= top, qPrintable(item->text() + QStringLiteral(": nothing painted")));
+        QVERIFY2(bottom - top + 1 <= metrics.height(), qPrintable(item->text() + QStringLiteral(": more than one line")));
+    }
+}
+
+// The splitter between the list and the profile and the scores table's
+// columns come back as the examiner left them, in the next window.
+void TestReportWindow::splitterAndColumnsAreRemembered()
+{
+    auto *splitter = Child<QSplitter>("MainSplitter");
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total / 2, total - total / 2});
+    const QList<int> sizes = splitter->sizes();
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    QTableWidget *scores = Child<QTableWidget>("ScoresTable");
+    scores->horizontalHeader()->resizeSection(1, 222);
+    m_window->close();
+
+    m_window = std::make_unique<TReportWindow>(m_folder);
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(Child<QSplitter>("MainSplitter")->sizes(), sizes);
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    QCOMPARE(Child<QTableWidget>("ScoresTable")->columnWidth(1), 222);
+    // Another examination keeps the examiner's widths too.
+    ClickRow(RowOfCode(QStringLiteral("C-3")));
+    QCOMPARE(Child<QTableWidget>("ScoresTable")->columnWidth(1), 222);
+}
+
+// The printer gets the PDF's pages: the same number of pages for the same
+// two examinations chosen in the list. The printer here writes a PDF file,
+// as a print dialog's "print to file" does.
+void TestReportWindow::printsThePdfsPagesOfTheSelection()
+{
+#if defined(TORVEL_PRINT_SUPPORT)
+    const auto pages = [](const QByteArray &pdf) {
+        return QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
+    };
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("C-3")), 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(View()->selectionModel()->selectedRows().size(), 2);
+    m_nextSavePath = m_dir->filePath(QStringLiteral("two.pdf"));
+    QTest::mouseClick(Button(QStringLiteral("PdfButton")), Qt::LeftButton);
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+    const int pdfPages = pages(ReadAll(m_nextSavePath));
+    // Two sets of pages: more than the one examination's.
+    ClickRow(RowOfCode(QStringLiteral("A-1")));
+    m_nextSavePath = m_dir->filePath(QStringLiteral("one.pdf"));
+    QTest::mouseClick(Button(QStringLiteral("PdfButton")), Qt::LeftButton);
+    QVERIFY2(pdfPages > pages(ReadAll(m_nextSavePath)), qPrintable(QString::number(pdfPages)));
+
+    View()->selectionModel()->select(View()->model()->index(RowOfCode(QStringLiteral("C-3")), 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString printed = m_dir->filePath(QStringLiteral("printed.pdf"));
+    int asked = 0;
+    m_window->AskPrinter = [&](QPrinter &printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    QTest::mouseClick(Button(QStringLiteral("PrintButton")), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+    QCOMPARE(pages(ReadAll(printed)), pdfPages);
+
+    // Cancelled: nothing printed.
+    QFile::remove(printed);
+    m_window->AskPrinter = [](QPrinter &) { return false; };
+    QTest::mouseClick(Button(QStringLiteral("PrintButton")), Qt::LeftButton);
+    QVERIFY(!QFile::exists(printed));
+#else
+    QVERIFY(!m_window->findChild<QPushButton *>(QStringLiteral("PrintButton")));
+    QSKIP("this Qt has no Print Support: the window has no print command");
+#endif
 }
 
 QTEST_MAIN(TestReportWindow)

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 // Answer matrices and record files for the examiner's engine tests.
 namespace ReportFixtures {
@@ -88,6 +90,51 @@ inline std::string DrivenRecord(const std::string &code, const std::string &name
                                 const std::optional<TScoreOf> &partTwo, double stepSeconds = 300)
 {
     return RecordText(DrivenResults(code, name, partOne, partTwo, stepSeconds));
+}
+
+// Answer sets of every kind the consistency figures must describe truly.
+struct TAnswerKind
+{
+    std::string Name;
+    TScoreOf PartOne;
+    std::optional<TScoreOf> PartTwo;
+};
+
+// A careful subject: three groups of four factors, equal within a group
+// (5), the better group 3 times as important (6), the best 9 times the
+// worst (9). Transitive and consistent in the ratio reading: d = 0, CI = 0.
+inline int CarefulScore(int i, int j)
+{
+    const int gap = (j - 1) / 4 - (i - 1) / 4;
+    return gap == 0 ? 5 : gap == 1 ? 6 : 9;
+}
+
+// Presses of the nine buttons at random, the same for a seed; `ties` false
+// leaves out the middle button.
+inline TScoreOf RandomPresses(unsigned seed, bool ties = true)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> button(1, ties ? 9 : 8);
+    const TAnswerMatrix m = Matrix([&](int, int) {
+        const int b = button(random);
+        return ties || b < 5 ? b : b + 1;
+    });
+    return [m](int i, int j) { return m(i, j); };
+}
+
+inline std::vector<TAnswerKind> AnswerKinds()
+{
+    const TScoreOf five = [](int, int) { return 5; };
+    // Strict pairs among factors 1..5 only, in mixed directions: 10 triples, few enough to count every orientation.
+    const TScoreOf fewStrict = [](int i, int j) { return j > 5 ? 5 : (i + j) % 2 == 0 ? 7 : 3; };
+    return {
+        {"все ответы 5", five, five},
+        {"внимательный", CarefulScore, TScoreOf(CarefulScore)},
+        {"случайные нажатия", RandomPresses(11), RandomPresses(12)},
+        {"только часть 1", RandomPresses(13), std::nullopt},
+        {"без равенств", [](int, int) { return 6; }, RandomPresses(14, false)},
+        {"почти всё 5", fewStrict, five},
+    };
 }
 
 } // namespace ReportFixtures

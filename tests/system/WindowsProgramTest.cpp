@@ -1,13 +1,17 @@
 // The real program on the windows platform under a stand-in taskbar: it hides
 // the taskbar at start, opens the About box on the system command 1025, shows
 // the taskbar again when its window closes, and its guard shows it after a
-// kill.
+// kill; and it carries the program's icon and version information.
+// TORVEL_PROGRAM_UNDER_TEST (a Windows path) runs an installed program instead
+// of the build's.
 #include "tests/support/StandInTaskbar.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifndef TORVEL_PROGRAM
 #error "TORVEL_PROGRAM: the path of the built program"
@@ -43,13 +47,32 @@ HWND FindProcessWindow(DWORD process, const wchar_t *title)
     return search.Found;
 }
 
-std::wstring ProgramCommandLine()
+std::wstring ProgramPath()
 {
+    if (const char *installed = std::getenv("TORVEL_PROGRAM_UNDER_TEST"); installed && *installed)
+        return Utf8ToWide(installed);
     // The build's path; under Wine the Unix root is the drive Z:.
     std::wstring program = Utf8ToWide(TORVEL_PROGRAM);
     if (!program.empty() && program[0] == L'/')
         program = L"Z:" + program;
-    return L"\"" + program + L"\" -platform windows";
+    return program;
+}
+
+std::wstring ProgramCommandLine()
+{
+    return L"\"" + ProgramPath() + L"\" -platform windows";
+}
+
+// A string of the program's version information (its Russian block), or
+// "(none)".
+std::wstring VersionString(const std::vector<char> &info, const wchar_t *name)
+{
+    void *value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\041904b0\\") + name;
+    if (!::VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0)
+        return L"(none)";
+    return std::wstring(static_cast<const wchar_t *>(value));
 }
 
 class WindowsProgram : public testing::Test
@@ -94,4 +117,38 @@ TEST_F(WindowsProgram, AKilledProgramsTaskbarIsShownByItsGuard)
     m_program->Kill();
     EXPECT_NE(m_program->Wait(10000), static_cast<DWORD>(STILL_ACTIVE));
     EXPECT_TRUE(m_taskbar.WaitVisible(true, 10000)) << "the guard did not show the taskbar";
+}
+
+TEST(WindowsProgramFile, CarriesTheProgramsIconAndTheProductsVersion)
+{
+    const std::wstring program = ProgramPath();
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version information";
+    std::vector<char> info(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+    EXPECT_EQ(VersionString(info, L"ProductName"), L"TORVEL.12Viri");
+    EXPECT_EQ(VersionString(info, L"ProductVersion"), Utf8ToWide(TORVEL_VERSION));
+    EXPECT_EQ(VersionString(info, L"OriginalFilename"), L"torvel12.exe");
+    EXPECT_EQ(VersionString(info, L"CompanyName"), L"Разработчики TORVEL.12Viri");
+
+    // The first icon group, the one Explorer and the shortcuts show, with the
+    // small and the large sizes.
+    HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    for (const int side : {16, 32, 48, 256}) {
+        HICON icon = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, 0));
+        EXPECT_NE(icon, nullptr) << side;
+        if (icon) {
+            ICONINFO parts = {};
+            ASSERT_TRUE(::GetIconInfo(icon, &parts));
+            BITMAP bitmap = {};
+            ::GetObjectW(parts.hbmColor, sizeof bitmap, &bitmap);
+            EXPECT_EQ(bitmap.bmWidth, side);
+            ::DeleteObject(parts.hbmColor);
+            ::DeleteObject(parts.hbmMask);
+            ::DestroyIcon(icon);
+        }
+    }
+    ::FreeLibrary(module);
 }
