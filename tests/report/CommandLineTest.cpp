@@ -252,12 +252,12 @@ TEST_F(CommandLine, TextSummaryShowsTheExaminationAsStored)
 TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
-    QStringEncoder toWindows1251("windows-1251");
-    ASSERT_TRUE(toWindows1251.isValid());
+    const QByteArray bytes = ToWindows1251(QString::fromUtf8(ReadAll(Interrupted)));
+    ASSERT_FALSE(bytes.isEmpty());
     const QString older = Out(QStringLiteral("older.txt"));
     QFile file(older);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toWindows1251.encode(QString::fromUtf8(ReadAll(Interrupted))));
+    file.write(bytes);
     file.close();
 
     const TRun run = RunTool({QStringLiteral("--text"), older});
@@ -447,10 +447,14 @@ TEST_F(CommandLine, HelpVersionAndNoDisplay)
     const TRun version = RunTool({QStringLiteral("--version")});
     EXPECT_EQ(version.Status, 0);
     EXPECT_TRUE(version.Out.startsWith("torvel12-report "));
+#if defined(_WIN32)
+    std::cout << "[  SKIPPED ] the window without a display: Windows always has one\n";
+#else
     // The window needs a display; without one the tool says so instead of aborting.
     const TRun window = RunTool({Folder});
     EXPECT_EQ(window.Status, 2);
     EXPECT_FALSE(window.Err.isEmpty());
+#endif
 }
 
 #if !defined(_WIN32)
