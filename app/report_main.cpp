@@ -11,11 +11,30 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
+// On Windows argv is in the ANSI code page, which may lack the path's
+// letters: the arguments are taken from the wide command line.
 QStringList Arguments(int argc, char *argv[])
 {
     QStringList arguments;
+#if defined(_WIN32)
+    int count = 0;
+    if (wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
@@ -36,6 +55,10 @@ bool HaveDisplay()
 int main(int argc, char *argv[])
 {
     HoldClosedStandardStreams(); // before Qt opens anything
+#if defined(_WIN32)
+    // The exports' bytes as they are: no CR put before each LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
     QuietSessionNotes();
     QCoreApplication::setApplicationName(QStringLiteral("torvel12-report"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TORVEL_VERSION));

@@ -7,12 +7,15 @@
 #include "survey/SurveyTexts.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#if defined(TORVEL_SVG_CHARTS)
 #include <QSvgGenerator>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -609,6 +612,7 @@ bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartDat
 
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+#if defined(TORVEL_SVG_CHARTS)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
@@ -619,6 +623,11 @@ bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartDat
         svg.setDescription(caption);
         QPainter painter(&svg);
         paint(painter);
+#else
+        error = QStringLiteral("«%1»: эта сборка не пишет рисунки SVG (в ней нет Qt Svg); сохраните график как PNG (.png).")
+                    .arg(QDir::toNativeSeparators(path));
+        return false;
+#endif
     } else {
         QImage image(chart.width(), height, QImage::Format_RGB32);
         {

@@ -97,7 +97,8 @@ double PaintFactorKey(QPainter *painter, const QRectF &area, double unit);
 
 // A picture file of one chart, with `caption` (the subject's code, the date,
 // the picture's number) above it and the factor key under it. The format
-// follows the name: .svg (vector) or .png. Written atomically.
+// follows the name: .svg (vector) or .png. Written atomically. A build
+// without Qt Svg (no TORVEL_SVG_CHARTS) refuses .svg with the reason.
 bool SaveChartPicture(const QString &path, TChartKind kind, const TShareChartData &data, const QString &caption,
                       QString &error);
 

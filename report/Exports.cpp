@@ -109,8 +109,14 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
 const std::array<TExport, 5> Table{{
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
+#if defined(TORVEL_SVG_CHARTS)
     {"Charts", nullptr, "&Графики (SVG, PNG)...", "Графики в файл...", "Графики: рисунок SVG или PNG",
      "SVG (*.svg);;PNG (*.png)", "-доли.svg", true, WriteCharts},
+#else
+    // Without Qt Svg: PNG only; a name ending in .svg is refused with the reason.
+    {"Charts", nullptr, "&Графики (PNG)...", "Графики в файл...", "Графики: рисунок PNG", "PNG (*.png)", "-доли.png",
+     true, WriteCharts},
+#endif
     {"ScoresCsv", "--scores-csv", "CSV: &баллы...", "Баллы CSV...", "CSV: баллы и доли, строка на обследование",
      "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>},
     {"PairsCsv", "--pairs-csv", "CSV: &ответы по парам...", "Пары CSV...",

@@ -16,8 +16,7 @@ if [ "${1:-}" = "--windows" ]; then
         echo "analyse: no Windows build yet; run tools/windows.sh build first" >&2
         exit 1
     }
-    # Only what the Windows build compiles (the examiner's tool needs Qt Svg,
-    # which it may lack).
+    # Only what the Windows build compiles.
     sources=""
     for file in $(git ls-files 'survey/*.cpp' 'records/*.cpp' 'profile/*.cpp' 'platform/*.cpp' 'window/*.cpp' \
         'report/*.cpp' 'app/*.cpp'); do

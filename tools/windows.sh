@@ -110,7 +110,7 @@ GTEST_OPTIONS="-DCMAKE_BUILD_TYPE=Release"
 choose_dependencies() {
     compiler="$(version_of g++-mingw-w64-x86-64-posix) $(cat "$toolchain")"
     # Qt Svg's source, when Debian's archive gives it: without it, Qt is built
-    # without Qt Svg (and the examiner's tool is left out), under a key of
+    # without Qt Svg (the examiner's charts are then PNG only), under a key of
     # its own, so that a later run that gets the source builds the full Qt.
     if fetch_source qt6-svg "$(dpkg-query -W -f='${Version}' qt6-svg-dev)"; then
         qtsvg_src=$source_dir

@@ -19,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -477,12 +479,12 @@ TEST_F(CommandLine, VerdictFollowsTheThresholdsGiven)
 TEST_F(CommandLine, TextSaysARecordWasInWindows1251)
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
-    QStringEncoder toWindows1251("windows-1251");
-    ASSERT_TRUE(toWindows1251.isValid());
+    const QByteArray bytes = ToWindows1251(QString::fromUtf8(ReadAll(Interrupted)));
+    ASSERT_FALSE(bytes.isEmpty());
     const QString older = Out(QStringLiteral("older.txt"));
     QFile file(older);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toWindows1251.encode(QString::fromUtf8(ReadAll(Interrupted))));
+    file.write(bytes);
     file.close();
 
     const TRun run = RunTool({QStringLiteral("--text"), older});
@@ -687,12 +689,17 @@ TEST_F(CommandLine, HelpVersionAndNoDisplay)
     const TRun version = RunTool({QStringLiteral("--version")});
     EXPECT_EQ(version.Status, 0);
     EXPECT_TRUE(version.Out.startsWith("torvel12-report "));
+#if defined(_WIN32)
+    std::cout << "[  SKIPPED ] the window without a display: Windows always has one\n";
+#else
     // The window needs a display; without one the tool says so instead of aborting.
     const TRun window = RunTool({Folder});
     EXPECT_EQ(window.Status, 2);
     EXPECT_FALSE(window.Err.isEmpty());
+#endif
 }
 
+#if !defined(_WIN32)
 // What is at a path, without following a link: its kind and its bytes (a
 // link's target), so that a test can tell that nothing there was replaced.
 QString Lstat(const QString &path)
@@ -715,6 +722,8 @@ QString Lstat(const QString &path)
     }
 }
 
+#endif
+
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -722,15 +731,20 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+#if !defined(_WIN32)
 bool IsRoot()
 {
     return ::geteuid() == 0;
 }
+#endif
 
 // Assumes: only regular files that do not read as a record are written; a
 // target's kind and bytes before and after the run tell whether it was.
 TEST_F(CommandLine, AnOutputThatIsNoRegularFileOrReadsAsARecordIsRefused)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "FIFOs, device nodes and symbolic links are made with POSIX calls: checked on Linux";
+#else
     struct TTarget
     {
         QString Path;
@@ -795,10 +809,14 @@ TEST_F(CommandLine, AnOutputThatIsNoRegularFileOrReadsAsARecordIsRefused)
         EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
         EXPECT_EQ(ParseCsv(ReadAll(out), QLatin1Char(',')).size(), 2u) << out.toStdString();
     }
+#endif
 }
 
 TEST_F(CommandLine, TextIntoAFullOrClosedStandardOutputFails)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "/dev/full and a POSIX shell closing the stream: checked on Linux";
+#endif
     struct TCase
     {
         const char *Name;
@@ -855,6 +873,10 @@ TEST_F(CommandLine, TextShowsControlsThatTurnTheLineAroundEscaped)
 // runs as nobody (setpriv), or that case is skipped.
 TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "FIFOs, symbolic links, names that are not UTF-8, paths over 4095 bytes and file modes "
+                    "(setpriv): POSIX only, checked on Linux";
+#else
     const QString hostile = m_out.filePath(QStringLiteral("hostile"));
     TRecordMaker maker{hostile};
     maker.Day = 5;
@@ -950,6 +972,7 @@ TEST_F(CommandLine, AFolderNamesEveryEntryItCannotRead)
     const std::vector<QStringList> table = ParseCsv(run.Out, QLatin1Char(','));
     ASSERT_EQ(table.size(), unprivileged ? 2u : 3u);
     EXPECT_TRUE(table[1].contains(QStringLiteral("G-1")));
+#endif
 }
 
 } // namespace
@@ -1084,6 +1107,8 @@ TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecove
         words.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         ASSERT_TRUE(words.waitForFinished(60000));
         EXPECT_TRUE(QString::fromUtf8(words.readAllStandardOutput()).simplified().contains(QStringLiteral("восстановлено по журналу ответов")));
+    } else {
+        std::cout << "[  SKIPPED ] the recovered report's words: pdftotext is missing (poppler-utils)\n";
     }
 
     // The temporary's own journal goes with it, not as an examination of its own.

@@ -1,5 +1,11 @@
 #include "tests/report/RecordMaker.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <QStringEncoder>
+#endif
+
 #include "platform/RecordStore.h"
 #include "survey/Clock.h"
 #include "survey/ResultsRecord.h"
@@ -63,4 +69,24 @@ int GradedAnswer(int seed, int part, int row, int column)
     const int gap = column - row; // 1..11, row < column
     const int lean = (gap + seed + part) % 5; // 0..4
     return std::clamp(part == 1 ? 5 + lean : 5 - lean + (seed % 2), 1, 9);
+}
+
+QByteArray ToWindows1251(const QString &text)
+{
+#if defined(_WIN32)
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    BOOL missing = FALSE;
+    const int size = ::WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, &missing);
+    QByteArray bytes(size, Qt::Uninitialized);
+    ::WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide, static_cast<int>(text.size()), bytes.data(), size, nullptr,
+                          &missing);
+    return missing ? QByteArray() : bytes;
+#else
+    QStringEncoder toWindows1251("windows-1251");
+    if (!toWindows1251.isValid())
+        return {};
+    const QByteArray bytes = toWindows1251.encode(text);
+    return toWindows1251.hasError() ? QByteArray() : bytes;
+#endif
 }

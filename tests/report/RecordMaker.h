@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,11 @@ struct TRecordMaker
     // Returns the file's path; part 1 only when `complete` is false.
     QString Write(const QString &code, const QString &name, const TAnswers &answers, bool complete = true) const;
 };
+
+// The text in Windows-1251 as an older Windows program wrote it, by the
+// system's own converter (Qt's codec; on Windows, where Qt may lack it, the
+// Win32 one), not the reader's table; empty when a character has no byte.
+QByteArray ToWindows1251(const QString &text);
 
 // Answers that favour the lower-numbered factor the more, the further apart
 // the two are, shifted by `seed` so that examinations differ.

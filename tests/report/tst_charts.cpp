@@ -69,6 +69,7 @@ private slots:
     void labelsNeverMeet_data();
     void labelsNeverMeet();
     void pictureFileCarriesCodeDateAndNumber();
+    void svgRefusedWithoutQtSvg();
 };
 
 void TestCharts::labelsNeverMeet_data()
@@ -254,6 +255,9 @@ void TestCharts::labelsNeverMeet()
 // pictures it is (a picture file travels without the report).
 void TestCharts::pictureFileCarriesCodeDateAndNumber()
 {
+#if !defined(TORVEL_SVG_CHARTS)
+    QSKIP("built without Qt Svg: the picture is a PNG, whose text cannot be read back (the refusal of .svg is checked apart)");
+#endif
     const TShares careful = FromSums({62, 87, 26, 47, 67, 43, 64, 34, 36, 74, 80, 40});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("chart.svg"));
@@ -266,6 +270,27 @@ void TestCharts::pictureFileCarriesCodeDateAndNumber()
     const QString svg = QString::fromUtf8(file.readAll());
     for (const char *text : {"K-17", "21.12.2026", "рисунок 3 из 4", "Разница"})
         QVERIFY2(svg.contains(QString::fromUtf8(text)), text);
+}
+
+// Without Qt Svg a .svg name is refused with the reason, and nothing is
+// written; the same chart goes to a PNG file.
+void TestCharts::svgRefusedWithoutQtSvg()
+{
+#if defined(TORVEL_SVG_CHARTS)
+    QSKIP("built with Qt Svg: .svg is written (pictureFileCarriesCodeDateAndNumber)");
+#else
+    const TShares careful = FromSums({62, 87, 26, 47, 67, 43, 64, 34, 36, 74, 80, 40});
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
+    QString error;
+    QVERIFY(!SaveChartPicture(svg, TChartKind::Gap, {careful, careful}, QStringLiteral("рисунок 3 из 4"), error));
+    QVERIFY2(error.contains(QStringLiteral("не пишет рисунки SVG")) && error.contains(QStringLiteral("PNG")), qPrintable(error));
+    QVERIFY(!QFile::exists(svg));
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    QVERIFY2(SaveChartPicture(png, TChartKind::Gap, {careful, careful}, QStringLiteral("рисунок 3 из 4"), error),
+             qPrintable(error));
+    QCOMPARE(QImage(png).width(), 1600);
+#endif
 }
 
 QTEST_MAIN(TestCharts)

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -43,9 +44,11 @@
 #include <QSettings>
 #include <QTest>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -309,6 +312,7 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
     QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
     QVERIFY(ReadAll(m_nextSavePath).startsWith("%PDF"));
 
+#if defined(TORVEL_SVG_CHARTS)
     m_nextSavePath = m_dir->filePath(QStringLiteral("charts.svg"));
     QTest::mouseClick(Button(QStringLiteral("ChartsButton")), Qt::LeftButton);
     QVERIFY(ReadAll(m_nextSavePath).contains("<svg"));
@@ -319,6 +323,22 @@ void TestReportWindow::exportsTheSelectedAndTheFolder()
         QVERIFY2(svg.contains(QStringLiteral("<svg")) && svg.contains(QStringLiteral("A-1")) && svg.contains(QStringLiteral(" из 4")),
                  qPrintable(name));
     }
+#else
+    // Without Qt Svg: a .svg name is refused with the reason and nothing is written; PNG is offered instead.
+    m_nextSavePath = m_dir->filePath(QStringLiteral("charts.svg"));
+    QTest::mouseClick(Button(QStringLiteral("ChartsButton")), Qt::LeftButton);
+    QCOMPARE(m_told.size(), 1);
+    QVERIFY2(m_told.front().contains(QStringLiteral("SVG")) && m_told.front().contains(QStringLiteral("PNG")),
+             qPrintable(m_told.front()));
+    QVERIFY(!QFile::exists(m_nextSavePath));
+    m_told.clear();
+    m_nextSavePath = m_dir->filePath(QStringLiteral("charts.png"));
+    QTest::mouseClick(Button(QStringLiteral("ChartsButton")), Qt::LeftButton);
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+    for (const QString &name : {QStringLiteral("charts"), QStringLiteral("charts-ранги"), QStringLiteral("charts-разница"),
+                                QStringLiteral("charts-сетка")})
+        QVERIFY2(!QImage(m_dir->filePath(name + QStringLiteral(".png"))).isNull(), qPrintable(name));
+#endif
 
     // The whole folder: the two examinations read, the refused one left out.
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
@@ -367,6 +387,7 @@ void TestReportWindow::everyExportOfTheTableWritesFromItsMenu()
         const QByteArray bytes = ReadAll(m_nextSavePath);
         const QByteArray start = m_nextSavePath.endsWith(QLatin1String(".pdf"))   ? QByteArray("%PDF")
                                  : m_nextSavePath.endsWith(QLatin1String(".svg")) ? QByteArray("<?xml")
+                                 : m_nextSavePath.endsWith(QLatin1String(".png")) ? QByteArray("\x89PNG")
                                                                                    : QByteArray("\xEF\xBB\xBF");
         QVERIFY2(bytes.startsWith(start), qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(bytes.left(20))));
     }
@@ -384,9 +405,13 @@ void TestReportWindow::neverExportsOverARecord()
     TRecordMaker elsewhere{m_dir->filePath(QStringLiteral("elsewhere"))};
     const QString other = elsewhere.Write(QStringLiteral("O-1"), QStringLiteral("Другой"), [](int, int, int) { return 5; });
     const QByteArray otherBefore = ReadAll(other);
+    QStringList refused{other};
+#if !defined(_WIN32)
     const QString fifo = m_dir->filePath(QStringLiteral("pipe.csv"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString &path : {other, fifo}) {
+    refused << fifo;
+#endif
+    for (const QString &path : refused) {
         m_told.clear();
         m_nextSavePath = path;
         QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
@@ -394,7 +419,9 @@ void TestReportWindow::neverExportsOverARecord()
         QVERIFY2(m_told.first().startsWith(QStringLiteral("Не записано: «")), qPrintable(m_told.first()));
     }
     QCOMPARE(ReadAll(other), otherBefore);
+#if !defined(_WIN32)
     QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+#endif
 
     // Nothing selected: no PDF, and the examiner is told why.
     m_told.clear();
@@ -410,6 +437,9 @@ void TestReportWindow::neverExportsOverARecord()
 // and counted in the status line, beside the one broken record of init().
 void TestReportWindow::namesWhatItCannotRead()
 {
+#if defined(_WIN32)
+    QSKIP("a FIFO, symbolic links and a name that is not UTF-8 are made with POSIX calls: checked on Linux");
+#else
     QVERIFY(::mkfifo(QFile::encodeName(m_folder + QStringLiteral("/2026-12-21_100000_P-1.txt")).constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("gone.txt"), m_folder + QStringLiteral("/dangling.txt")));
     QVERIFY(QFile::link(QStringLiteral("loop.txt"), m_folder + QStringLiteral("/loop.txt")));
@@ -441,6 +471,7 @@ void TestReportWindow::namesWhatItCannotRead()
         status << label->text();
     QVERIFY2(status.join(QLatin1Char(' ')).contains(QStringLiteral("полных: 1, неполных: 1, отклонённых: 5")),
              qPrintable(status.join(QLatin1Char(' '))));
+#endif
 }
 
 void TestReportWindow::examinationSavedWhileOpenAppears()
@@ -531,10 +562,8 @@ void TestReportWindow::leftoversOfADeadRunAreListedAsRecoverable()
 void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
 {
     // The record as an older Windows program wrote it: Qt's own codec, not the reader's table.
-    QStringEncoder toWindows1251("windows-1251");
-    QVERIFY(toWindows1251.isValid());
-    const QByteArray bytes = toWindows1251.encode(QString::fromUtf8(ReadAll(m_complete)));
-    QVERIFY(!toWindows1251.hasError());
+    const QByteArray bytes = ToWindows1251(QString::fromUtf8(ReadAll(m_complete)));
+    QVERIFY(!bytes.isEmpty());
     const QString older = m_dir->filePath(QStringLiteral("older"));
     QVERIFY(QDir().mkpath(older));
     QFile file(older + QLatin1Char('/') + QFileInfo(m_complete).fileName());
