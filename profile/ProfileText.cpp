@@ -1,6 +1,6 @@
 #include "profile/ProfileText.h"
 
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include "records/RecordReader.h"
 #include "survey/RussianPlural.h"

@@ -4,7 +4,7 @@
 #include "profile/ProfileText.h"
 #include "profile/Verdict.h"
 #include "records/RecordReader.h"
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <array>
 #include <cmath>

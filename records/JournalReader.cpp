@@ -1,7 +1,7 @@
 #include "records/JournalFormat.h"
 #include "records/RecordReader.h"
 
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <array>
 #include <charconv>

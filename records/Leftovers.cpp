@@ -1,7 +1,7 @@
 #include "records/Leftovers.h"
 
 #include "records/RecordNames.h"
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <algorithm>
 #include <array>

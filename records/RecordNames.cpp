@@ -1,6 +1,6 @@
 #include "records/RecordNames.h"
 
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "records/Windows1251.h"
 #include "survey/RussianPlural.h"
 #include "survey/SurveyTexts.h"
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "records/RecordReader.h"
 
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <gtest/gtest.h>

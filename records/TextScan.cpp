@@ -1,4 +1,4 @@
-#include "survey/TextScan.h"
+#include "records/TextScan.h"
 
 #include <algorithm>
 #include <charconv>
