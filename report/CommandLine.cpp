@@ -5,6 +5,7 @@
 #include "report/Exports.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
+#include "report/Pseudonyms.h"
 #include "report/RecordFolder.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
@@ -71,7 +73,8 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
-int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds)
+int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds,
+            const TPseudonyms *pseudonyms)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -82,7 +85,10 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
+        TExamination examination = *record.Examination;
+        if (pseudonyms)
+            pseudonyms->Apply(examination);
+        const std::string text = TextSummary(examination, JournalOf(record), thresholds);
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -94,7 +100,8 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
     return refused ? ExitRefused : ExitOk;
 }
 
-int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
+int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records,
+              const TPseudonyms *pseudonyms)
 {
     const TExport &what = *options.Export;
     bool refused = TellRefusals(records);
@@ -112,6 +119,11 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
             readIndex.push_back(i);
         }
     }
+    // Anonymised: every export writes from these examinations alone.
+    if (pseudonyms) {
+        for (const QString &warning : pseudonyms->ApplyAll(source.Examinations))
+            PrintReportError(warning);
+    }
     if (what.OneExamination && source.Examinations.size() == 1) {
         // One examination: a part 1 without all its answers has no profile, and the writer says why.
         source.Examination = &source.Examinations.front();
@@ -126,7 +138,9 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
         for (std::size_t i = 0; i < source.Examinations.size(); ++i) {
             const TExamination &exam = source.Examinations[i];
             if (!exam.PartOneWhole()) {
-                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2").arg(Q(exam.FileName), Q(PhraseText(NoFiguresNote(exam)))));
+                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2")
+                                     .arg(QDir::toNativeSeparators(records[readIndex[i]].Path),
+                                          Q(PhraseText(NoFiguresNote(exam)))));
                 refused = true;
                 continue;
             }
@@ -186,6 +200,25 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
+    std::optional<TPseudonyms> pseudonyms;
+    if (options.Anonymise) {
+        QStringList inputs{options.Out};
+        for (const TLoadedRecord &record : records)
+            inputs << record.Path;
+        if (NamesAnInput(options.KeyFile, inputs)) {
+            PrintReportError(QStringLiteral("файл ключа «%1» - один из файлов, которые читаются или пишутся")
+                                 .arg(QDir::toNativeSeparators(options.KeyFile)));
+            return ExitUsage;
+        }
+        QString error;
+        pseudonyms = TPseudonyms::FromKeyFile(options.KeyFile, error);
+        if (!pseudonyms) {
+            PrintReportError(error);
+            return ExitUsage;
+        }
+    }
     TellSharedCodes(records);
-    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds) : RunExport(options, records);
+    const TPseudonyms *anonymise = pseudonyms ? &*pseudonyms : nullptr;
+    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds, anonymise)
+                                                   : RunExport(options, records, anonymise);
 }

@@ -8,10 +8,13 @@
 #include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
+#if defined(TORVEL_SAV_EXPORT)
+#include "profile/SavExport.h"
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
 #include <iterator>
 #include <string>
 
@@ -31,6 +34,10 @@ std::string Summary(const TExportSource &source, const TCsvOptions &csv)
 {
     return SummaryCsv(source.Examinations, csv);
 }
+std::string Long(const TExportSource &source, const TCsvOptions &csv)
+{
+    return LongCsv(source.Examinations, csv, source.Journals);
+}
 
 // With ';' as the separator the decimal mark is a comma, so that a
 // spreadsheet set up for a decimal comma (and R's read.csv2) reads the
@@ -46,13 +53,41 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
+#if defined(TORVEL_SAV_EXPORT)
+using TSavWriter = bool (*)(const TExportSource &, std::string &, std::string &);
+
+bool WideSavOf(const TExportSource &source, std::string &bytes, std::string &error)
+{
+    return WideSav(source.Examinations, {source.Journals, source.Thresholds}, bytes, error);
+}
+bool LongSavOf(const TExportSource &source, std::string &bytes, std::string &error)
+{
+    return LongSav(source.Examinations, source.Journals, bytes, error);
+}
+
+template <TSavWriter Sav>
+bool WriteSav(const QString &out, const TExportSource &source, QString &error)
+{
+    std::string bytes;
+    std::string problem;
+    if (!Sav(source, bytes, problem)) {
+        error = Q(problem);
+        return false;
+    }
+    return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+}
+#endif
+
 // A part 1 without all its answers has no figures to report or draw: why,
 // after the file's name and what was not made.
 bool NoFigures(const TExportSource &source, const QString &what, QString &error)
 {
     if (source.Profile && source.Examination->PartOneWhole())
         return false;
-    error = QStringLiteral("%1: %2: %3").arg(Q(source.Examination->FileName), what,
+    // An anonymised examination has no file name: its pseudonym names it.
+    const std::string &name =
+        source.Examination->FileName.empty() ? source.Examination->SubjectCode : source.Examination->FileName;
+    error = QStringLiteral("%1: %2: %3").arg(Q(name), what,
                                              Text(NoFiguresNote(*source.Examination)));
     return true;
 }
@@ -106,7 +141,7 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
     return true;
 }
 
-const std::array<TExport, 5> Table{{
+const TExport Table[] = {
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
 #if defined(TORVEL_SVG_CHARTS)
@@ -123,7 +158,16 @@ const std::array<TExport, 5> Table{{
      "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
-}};
+    {"LongCsv", "--long-csv", "CSV: о&тветы, строка на ответ...", "Ответы CSV...",
+     "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>},
+#if defined(TORVEL_SAV_EXPORT)
+    // Not in the Windows build: ReadStat is not built for it (see the README).
+    {"Sav", "--sav", "SPSS: баллы, строка на &часть (.sav)...", "SPSS...",
+     "SPSS: баллы, строка на обследование и часть", "SPSS (*.sav)", "баллы.sav", false, WriteSav<WideSavOf>},
+    {"SavLong", "--sav-long", "SPSS: отв&еты, строка на ответ (.sav)...", "SPSS: ответы...",
+     "SPSS: длинный формат, строка на каждый ответ", "SPSS (*.sav)", "ответы.sav", false, WriteSav<LongSavOf>},
+#endif
+};
 
 } // namespace
 
@@ -148,6 +192,11 @@ const TExport *ExportOfOption(const QString &option)
             return &e;
     }
     return nullptr;
+}
+
+bool IsCsvExport(const TExport &what)
+{
+    return QString::fromUtf8(what.FileName).endsWith(QLatin1String(".csv"));
 }
 
 QString KeptRecordText(const QString &path)
