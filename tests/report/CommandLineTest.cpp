@@ -5,6 +5,7 @@
 #include "platform/RecordStore.h"
 #include "report/Arguments.h"
 #include "report/Exports.h"
+#include "report/Pseudonyms.h"
 #include "survey/SurveyState.h"
 
 #include <QDir>
@@ -554,7 +555,8 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const QString out = Out(QLatin1String(what.Name));
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
-        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+        const char *start = what.OneExamination ? "%PDF" : IsCsvExport(what) ? "\xEF\xBB\xBF" : "$FL2";
+        EXPECT_TRUE(ReadAll(out).startsWith(start)) << what.Option;
     }
 }
 
@@ -673,6 +675,12 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--max-same-button", "67", "--text", "x"},
         {"--text", "x", "--max-cr"},
         {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
+        // Anonymised only with a key named, for an output that is written.
+        {"--anonymise", "--scores-csv", "out.csv", "x"},
+        {"--key", "k.key", "--scores-csv", "out.csv", "x"},
+        {"--anonymise", "--key", "k.key", "x"},
+        {"--scores-csv", "out.csv", "x", "--key"},
+        {"--separator", ";", "--sav", "out.sav", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);
@@ -1126,4 +1134,106 @@ TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecove
     EXPECT_TRUE(again.Err.contains(QStringLiteral(".2026-12-21_100000_D-4.txt.tmp-4242-1"))) << again.Err.toStdString();
     EXPECT_EQ(ByColumn(ParseCsv(again.Out, QLatin1Char(',')), QStringLiteral("code")).size(), 4u);
     EXPECT_FALSE(again.Err.contains(QStringLiteral("B-2.journal.txt"))) << again.Err.toStdString();
+}
+
+// Anonymised, every export of the command line and --text holds no name, no
+// code and no path of the records, in UTF-8 or in Windows-1251 (the PDF read
+// as text, its bytes being compressed); the codes are the key's pseudonyms,
+// the same with the same key, others with another, and the examiner who
+// keeps the key finds a subject's by the same key. Assumes the fixture's
+// names, codes and folder name occur nowhere else.
+TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("отдел-Журавлёвых"));
+    TRecordMaker maker{folder};
+    const QString first = maker.Write(QStringLiteral("Ёлкин-17"), QStringLiteral("Ёлкина Серафима Павловна"),
+                                      [](int part, int row, int column) { return GradedAnswer(3, part, row, column); });
+    maker.Day = 23;
+    maker.Write(QStringLiteral("ZQ-90817"), QStringLiteral("Quaxley W."), [](int, int, int) { return 6; }, false);
+    const QString key = dir.filePath(QStringLiteral("ключ.key"));
+    QStringList secrets{QStringLiteral("Ёлкин-17"), QStringLiteral("ZQ-90817"), QStringLiteral("Ёлкина"),
+                        QStringLiteral("Quaxley"), QStringLiteral("Журавлёвых"), QFileInfo(first).completeBaseName()};
+
+    std::vector<QStringList> runs;
+    for (const TExport &what : Exports()) {
+        if (what.Option)
+            runs.push_back({QLatin1String(what.Option), dir.filePath(QLatin1String(what.Name) + QStringLiteral(".out"))});
+    }
+    runs.push_back({QStringLiteral("--text")});
+    for (const QStringList &run : runs) {
+        const TRun result = RunTool(QStringList{QStringLiteral("--anonymise"), QStringLiteral("--key"), key} + run + QStringList{folder});
+        ASSERT_EQ(result.Status, 0) << run.join(' ').toStdString() << result.Err.toStdString();
+        QByteArray bytes = run.size() > 1 ? ReadAll(run[1]) : result.Out;
+        ASSERT_FALSE(bytes.isEmpty()) << run.first().toStdString();
+        if (bytes.startsWith("%PDF"))
+            bytes += PdfPages(run[1]).join(QLatin1Char('\f')).toUtf8(); // its bytes and its text
+        for (const QString &secret : secrets) {
+            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << run.first().toStdString() << ": " << secret.toStdString();
+            const QByteArray cp1251 = ToWindows1251(secret);
+            EXPECT_FALSE(!cp1251.isEmpty() && bytes.contains(cp1251)) << run.first().toStdString() << ": " << secret.toStdString();
+        }
+        // The pseudonyms are there in their place.
+        QString error;
+        const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(key, error);
+        ASSERT_TRUE(pseudonyms) << error.toStdString();
+        if (!run.first().contains(QLatin1String("summary"))) {
+            EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(pseudonyms->Of("Ёлкин-17")))) << run.first().toStdString();
+        }
+    }
+#if !defined(_WIN32)
+    EXPECT_EQ(QFileInfo(key).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+
+    // The same key, the same pseudonyms; another key, others.
+    const auto codes = [&](const QString &keyFile) {
+        const QString out = dir.filePath(QStringLiteral("codes.csv"));
+        EXPECT_EQ(RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), keyFile, QStringLiteral("--separator"),
+                           QStringLiteral(","), QStringLiteral("--scores-csv"), out, folder}).Status, 0);
+        QStringList column;
+        const std::vector<QStringList> rows = ParseCsv(ReadAll(out), QLatin1Char(','));
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            column << rows[r].value(rows.front().indexOf(QStringLiteral("code")));
+        return column;
+    };
+    const QStringList once = codes(key);
+    ASSERT_EQ(once.size(), 2);
+    EXPECT_EQ(codes(key), once);
+    const QStringList other = codes(dir.filePath(QStringLiteral("другой.key")));
+    EXPECT_NE(other[0], once[0]);
+    EXPECT_NE(other[1], once[1]);
+}
+
+// A key file that is not one is refused, and nothing is written; the key
+// itself is never printed.
+TEST(CommandLineAnonymised, AKeyFileThatIsNoKeyIsRefused)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    TRecordMaker{folder}.Write(QStringLiteral("K-1"), QStringLiteral("Иванов"), [](int, int, int) { return 5; });
+    const QString bad = dir.filePath(QStringLiteral("bad.key"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a key\n");
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    const TRun refused = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), bad, QStringLiteral("--scores-csv"), out, folder});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("не файл ключа"))) << refused.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const QString key = dir.filePath(QStringLiteral("good.key"));
+    const TRun made = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), key, QStringLiteral("--text"), folder});
+    EXPECT_EQ(made.Status, 0);
+    const QByteArray secret = ReadAll(key).trimmed();
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_FALSE(made.Out.contains(secret) || made.Err.toUtf8().contains(secret));
+    // The key file is not an output.
+    const TRun over = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), key, QStringLiteral("--scores-csv"), key, folder});
+    EXPECT_EQ(over.Status, 2);
+    EXPECT_EQ(ReadAll(key).trimmed(), secret);
+    const TRun noKey = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--scores-csv"), out, folder});
+    EXPECT_EQ(noKey.Status, 2);
+    EXPECT_TRUE(noKey.Err.contains(QStringLiteral("--anonymise требует --key"))) << noKey.Err.toStdString();
 }

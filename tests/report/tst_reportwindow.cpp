@@ -388,6 +388,7 @@ void TestReportWindow::everyExportOfTheTableWritesFromItsMenu()
         const QByteArray start = m_nextSavePath.endsWith(QLatin1String(".pdf"))   ? QByteArray("%PDF")
                                  : m_nextSavePath.endsWith(QLatin1String(".svg")) ? QByteArray("<?xml")
                                  : m_nextSavePath.endsWith(QLatin1String(".png")) ? QByteArray("\x89PNG")
+                                 : m_nextSavePath.endsWith(QLatin1String(".sav")) ? QByteArray("$FL2")
                                                                                    : QByteArray("\xEF\xBB\xBF");
         QVERIFY2(bytes.startsWith(start), qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(bytes.left(20))));
     }
