@@ -9,6 +9,7 @@
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
+#include "report/Pseudonyms.h"
 #include "report/ReportWindow.h"
 #include "report/VerdictLook.h"
 #include "report/VerdictSettings.h"
@@ -85,6 +86,7 @@ private slots:
     void listsARecordOfAnOlderProgramByItsCodePage();
     void showsCopiesOfARecordOnceWithWhereEachLies();
     void formulaGuardIsTheExaminersChoice();
+    void anonymisedExportsHoldNoNameCodeOrPath();
     void readsATestingRoomsShareBesideTheLocalFolder();
     void consistencyTabPdfAndTextSayTheSame();
     void scoresFitTheWorkstationScreen();
@@ -648,6 +650,68 @@ void TestReportWindow::formulaGuardIsTheExaminersChoice()
     const QByteArray bare = ReadAll(m_nextSavePath);
     QVERIFY(bare.contains(",+7,"));
     QVERIFY(!bare.contains("'+7"));
+}
+
+// «Обезличить» asks for the key file when turned on (cancelled: it stays off)
+// and then every export of the window, the one examination's PDF and charts
+// too, holds the code's pseudonym and no name, code or path. Assumes the
+// fixture's code, name and folder name occur nowhere else.
+void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 23;
+    const QString written = maker.Write(QStringLiteral("Ёж-4242"), QStringLiteral("Ежова Ксения"),
+                [](int part, int row, int column) { return GradedAnswer(5, part, row, column); });
+    m_window->Reload();
+    QString keyPath;
+    int asked = 0;
+    m_window->AskKeyPath = [&](const QString &) {
+        ++asked;
+        return keyPath;
+    };
+    QAction *anonymise = Child<QAction>("AnonymiseAction");
+    QVERIFY(anonymise->isCheckable() && !anonymise->isChecked());
+    anonymise->trigger(); // cancelled
+    QCOMPARE(asked, 1);
+    QVERIFY(!anonymise->isChecked());
+    keyPath = m_dir->filePath(QStringLiteral("обезличивание.key"));
+    anonymise->trigger();
+    QVERIFY(anonymise->isChecked());
+    QVERIFY(QFileInfo::exists(keyPath));
+    QString error;
+    const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(keyPath, error);
+    QVERIFY2(pseudonyms, qPrintable(error));
+    const QByteArray pseudonym = QByteArray::fromStdString(pseudonyms->Of("Ёж-4242"));
+
+    ClickRow(RowOfCode(QStringLiteral("Ёж-4242")));
+    const QStringList secrets{QStringLiteral("Ёж-4242"), QStringLiteral("Ежова"), QStringLiteral("results"),
+                              QFileInfo(written).completeBaseName(), QStringLiteral("Иванов")};
+    for (const TExport &what : Exports()) {
+        const QString name = QLatin1String(what.Name);
+        m_nextSavePath = m_dir->filePath(name + QString::fromUtf8(what.FileName).section(QLatin1Char('.'), -1).prepend('.'));
+        m_window->findChild<QAction *>(name + QStringLiteral("Action"))->trigger();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+        QByteArray bytes = ReadAll(m_nextSavePath);
+        if (m_nextSavePath.endsWith(QLatin1String(".pdf"))) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {m_nextSavePath, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            bytes += text.readAllStandardOutput();
+        }
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        for (const QString &secret : secrets) {
+            QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(name + QStringLiteral(": ") + secret));
+            QVERIFY2(!bytes.contains(ToWindows1251(secret)), qPrintable(name + QStringLiteral(": ") + secret));
+        }
+        if (!name.startsWith(QLatin1String("Summary")) && !m_nextSavePath.endsWith(QLatin1String(".png")))
+            QVERIFY2(bytes.contains(pseudonym), qPrintable(name));
+    }
+    QCOMPARE(asked, 2); // the key is asked for once
+    anonymise->trigger();
+    QVERIFY(!anonymise->isChecked());
+    m_nextSavePath = m_dir->filePath(QStringLiteral("plain.csv"));
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
+    QVERIFY(ReadAll(m_nextSavePath).contains("Ежова"));
 }
 
 // A testing room: the local folder and the share (<share>/<workstation>/)
