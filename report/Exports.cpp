@@ -158,13 +158,13 @@ const TExport Table[] = {
      "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
-    {"LongCsv", "--long-csv", "CSV: о&тветы, строка на ответ...", "Ответы CSV...",
+    {"LongCsv", "--long-csv", "CSV: &длинный формат, строка на ответ...", "Ответы CSV...",
      "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>},
 #if defined(TORVEL_SAV_EXPORT)
     // Not in the Windows build: ReadStat is not built for it (see the README).
     {"Sav", "--sav", "SPSS: баллы, строка на &часть (.sav)...", "SPSS...",
      "SPSS: баллы, строка на обследование и часть", "SPSS (*.sav)", "баллы.sav", false, WriteSav<WideSavOf>},
-    {"SavLong", "--sav-long", "SPSS: отв&еты, строка на ответ (.sav)...", "SPSS: ответы...",
+    {"SavLong", "--sav-long", "SPSS: дл&инный формат, строка на ответ (.sav)...", "SPSS: длинный...",
      "SPSS: длинный формат, строка на каждый ответ", "SPSS (*.sav)", "ответы.sav", false, WriteSav<LongSavOf>},
 #endif
 };

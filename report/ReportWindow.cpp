@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,14 +191,17 @@ QWidget *TReportWindow::BuildList()
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
-    auto *buttons = new QHBoxLayout;
+    // Three to a row, so that the list keeps its width at 1024 x 768.
+    auto *buttons = new QGridLayout;
+    int placed = 0;
     for (const TExport &what : Exports()) {
         if (what.OneExamination)
             continue;
         QPushButton *button = ExportButton(what, pane);
         button->setToolTip(QStringLiteral("%1; выделено несколько строк - только они, иначе все прочитанные")
                                .arg(Q(what.Title)));
-        buttons->addWidget(button);
+        buttons->addWidget(button, placed / 3, placed % 3);
+        ++placed;
     }
     layout->addWidget(m_filterEdit);
     layout->addWidget(m_view, 1);
