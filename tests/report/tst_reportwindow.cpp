@@ -692,7 +692,9 @@ void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
         m_window->findChild<QAction *>(name + QStringLiteral("Action"))->trigger();
         QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
         QByteArray bytes = ReadAll(m_nextSavePath);
-        if (m_nextSavePath.endsWith(QLatin1String(".pdf"))) {
+        // The PDF's text too where pdftotext is (not under Wine): its bytes are compressed.
+        if (m_nextSavePath.endsWith(QLatin1String(".pdf"))
+            && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             QProcess text;
             text.start(QStringLiteral("pdftotext"), {m_nextSavePath, QStringLiteral("-")});
             QVERIFY(text.waitForFinished(60000));
