@@ -23,7 +23,7 @@ constexpr TCommandName Commands[] = {
     {"--version", TReportCommand::Version},
 };
 
-// The group exports are the CSV files.
+// The CSV exports: the separator and the formula guard are theirs.
 bool IsCsv(const TReportOptions &options)
 {
     return options.Export && IsCsvExport(*options.Export);

@@ -13,9 +13,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <optional>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 

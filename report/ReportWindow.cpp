@@ -158,7 +158,8 @@ void TReportWindow::BuildMenus()
     m_formulaGuard->setObjectName(QStringLiteral("FormulaGuardAction"));
     m_formulaGuard->setCheckable(true);
     m_formulaGuard->setChecked(true);
-    // Off at start, like the formula guard's default; turned on, it asks for the key file.
+    // Off at start and, like the formula guard, not remembered past the window; turned on, it
+    // asks for the key file once per window.
     m_anonymise = exports->addAction(QStringLiteral("Обезличить: псевдонимы вместо кодов, без фамилий и путей..."));
     m_anonymise->setObjectName(QStringLiteral("AnonymiseAction"));
     m_anonymise->setCheckable(true);

@@ -194,8 +194,8 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         Tell(KeptRecordText(path));
         return false;
     }
-    const bool anonymised = m_anonymise->isChecked() && m_pseudonyms;
-    if (anonymised && NamesAnInput(path, {m_keyPath})) {
+    // The key file chosen in this window is never written over, anonymised or not.
+    if (!m_keyPath.isEmpty() && NamesAnInput(path, {m_keyPath})) {
         Tell(QStringLiteral("«%1» - файл ключа обезличивания; он не будет перезаписан.").arg(QDir::toNativeSeparators(path)));
         return false;
     }

@@ -225,6 +225,19 @@ TEST(SavExport, WideLayoutReadsBackWithItsLabels)
     const TReadBack back = ReadBack(bytes);
     ASSERT_EQ(back.Error, "");
     ASSERT_EQ(back.Rows.size(), 3u);
+    // A text of more than 255 bytes is one variable in SPSS made of several segments: it reads back whole.
+    std::string longer;
+    for (int i = 0; i < 8; ++i)
+        longer += LongName + " ";
+    std::vector<TExamination> withLongName = exams;
+    withLongName[1].SubjectName = longer;
+    std::string longBytes;
+    ASSERT_TRUE(WideSav(withLongName, {}, longBytes, error)) << error;
+    const TReadBack longBack = ReadBack(longBytes);
+    ASSERT_EQ(longBack.Rows.size(), 3u);
+    EXPECT_EQ(longBack.Cell(2, "name"), longer.substr(0, longer.size() - 1)); // SPSS pads texts with blanks: the last goes
+    EXPECT_EQ(longBack.Cell(2, "code"), "Ж-2");
+    EXPECT_EQ(longBack.Names, back.Names);
 
     EXPECT_EQ(back.Cell(0, "code"), "K-17");
     EXPECT_EQ(back.Cell(0, "name"), LongName);
