@@ -72,6 +72,9 @@ public:
 
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
+    // The pseudonyms every export applies (TPseudonyms::ApplyAll to the
+    // examinations it writes from) while «Обезличить» is on; null when it is off.
+    const TPseudonyms *ExportPseudonyms() const;
 
     // Whether the tool was built with printing (Qt Print Support).
     static bool CanPrint();

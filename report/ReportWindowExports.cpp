@@ -103,11 +103,17 @@ void TReportWindow::ChangeAnonymise(bool on)
                              10000);
 }
 
+const TPseudonyms *TReportWindow::ExportPseudonyms() const
+{
+    return m_anonymise->isChecked() && m_pseudonyms ? &*m_pseudonyms : nullptr;
+}
+
 void TReportWindow::Anonymise(std::vector<TExamination> &examinations) const
 {
-    if (!(m_anonymise->isChecked() && m_pseudonyms))
+    const TPseudonyms *pseudonyms = ExportPseudonyms();
+    if (!pseudonyms)
         return;
-    const std::vector<QString> warnings = m_pseudonyms->ApplyAll(examinations);
+    const std::vector<QString> warnings = pseudonyms->ApplyAll(examinations);
     if (!warnings.empty())
         Tell(QStringList(warnings.begin(), warnings.end()).join(QLatin1Char('\n')));
 }
