@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -192,7 +192,7 @@ QWidget *TReportWindow::BuildList()
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
-    // Three to a row, so that the list keeps its width at 1024 x 768.
+    // Three to a row, so that the list stays as narrow as the workstation's screen needs.
     auto *buttons = new QGridLayout;
     int placed = 0;
     for (const TExport &what : Exports()) {
