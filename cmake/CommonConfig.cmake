@@ -8,6 +8,16 @@ if(MSVC)
     endif()
 else()
     target_compile_options(torvel_common INTERFACE -Wall -Wextra -Wpedantic)
+    # g++ 12 at -O3 reports overlapping copies inside libstdc++'s own
+    # `"text" + std::string` (GCC bug 105651, mended in 13) and "may be used
+    # uninitialized" of std::string members of aggregates built in a braced
+    # table: false reports from its inliner that stop the Release build of the
+    # tests, so these two checks are off for g++ 12's Release builds.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(torvel_common INTERFACE
+            $<$<CONFIG:Release>:-Wno-restrict -Wno-maybe-uninitialized>)
+    endif()
     if(TORVEL_WERROR)
         target_compile_options(torvel_common INTERFACE -Werror)
     endif()
