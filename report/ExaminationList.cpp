@@ -218,6 +218,25 @@ void TExaminationList::SetLoadedRecords(std::vector<TLoadedRecord> records, std:
     endResetModel();
 }
 
+void TExaminationList::SetSharedCodes(const std::vector<std::pair<int, QStringList>> &sharedCodes)
+{
+    for (TLoadedRecord &record : m_records)
+        record.SameCode.clear();
+    for (const auto &[row, others] : sharedCodes)
+        m_records[static_cast<std::size_t>(row)].SameCode = others;
+    if (!sharedCodes.empty())
+        emit dataChanged(index(sharedCodes.front().first, colCode), index(sharedCodes.back().first, colCode));
+}
+
+void TExaminationList::ReserveRows(std::size_t rows)
+{
+    m_records.reserve(rows);
+    m_judged.reserve(rows);
+    m_moments.reserve(rows);
+    for (auto &texts : m_sortTexts)
+        texts.reserve(rows);
+}
+
 void TExaminationList::KeepSortKeys(std::size_t first)
 {
     m_moments.resize(first);

@@ -50,6 +50,10 @@ public:
     void BeginLoading();
     void AppendRecords(std::vector<TLoadedRecord> records, std::vector<TJudged> judged);
     void SetLoadedRecords(std::vector<TLoadedRecord> records, std::vector<TJudged> judged);
+    // Or, when nothing was merged: the rows as added, with these rows' SameCode.
+    void SetSharedCodes(const std::vector<std::pair<int, QStringList>> &sharedCodes);
+    // Room for the rows of a load, so that adding them moves none.
+    void ReserveRows(std::size_t rows);
     // Judges every examination again by new lines; the profiles are kept.
     void SetThresholds(const TVerdictThresholds &thresholds);
     const TVerdictThresholds &Thresholds() const { return m_thresholds; }

@@ -41,7 +41,14 @@ public:
     std::function<void(int read, int total)> OnProgress;
     // Rows read since the last call, in LoadRecords' order, not merged yet.
     std::function<void(std::vector<TLoadedRecord> records, std::vector<TJudged> judged)> OnRows;
-    // The whole list, merged and flagged, and the widest texts' rows.
+    // The folders to watch (TFolderWatch::FoldersToWatch), walked on the
+    // loading thread too, once the first rows are handed over.
+    std::function<void(const QStringList &paths)> OnWatch;
+    // The end of a load where nothing was merged or dropped: the rows handed
+    // over are the list; of those rows, the ones whose code others share,
+    // with those others' paths (FlagSharedCodes); and the widest texts' rows.
+    std::function<void(std::vector<std::pair<int, QStringList>> sharedCodes, TWidestRows widest)> OnSharedCodes;
+    // Otherwise the whole list, merged and flagged, and the widest texts' rows.
     std::function<void(std::vector<TLoadedRecord> records, std::vector<TJudged> judged, TWidestRows widest)>
         OnFinished;
 

@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #if defined(TORVEL_PRINT_SUPPORT)
@@ -78,11 +79,27 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     m_loading->OnRows = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged) {
         TakeRows(std::move(records), std::move(judged));
     };
-    m_loading->OnProgress = [this](int read, int total) { ShowProgress(read, total); };
+    m_loading->OnProgress = [this](int read, int total) {
+        if (read == 0 && total > 0)
+            m_list->ReserveRows(static_cast<std::size_t>(total));
+        ShowProgress(read, total);
+    };
+    m_loading->OnSharedCodes = [this](std::vector<std::pair<int, QStringList>> sharedCodes, const QStringList &widest) {
+        FinishLoading([&] { m_list->SetSharedCodes(sharedCodes); }, widest);
+    };
+    // The folders walked for the watch on the loading thread too.
+    m_loading->OnWatch = [this](const QStringList &paths) { m_watch->WatchPaths(paths); };
     m_loading->OnFinished = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged,
                                    const QStringList &widest) {
-        FinishLoading(std::move(records), std::move(judged), widest);
+        FinishLoading([&] { m_list->SetLoadedRecords(std::move(records), std::move(judged)); }, widest);
     };
+    m_progressLater = new QTimer(this);
+    m_progressLater->setSingleShot(true);
+    connect(m_progressLater, &QTimer::timeout, this, [this] {
+        m_progressShown.invalidate();
+        if (Loading())
+            ShowProgress(m_progress.first, m_progress.second);
+    });
     m_watch = new TFolderWatch(this);
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
@@ -250,13 +267,13 @@ void TReportWindow::Reload()
     m_absent.clear();
     for (const QString &folder : m_folders)
         (QFileInfo(folder).isDir() ? m_existing : m_absent) << folder;
-    m_watch->Watch(m_folders);
     m_sized = false;
     m_list->SetRoots(m_folders);
     m_list->BeginLoading();
     if (m_existing.isEmpty()) {
         m_loading->Cancel();
-        FinishLoading({}, {}, {});
+        m_watch->Watch(m_folders);
+        FinishLoading([] {}, {});
         return;
     }
     m_loading->Start(m_existing, m_folders, m_list->Thresholds());
@@ -282,6 +299,17 @@ void TReportWindow::TakeRows(std::vector<TLoadedRecord> records, std::vector<TEx
 
 void TReportWindow::ShowProgress(int read, int total)
 {
+    // A few times a second is enough for the eye (a label's new text lays
+    // the status bar out again): a count that comes sooner is shown a little later.
+    constexpr int ProgressEveryMs = 150;
+    m_progress = {read, total};
+    if (read > 0 && read < total && m_progressShown.isValid() && m_progressShown.elapsed() < ProgressEveryMs) {
+        if (!m_progressLater->isActive())
+            m_progressLater->start(static_cast<int>(ProgressEveryMs - m_progressShown.elapsed()));
+        return;
+    }
+    m_progressLater->stop();
+    m_progressShown.start();
     QStringList shown;
     for (const QString &folder : m_existing)
         shown << QDir::toNativeSeparators(folder);
@@ -294,13 +322,13 @@ void TReportWindow::ShowProgress(int read, int total)
         m_folderLabel->setText(where + QStringLiteral("Загружено %1 из %2").arg(russian.toString(read), russian.toString(total)));
 }
 
-void TReportWindow::FinishLoading(std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged,
-                                  const QStringList &widest)
+void TReportWindow::FinishLoading(const std::function<void()> &setRows, const QStringList &widest)
 {
+    m_progressLater->stop();
     // The examiner's choice while the rows came, else the one to keep.
     if (const QString chosen = SelectedPath(); !chosen.isEmpty())
         m_keep = chosen;
-    m_list->SetLoadedRecords(std::move(records), std::move(judged));
+    setRows();
     SizeColumns(widest);
     ShowCounts();
     SelectKept(true);

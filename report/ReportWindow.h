@@ -5,6 +5,7 @@
 #include "report/ExaminationList.h"
 #include "report/RecordFolder.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -15,6 +16,7 @@ class QCloseEvent;
 class QLabel;
 class QPrinter;
 class QSplitter;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -105,8 +107,8 @@ private:
     // Loading (Reload): the rows read so far, how many, and the whole list.
     void TakeRows(std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged);
     void ShowProgress(int read, int total);
-    void FinishLoading(std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged,
-                       const QStringList &widest);
+    // setRows: the list made whole (merged, flagged); then the columns, the counts and the choice.
+    void FinishLoading(const std::function<void()> &setRows, const QStringList &widest);
     void ShowCounts();
     void SelectKept(bool orTheTop);
     // The list's columns as wide as their texts in the first rows shown and in `rows` (paths).
@@ -128,6 +130,9 @@ private:
     QString m_keep;                      // the path to select again once it is read
     QStringList m_existing, m_absent;    // of m_folders, as the load began
     bool m_sized = false;                // the columns sized by the first rows of this load
+    QElapsedTimer m_progressShown;       // since the status line last told the count
+    QTimer *m_progressLater = nullptr;   // tells a count that came too soon after the last
+    std::pair<int, int> m_progress;      // the last count: read, total
     TExaminationList *m_list = nullptr;
     TExaminationSortFilter *m_filter = nullptr;
     TFolderLoading *m_loading = nullptr;

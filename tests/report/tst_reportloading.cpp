@@ -232,7 +232,8 @@ void TestReportLoading::firstRowsSortAndChooseBeforeTheLastIsRead()
     const int shown = View()->model()->rowCount();
     QVERIFY2(shown < files, qPrintable(QString::number(shown)));
     QVERIFY(m_window->Loading());
-    QCOMPARE(Status(), QStringLiteral("Папка: %1    Загружено %2 из %3")
+    // The count is told a few times a second, not at every batch.
+    QTRY_COMPARE(Status(), QStringLiteral("Папка: %1    Загружено %2 из %3")
                            .arg(QDir::toNativeSeparators(m_folder), QString::number(shown),
                                 QLocale(QLocale::Russian).toString(files)));
 
