@@ -110,7 +110,8 @@ private:
     unsigned long m_rulesNamesAtom = 0;
     unsigned long m_markAtom = 0;
     QByteArray m_mark; // on the docks this run hides
-    QVector<unsigned long> m_docks; // as the last FindWindowA found them
+    QVector<unsigned long> m_docks; // as the first FindWindowA found them
+    bool m_docksLooked = false;
     TTaskbarGuard m_guard;
     bool m_guardTried = false;
     bool m_docksHidden = false;
@@ -304,7 +305,13 @@ Os::HWND TX11Os::FindWindowA(const char *className, const char *windowName)
     Q_UNUSED(windowName);
     if (!m_display || !className || qstricmp(className, "Shell_TrayWnd") != 0)
         return 0;
-    m_docks = DocksOfThisRun();
+    // Looked for once a run: at its close the program asks again for the
+    // docks it hid at its start, which are these (a walk of every window and
+    // frame, a round trip to the server for each, under a window manager's many).
+    if (!m_docksLooked) {
+        m_docksLooked = true;
+        m_docks = DocksOfThisRun();
+    }
     return m_docks.isEmpty() ? 0 : DockHandle;
 }
 
