@@ -1,7 +1,9 @@
 #include "report/FolderLoading.h"
 
+#include "records/RecordNames.h"
 #include "report/FolderWatch.h"
 
+#include <QDirIterator>
 #include <QHash>
 #include <QMetaObject>
 
@@ -73,7 +75,13 @@ struct TFolderLoading::TRun
     std::mutex Lock;
     // Batches not yet taken, each at most LaterBatch rows: one a call on the
     // window's thread, so that paints and input come between them.
-    std::deque<std::pair<std::vector<TLoadedRecord>, std::vector<TJudged>>> Batches;
+    struct TBatch
+    {
+        std::vector<TLoadedRecord> Records;
+        std::vector<TJudged> Judged;
+        bool Preview = false; // read before the listing: OnPreview's
+    };
+    std::deque<TBatch> Batches;
     int Read = 0;  // handed over by the loading thread
     int Shown = 0; // taken by the window's thread
     int Total = -1;
@@ -146,6 +154,28 @@ void TFolderLoading::Start(const QStringList &folders, const QStringList &roots,
         };
         QStringList missing;
         std::vector<TLoadedRecord> unnamed;
+        // A few records at once, before the whole listing (of a large folder,
+        // a while): rows to look at from the start. They are shown until the
+        // first batch, which holds them again in the listing's order.
+        {
+            std::vector<TLoadedRecord> preview;
+            std::vector<TJudged> previewJudged;
+            for (const QString &folder : folders) {
+                QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
+                while (preview.size() < FirstChunk && it.hasNext() && !run->Stopped) {
+                    const QString path = it.next();
+                    if (ClassifyFolderFile(it.fileName().toStdString()) != fkRecord)
+                        continue;
+                    preview.push_back(LoadRecordFile(path));
+                    previewJudged.push_back(TExaminationList::JudgeRecord(preview.back(), thresholds));
+                }
+            }
+            if (!preview.empty()) {
+                const std::lock_guard<std::mutex> lock(run->Lock);
+                run->Batches.push_back({std::move(preview), std::move(previewJudged), true});
+                post();
+            }
+        }
         const QStringList files = FindRecordFiles(folders, &missing, &unnamed);
         const int total = static_cast<int>(missing.size() + files.size() + unnamed.size());
         {
@@ -238,11 +268,11 @@ void TFolderLoading::Start(const QStringList &folders, const QStringList &roots,
                 continue;
             {
                 const std::lock_guard<std::mutex> lock(run->Lock);
-                run->Batches.emplace_back(
-                    std::vector<TLoadedRecord>(all.begin() + static_cast<std::ptrdiff_t>(handed),
-                                               all.begin() + static_cast<std::ptrdiff_t>(end)),
-                    std::vector<TJudged>(judged.begin() + static_cast<std::ptrdiff_t>(handed),
-                                         judged.begin() + static_cast<std::ptrdiff_t>(end)));
+                run->Batches.push_back({std::vector<TLoadedRecord>(all.begin() + static_cast<std::ptrdiff_t>(handed),
+                                                                   all.begin() + static_cast<std::ptrdiff_t>(end)),
+                                        std::vector<TJudged>(judged.begin() + static_cast<std::ptrdiff_t>(handed),
+                                                             judged.begin() + static_cast<std::ptrdiff_t>(end)),
+                                        false});
                 run->Read = static_cast<int>(end);
                 post();
             }
@@ -334,18 +364,21 @@ void TFolderLoading::Deliver(const std::shared_ptr<TRun> &run)
     bool rowsAreTheList = false;
     std::vector<std::pair<int, QStringList>> sharedCodes;
     int read = 0, total = -1, shownRows = 0;
-    bool more = false;
+    bool more = false, preview = false;
     bool finished = false;
     {
         const std::lock_guard<std::mutex> lock(run->Lock);
         run->DeliveryPosted = false;
         if (!run->Batches.empty()) {
-            records = std::move(run->Batches.front().first);
-            judged = std::move(run->Batches.front().second);
+            records = std::move(run->Batches.front().Records);
+            judged = std::move(run->Batches.front().Judged);
+            preview = run->Batches.front().Preview;
             run->Batches.pop_front();
         }
         // The rows of the batches taken so far.
-        shownRows = (run->Shown += static_cast<int>(records.size()));
+        if (!preview)
+            run->Shown += static_cast<int>(records.size());
+        shownRows = run->Shown;
         read = run->Read;
         total = run->Total;
         more = !run->Batches.empty();
@@ -364,7 +397,9 @@ void TFolderLoading::Deliver(const std::shared_ptr<TRun> &run)
             sharedCodes.swap(run->SharedCodes);
         }
     }
-    if (!records.empty() && OnRows)
+    if (preview && OnPreview)
+        OnPreview(std::move(records), std::move(judged));
+    else if (!records.empty() && OnRows)
         OnRows(std::move(records), std::move(judged));
     (void)read;
     if (OnProgress)

@@ -18,7 +18,8 @@
 // handed to the window's thread in batches, the first ones small so that
 // they are seen at once; once every file is read, the whole list comes,
 // with the journals of read temporaries dropped, the copies merged and the
-// shared codes flagged: the list SetRecords would make of LoadRecords. A
+// shared codes flagged: the list SetRecords would make of LoadRecords. (A few
+// records are read before the listing, to be seen at once: OnPreview.) A
 // new Start or Cancel stops a load under way: nothing of it is delivered
 // after that. The handlers run on the thread that made this object.
 class TFolderLoading : public QObject
@@ -39,6 +40,10 @@ public:
 
     // How many of the files are read: total is -1 while the folders are listed.
     std::function<void(int read, int total)> OnProgress;
+    // Before the listing of the folders, a few of their records, read as
+    // quickly as their folder lists them: shown until the first OnRows, which
+    // has them again in their places.
+    std::function<void(std::vector<TLoadedRecord> records, std::vector<TJudged> judged)> OnPreview;
     // Rows read since the last call, in LoadRecords' order, not merged yet.
     std::function<void(std::vector<TLoadedRecord> records, std::vector<TJudged> judged)> OnRows;
     // The folders to watch (TFolderWatch::FoldersToWatch), walked on the

@@ -76,12 +76,23 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSortRole(TExaminationList::SortRole);
     m_loading = new TFolderLoading(this);
+    m_loading->OnPreview = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged) {
+        m_previewRows = static_cast<int>(records.size());
+        TakeRows(std::move(records), std::move(judged));
+    };
     m_loading->OnRows = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged) {
+        if (m_previewRows > 0) {
+            // The first rows read before the listing go; this batch has them in their places.
+            m_previewRows = 0;
+            if (const QString chosen = SelectedPath(); !chosen.isEmpty())
+                m_keep = chosen;
+            m_list->BeginLoading();
+        }
         TakeRows(std::move(records), std::move(judged));
     };
     m_loading->OnProgress = [this](int read, int total) {
-        if (read == 0 && total > 0)
-            m_list->ReserveRows(static_cast<std::size_t>(total));
+        if (total > 0)
+            m_list->ReserveRows(static_cast<std::size_t>(total)); // once: again, it is nothing
         ShowProgress(read, total);
     };
     m_loading->OnSharedCodes = [this](std::vector<std::pair<int, QStringList>> sharedCodes, const QStringList &widest) {
@@ -268,6 +279,7 @@ void TReportWindow::Reload()
     for (const QString &folder : m_folders)
         (QFileInfo(folder).isDir() ? m_existing : m_absent) << folder;
     m_sized = false;
+    m_previewRows = 0;
     m_list->SetRoots(m_folders);
     m_list->BeginLoading();
     if (m_existing.isEmpty()) {

@@ -130,6 +130,7 @@ private:
     QString m_keep;                      // the path to select again once it is read
     QStringList m_existing, m_absent;    // of m_folders, as the load began
     bool m_sized = false;                // the columns sized by the first rows of this load
+    int m_previewRows = 0;               // rows read before the listing, still in the list
     QElapsedTimer m_progressShown;       // since the status line last told the count
     QTimer *m_progressLater = nullptr;   // tells a count that came too soon after the last
     std::pair<int, int> m_progress;      // the last count: read, total
