@@ -441,8 +441,9 @@ detail() { # what, program, reference, ratio
 }
 detail "Detail" "Program" "Reference" "Ratio"
 echo "|------------------------------------------------|-----------------------|-------------|--------|"
-for label in offscreen xvfb; do
+for label in offscreen xvfb openbox; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    [ "$label" = openbox ] && [ "$have_openbox" = no ] && continue
     p=$(startup_figure "$work/startup-$label.rounds" 1)
     t=$(startup_figure "$work/startup-$label.rounds" 3)
     r=$(startup_figure "$work/startup-$label.rounds" 1/3)
