@@ -95,7 +95,7 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
             m_list->ReserveRows(static_cast<std::size_t>(total)); // once: again, it is nothing
         ShowProgress(read, total);
     };
-    m_loading->OnSharedCodes = [this](std::vector<std::pair<int, QStringList>> sharedCodes, const QStringList &widest) {
+    m_loading->OnSharedCodes = [this](const std::vector<std::pair<int, QStringList>> &sharedCodes, const QStringList &widest) {
         FinishLoading([&] { m_list->SetSharedCodes(sharedCodes); }, widest);
     };
     // The folders walked for the watch on the loading thread too.
