@@ -276,7 +276,7 @@ bool TX11Os::IsDock(unsigned long window) const
 // a level is sent before any reply is read, so that a level costs one round
 // trip to the server however many windows it has (under a window manager,
 // whose frames each hold several, Xlib's one trip a window made the walk the
-// largest part of the start). The same windows in the same order; false
+// most of the start). The same windows in the same order; false
 // without that connection.
 bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVector<unsigned long> &docks)
 {
