@@ -275,8 +275,8 @@ bool TX11Os::IsDock(unsigned long window) const
 // FindDocks' walk on Qt's own connection, a level at a time: every request of
 // a level is sent before any reply is read, so that a level costs one round
 // trip to the server however many windows it has (under a window manager,
-// whose frames each hold several, Xlib's one trip a window made the walk the
-// most of the start). The same windows in the same order; false
+// whose frames each hold several, Xlib's one trip a window made the walk some
+// hundred trips at the start). The same windows in the same order; false
 // without that connection.
 bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVector<unsigned long> &docks)
 {
