@@ -53,9 +53,10 @@ void ReportToTheLauncher()
 class TFirstFrameWatch : public QObject
 {
 public:
-    explicit TFirstFrameWatch(const QString &widgetName)
+    explicit TFirstFrameWatch(const QString &widgetName, bool (*ready)(QObject *) = nullptr)
         : QObject(QCoreApplication::instance())
         , m_widgetName(widgetName)
+        , m_ready(ready)
     {
     }
 
@@ -63,7 +64,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
-            && watched->objectName() == m_widgetName) {
+            && (m_ready ? m_ready(watched) : watched->objectName() == m_widgetName)) {
             m_seen = true;
             QTimer::singleShot(0, QCoreApplication::instance(), [] {
                 WaitForTheServer();
@@ -76,6 +77,7 @@ protected:
 
 private:
     QString m_widgetName;
+    bool (*m_ready)(QObject *) = nullptr;
     bool m_seen = false;
 };
 
@@ -85,4 +87,10 @@ void QuitAfterFirstFrame(const QString &widgetName)
 {
     QCoreApplication *application = QCoreApplication::instance();
     application->installEventFilter(new TFirstFrameWatch(widgetName));
+}
+
+void QuitAfterFirstFrameWhen(bool (*ready)(QObject *painted))
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    application->installEventFilter(new TFirstFrameWatch(QString(), ready));
 }

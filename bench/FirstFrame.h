@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QString;
 
 // Ends the event loop right after the first frame of a widget has been painted:
@@ -11,3 +12,7 @@ class QString;
 // server, so the server has taken the frame. Started by bench_launch, the
 // program then tells the launcher the time of its first frame.
 void QuitAfterFirstFrame(const QString &widgetName);
+
+// The same, for the first frame in which `ready` holds for a widget that is
+// painted: the examiner's window once its list shows rows, say.
+void QuitAfterFirstFrameWhen(bool (*ready)(QObject *painted));

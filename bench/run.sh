@@ -37,7 +37,12 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvel-bench.XXXXXX")
 xvfb_pid=
+openbox_pid=
 cleanup() {
+    if [ -n "$openbox_pid" ]; then
+        kill "$openbox_pid" 2>/dev/null || true
+        wait "$openbox_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -49,7 +54,8 @@ trap 'exit 130' INT TERM
 
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
-    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report bench_stats; } >"$work/build.log" 2>&1; then
+    --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report bench_stats \
+    bench_report_window bench_make_records; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -113,17 +119,23 @@ startup() { # $1 = label; environment already set
             done
             run=$((run + 1))
         done
+        # Exec to exit: the first frame and the teardown of each run together.
+        awk '{ print $1 + $2 }' "$work/startup-program.runs" >"$work/startup-program.exits"
+        awk '{ print $1 + $2 }' "$work/startup-empty.runs" >"$work/startup-empty.exits"
         echo "$(median_of "$work/startup-program.runs" 1)" \
             "$(median_of "$work/startup-empty.runs" 1)" \
             "$(median_of "$work/startup-faces.runs" 1)" \
             "$(median_of "$work/startup-program.runs" 2)" \
-            "$(median_of "$work/startup-empty.runs" 2)" >>"$work/startup-$label.rounds"
+            "$(median_of "$work/startup-empty.runs" 2)" \
+            "$(median_of "$work/startup-program.exits" 1)" \
+            "$(median_of "$work/startup-empty.exits" 1)" >>"$work/startup-$label.rounds"
         round=$((round + 1))
     done
 }
 
 # Column $2 of the rounds file $1 (1 program, 2 empty, 3 seven faces, 4 the
-# program's teardown, 5 the empty window's; nanoseconds), or the ratio of two
+# program's teardown, 5 the empty window's, 6 the program's exec to exit, 7
+# the empty window's; nanoseconds), or the ratio of two
 # columns ("1/2"), as the median over the rounds.
 startup_figure() { median_of "$1" "$2"; }
 
@@ -155,6 +167,109 @@ if command -v Xvfb >/dev/null 2>&1; then
     wait "$xvfb_pid" 2>/dev/null || true
     xvfb_pid=
 fi
+
+# --- start-up under a window manager ---------------------------------------------
+# As tools/run.sh (tools/on-display.sh) starts the program where there is no
+# display: Xvfb, openbox as the window manager, the us and ru layouts.
+have_openbox=no
+if [ "$have_xvfb" = yes ] && command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1; then
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    tries=0
+    while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    if [ -s "$work/display" ]; then
+        display=":$(cat "$work/display")"
+        DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &
+        openbox_pid=$!
+        tries=0
+        until DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+            tries=$((tries + 1))
+            [ $tries -lt 100 ] || break
+            sleep 0.05
+        done
+        command -v setxkbmap >/dev/null 2>&1 && setxkbmap -display "$display" -layout us,ru
+        echo "bench: start-up, Xvfb $display with openbox ($startup_rounds rounds of $startup_runs runs each)..." >&2
+        (
+            export DISPLAY=$display QT_QPA_PLATFORM=xcb
+            startup openbox
+        )
+        have_openbox=yes
+        kill "$openbox_pid" 2>/dev/null || true
+        wait "$openbox_pid" 2>/dev/null || true
+    else
+        echo "bench: Xvfb did not start; start-up under openbox left out" >&2
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+fi
+
+# --- the examiner's window ----------------------------------------------------------
+# bench_report_window is the tool's own entry with a hook (ReportWindowHook.cpp):
+# from exec to the first frame whose list shows rows, on 10,000 record files
+# beside an empty folder, in rounds that alternate the two; and a load of a
+# large folder in the background: its first rows, its end, and the event
+# loop's longest stall meanwhile. Each run has remembered settings of its own
+# (no sort order or column widths left by the one before).
+window_files=100000
+[ "$mode" = smoke ] && window_files=10000
+echo "bench: the examiner's window: writing 10,000 and $window_files record files..." >&2
+"$bin/bench_make_records" "$work/window-10k" 10000
+mkdir -p "$work/window-empty"
+if [ "$window_files" -eq 10000 ]; then
+    ln -s "$work/window-10k" "$work/window-large"
+else
+    "$bin/bench_make_records" "$work/window-large" "$window_files"
+fi
+report_window() { # folder; environment as the caller sets it
+    rm -rf "$work/report-config"
+    XDG_CONFIG_HOME="$work/report-config" "$bin/bench_report_window" "$@"
+}
+echo "bench: the examiner's window to its first list ($startup_rounds rounds of $startup_runs runs each)..." >&2
+: >"$work/window.rounds"
+round=1
+while [ $round -le "$startup_rounds" ]; do
+    : >"$work/window-10k.runs" && : >"$work/window-empty.runs"
+    run=1
+    while [ $run -le $((startup_warmup + startup_runs)) ]; do
+        for who in 10k empty; do
+            rm -rf "$work/report-config"
+            XDG_CONFIG_HOME="$work/report-config" "$bin/bench_launch" 1 0 "$bin/bench_report_window" "$work/window-$who" \
+                >"$work/window.run" 2>"$work/window.err" || {
+                cat "$work/window.err" >&2
+                echo "bench: the window's runs failed ($who)" >&2
+                exit 1
+            }
+            [ $run -gt "$startup_warmup" ] && cat "$work/window.run" >>"$work/window-$who.runs"
+        done
+        run=$((run + 1))
+    done
+    echo "$(median_of "$work/window-10k.runs" 1)" "$(median_of "$work/window-empty.runs" 1)" >>"$work/window.rounds"
+    round=$((round + 1))
+done
+window_loads=3
+[ "$mode" = smoke ] && window_loads=1
+echo "bench: the examiner's window loading $window_files files ($window_loads runs, and as many sorted by a name)..." >&2
+: >"$work/window-load.runs" && : >"$work/window-load-sorted.runs"
+i=1
+while [ $i -le "$window_loads" ]; do
+    TORVEL_BENCH_LOADING=1 report_window "$work/window-large" >>"$work/window-load.runs" 2>"$work/window.err" || {
+        cat "$work/window.err" >&2
+        echo "bench: the window's load failed" >&2
+        exit 1
+    }
+    TORVEL_BENCH_LOADING=1 TORVEL_BENCH_SORT_COLUMN=4 report_window "$work/window-large" \
+        >>"$work/window-load-sorted.runs" 2>"$work/window.err" || {
+        cat "$work/window.err" >&2
+        echo "bench: the window's sorted load failed" >&2
+        exit 1
+    }
+    i=$((i + 1))
+done
 
 # --- memory and latency ---------------------------------------------------------
 echo "bench: whole examinations, memory and latency ($exam_runs runs each)..." >&2
@@ -241,14 +356,43 @@ echo "Qt $(qtpaths6 --qt-version 2>/dev/null || echo '?'), $(uname -m), $(nproc)
 echo
 row "Figure (median of runs)" "Program" "Floor" "Ratio" "Target" "Met"
 rule
-for label in offscreen xvfb; do
+for label in offscreen xvfb openbox; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    [ "$label" = openbox ] && [ "$have_openbox" = no ] && continue
     p=$(startup_figure "$work/startup-$label.rounds" 1)
     e=$(startup_figure "$work/startup-$label.rounds" 2)
     r=$(startup_figure "$work/startup-$label.rounds" 1/2)
     row "Start-up to first frame, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.10x" \
         "$(check "$r" "<=" 1.10)"
 done
+for label in xvfb openbox; do
+    [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    [ "$label" = openbox ] && [ "$have_openbox" = no ] && continue
+    p=$(startup_figure "$work/startup-$label.rounds" 6)
+    e=$(startup_figure "$work/startup-$label.rounds" 7)
+    r=$(startup_figure "$work/startup-$label.rounds" 6/7)
+    row "Exec to exit, $label" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" "<= 1.15x" \
+        "$(check "$r" "<=" 1.15)"
+done
+window_row() {
+    p=$(median_of "$work/window.rounds" 1)
+    e=$(median_of "$work/window.rounds" 2)
+    r=$(median_of "$work/window.rounds" 1/2)
+    row "Examiner's window to its list, 10,000 files" "$(ms "$p") ms" "$(ms "$e") ms" "$(printf '%.2fx' "$r")" \
+        "<= 2.0x" "$(check "$r" "<=" 2.0)"
+    for file in window-load window-load-sorted; do
+        what="load"
+        [ "$file" = window-load-sorted ] && what="load, by name"
+        first=$(median_of "$work/$file.runs" 1)
+        loaded=$(median_of "$work/$file.runs" 2)
+        stall=$(median_of "$work/$file.runs" 3)
+        row "  $window_files files $what: longest stall" "$(ms "$stall") ms" "-" "-" "<= 100 ms" \
+            "$(check "$(ms "$stall")" "<=" 100)"
+        row "  first rows / whole list" "$(ms "$first") ms" "$(ms "$loaded") ms" "$(ratio "$first" "$loaded")" "< 1x" \
+            "$(check "$first" "<" "$loaded")"
+    done
+}
+window_row
 me=$(median_of "$work/mem-exam" 1)
 mf=$(median_of "$work/mem-faces" 1)
 r=$(stats divide "$me" "$mf")
@@ -281,6 +425,11 @@ echo "Floors: start-up, an empty maximized Qt window (bench_empty); memory, the 
 echo "line in each of the seven faces the program shows (bench_empty --faces); latency, a bare"
 echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers). Report:"
 echo "reading the same files' bytes alone; per file, the same work over 1,250 files."
+echo "Examiner's window: exec to the first frame whose list shows rows, beside the same window"
+echo "on an empty folder; loading: the event loop's longest stall (a 1 ms timer's longest gap, less"
+echo "1 ms) while the list is scrolled and chosen from every 50 ms, and the first rows against the end."
+echo "Exec to exit: the first frame and the teardown together; openbox: Xvfb with openbox and the us,ru"
+echo "layouts, as tools/run.sh starts the program."
 echo "Continue: each step less the time the disk took to sync the record (pairs 66 and 132, the"
 echo "fsync of the file and its folder before the screen changes), which is shown below it."
 
@@ -292,8 +441,9 @@ detail() { # what, program, reference, ratio
 }
 detail "Detail" "Program" "Reference" "Ratio"
 echo "|------------------------------------------------|-----------------------|-------------|--------|"
-for label in offscreen xvfb; do
+for label in offscreen xvfb openbox; do
     [ "$label" = xvfb ] && [ "$have_xvfb" = no ] && continue
+    [ "$label" = openbox ] && [ "$have_openbox" = no ] && continue
     p=$(startup_figure "$work/startup-$label.rounds" 1)
     t=$(startup_figure "$work/startup-$label.rounds" 3)
     r=$(startup_figure "$work/startup-$label.rounds" 1/3)

@@ -22,6 +22,20 @@ QString StampText(const TLoadedRecord &record)
     return stamp ? Q(stamp->SortableText()) : QString();
 }
 
+// StampText's moment as one number that sorts as that text does: -1 without one.
+qint64 MomentOf(const TLoadedRecord &record)
+{
+    std::optional<TRecordStamp> stamp;
+    if (record.Ok() && record.Examination->Stamp)
+        stamp = record.Examination->Stamp;
+    else
+        stamp = StampFromFileName(QFileInfo(record.Path).fileName().toStdString());
+    if (!stamp)
+        return -1;
+    return ((((static_cast<qint64>(stamp->Year) * 100 + stamp->Month) * 100 + stamp->Day) * 100 + stamp->Hour) * 100
+            + stamp->Minute) * 100 + stamp->Second;
+}
+
 QString StateText(const TLoadedRecord &record)
 {
     if (!record.Ok()) {
@@ -130,39 +144,170 @@ void TExaminationList::SetRoots(const QStringList &roots)
     endResetModel();
 }
 
+TExaminationList::TJudged TExaminationList::JudgeRecord(const TLoadedRecord &record,
+                                                         const TVerdictThresholds &thresholds)
+{
+    TJudged judged;
+    // A part 1 without all its answers has no figures, and no verdict.
+    if (record.Ok() && record.Examination->PartOneWhole())
+        judged.Profile = BuildProfile(*record.Examination);
+    Judge(judged, thresholds);
+    return judged;
+}
+
 void TExaminationList::SetRecords(std::vector<TLoadedRecord> records)
 {
     beginResetModel();
     m_records = std::move(records);
     MergeCopies(m_records);
     FlagSharedCodes(m_records);
-    m_judged.assign(m_records.size(), {});
-    for (std::size_t i = 0; i < m_records.size(); ++i) {
-        // A part 1 without all its answers has no figures, and no verdict.
-        if (m_records[i].Ok() && m_records[i].Examination->PartOneWhole())
-            m_judged[i].Profile = BuildProfile(*m_records[i].Examination);
-        Judge(m_judged[i]);
-    }
+    m_judged.clear();
+    m_judged.reserve(m_records.size());
+    for (const TLoadedRecord &record : m_records)
+        m_judged.push_back(JudgeRecord(record, m_thresholds));
+    KeepSortKeys(0);
     endResetModel();
+}
+
+void TExaminationList::BeginLoading()
+{
+    beginResetModel();
+    m_records.clear();
+    m_judged.clear();
+    KeepSortKeys(0);
+    endResetModel();
+}
+
+void TExaminationList::AppendRecords(std::vector<TLoadedRecord> records, std::vector<TJudged> judged)
+{
+    if (records.empty())
+        return;
+    const std::size_t first = m_records.size();
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + records.size() - 1));
+    m_records.insert(m_records.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    m_judged.insert(m_judged.end(), std::make_move_iterator(judged.begin()), std::make_move_iterator(judged.end()));
+    KeepSortKeys(first);
+    endInsertRows();
+}
+
+void TExaminationList::SetLoadedRecords(std::vector<TLoadedRecord> records, std::vector<TJudged> judged)
+{
+    // Nothing merged or left out: the rows stay where they are (and the
+    // selection and the scrolling with them); only the shared codes' marks change.
+    bool same = records.size() == m_records.size();
+    for (std::size_t i = 0; same && i < records.size(); ++i)
+        same = records[i].Path == m_records[i].Path;
+    if (same) {
+        int first = -1, last = -1;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].SameCode != m_records[i].SameCode) {
+                first = first < 0 ? static_cast<int>(i) : first;
+                last = static_cast<int>(i);
+            }
+        }
+        std::swap(m_records, records);
+        std::swap(m_judged, judged);
+        if (first >= 0)
+            emit dataChanged(index(first, colCode), index(last, colCode));
+        return;
+    }
+    beginResetModel();
+    m_records = std::move(records);
+    m_judged = std::move(judged);
+    KeepSortKeys(0);
+    endResetModel();
+}
+
+void TExaminationList::SetSharedCodes(const std::vector<std::pair<int, QStringList>> &sharedCodes)
+{
+    for (TLoadedRecord &record : m_records)
+        record.SameCode.clear();
+    for (const auto &[row, others] : sharedCodes)
+        m_records[static_cast<std::size_t>(row)].SameCode = others;
+    if (!sharedCodes.empty())
+        emit dataChanged(index(sharedCodes.front().first, colCode), index(sharedCodes.back().first, colCode));
+}
+
+void TExaminationList::ReserveRows(std::size_t rows)
+{
+    m_records.reserve(rows);
+    m_judged.reserve(rows);
+    m_moments.reserve(rows);
+    for (auto &texts : m_sortTexts)
+        texts.reserve(rows);
+}
+
+void TExaminationList::KeepSortKeys(std::size_t first)
+{
+    m_moments.resize(first);
+    m_moments.reserve(m_records.size());
+    for (std::size_t i = first; i < m_records.size(); ++i)
+        m_moments.push_back(MomentOf(m_records[i]));
+    for (auto &texts : m_sortTexts) {
+        texts.resize(first);
+        texts.resize(m_records.size());
+    }
+}
+
+const QString &TExaminationList::SortText(int column, int row) const
+{
+    std::optional<QString> &text = m_sortTexts[column][static_cast<std::size_t>(row)];
+    if (!text)
+        text = DisplayText(m_records[static_cast<std::size_t>(row)], column, m_roots).toLower();
+    return *text;
+}
+
+bool TExaminationList::SortsBefore(int column, int left, int right) const
+{
+    const auto l = static_cast<std::size_t>(left);
+    const auto r = static_cast<std::size_t>(right);
+    switch (column) {
+    case colDate:
+    case colStart:
+        // The moment, then the path, as the text "moment\npath" sorts.
+        if (m_moments[l] != m_moments[r])
+            return m_moments[l] < m_moments[r];
+        return m_records[l].Path < m_records[r].Path;
+    case colVerdict: {
+        // The level (no verdict last), then the moment: "level\nmoment", "9".
+        const int a = m_judged[l].Profile ? static_cast<int>(m_judged[l].Level) : 9;
+        const int b = m_judged[r].Profile ? static_cast<int>(m_judged[r].Level) : 9;
+        if (a != b)
+            return a < b;
+        if (a == 9)
+            return false;
+        return m_moments[l] < m_moments[r];
+    }
+    default:
+        return SortText(column, left) < SortText(column, right);
+    }
+}
+
+QString TExaminationList::CellText(const TLoadedRecord &record, const TJudged *judged, int column,
+                                   const QStringList &roots)
+{
+    if (column == colVerdict)
+        return judged && judged->Profile ? VerdictText(judged->Level) : QString();
+    return DisplayText(record, column, roots);
 }
 
 void TExaminationList::SetThresholds(const TVerdictThresholds &thresholds)
 {
     m_thresholds = thresholds;
     for (TJudged &judged : m_judged)
-        Judge(judged);
+        Judge(judged, m_thresholds);
     if (!m_records.empty())
         emit dataChanged(index(0, colVerdict), index(rowCount() - 1, colVerdict));
 }
 
-void TExaminationList::Judge(TJudged &judged) const
+void TExaminationList::Judge(TJudged &judged, const TVerdictThresholds &thresholds)
 {
     judged.Reasons.clear();
     if (!judged.Profile)
         return;
-    judged.Level = ExaminationLevel(*judged.Profile, m_thresholds);
+    judged.Level = ExaminationLevel(*judged.Profile, thresholds);
     QStringList lines;
-    for (const TPartVerdictText &part : PartVerdicts(*judged.Profile, m_thresholds))
+    for (const TPartVerdictText &part : PartVerdicts(*judged.Profile, thresholds))
         lines << Q(part.Part) + QStringLiteral(": ") + Q(part.Verdict) + QStringLiteral(" - ")
                      + Texts(part.Reasons).join(QStringLiteral("; "));
     judged.Reasons = lines.join(QLatin1Char('\n'));
@@ -284,4 +429,12 @@ QVariant TExaminationList::headerData(int section, Qt::Orientation orientation, 
     static const char *const titles[ColumnCount] = {"Дата",          "Начало",    "Код",  "Оценка",
                                                     "Фамилия И.О.",  "Рабочее место", "Состояние", "Файл"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
+}
+
+bool TExaminationSortFilter::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *list = qobject_cast<const TExaminationList *>(sourceModel());
+    if (list && sortRole() == TExaminationList::SortRole && left.column() == right.column())
+        return list->SortsBefore(left.column(), left.row(), right.row());
+    return QSortFilterProxyModel::lessThan(left, right);
 }

@@ -19,9 +19,11 @@ TFolderWatch::TFolderWatch(QObject *parent)
 
 void TFolderWatch::Watch(const QStringList &folders)
 {
-    const QStringList watched = m_watcher->directories();
-    if (!watched.isEmpty())
-        m_watcher->removePaths(watched);
+    WatchPaths(FoldersToWatch(folders));
+}
+
+QStringList TFolderWatch::FoldersToWatch(const QStringList &folders)
+{
     QStringList paths;
     for (const QString &folder : folders) {
         if (!QFileInfo(folder).isDir()) {
@@ -38,6 +40,14 @@ void TFolderWatch::Watch(const QStringList &folders)
             paths << it.next();
     }
     paths.removeDuplicates();
+    return paths;
+}
+
+void TFolderWatch::WatchPaths(const QStringList &paths)
+{
+    const QStringList watched = m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
     if (!paths.isEmpty())
         m_watcher->addPaths(paths);
 }

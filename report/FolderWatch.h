@@ -18,6 +18,12 @@ public:
 
     // Watches `folders` (and their subfolders as they are now) instead of what was watched.
     void Watch(const QStringList &folders);
+    // What Watch watches: `folders` and their subfolders, or for one not
+    // made yet the nearest folder above it. A walk of the folders, which a
+    // loading thread may make (the window's own would wait for it).
+    static QStringList FoldersToWatch(const QStringList &folders);
+    // Watches these paths (of FoldersToWatch) instead of what was watched.
+    void WatchPaths(const QStringList &paths);
 
 signals:
     void Changed();

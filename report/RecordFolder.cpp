@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -438,4 +439,21 @@ QString WorkstationOf(const QString &path, const QStringList &roots)
     const QString inside = file.mid(best.size());
     const qsizetype slash = inside.indexOf(QLatin1Char('/'));
     return slash > 0 ? inside.left(slash) : QString();
+}
+
+void DropJournalsOfReadTemporaries(std::vector<TLoadedRecord> &records)
+{
+    // As LoadRecords does: a journal whose record's temporary was read goes with that temporary.
+    QSet<QString> readTemporaries;
+    for (const TLoadedRecord &record : records) {
+        if (record.Kind == lkTemporary && record.Ok()) {
+            const QFileInfo info(record.Path);
+            readTemporaries.insert(info.dir().filePath(Q(*TemporaryTarget(info.fileName()))));
+        }
+    }
+    if (readTemporaries.isEmpty())
+        return;
+    std::erase_if(records, [&](const TLoadedRecord &record) {
+        return record.Kind == lkJournal && readTemporaries.contains(RecordBeside(QFileInfo(record.Path)));
+    });
 }

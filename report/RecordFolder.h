@@ -56,6 +56,12 @@ QString RecoverableState(const TLoadedRecord &record);
 // Sorted by the registration's moment from the file name, then by path.
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths);
 
+// What LoadRecords does after reading its files one by one (LoadRecordFile):
+// drops the answer journals whose record's store temporary was read, as
+// that temporary holds the examination. For a reader that reads the files
+// itself, in LoadRecords' order.
+void DropJournalsOfReadTemporaries(std::vector<TLoadedRecord> &records);
+
 // Folds copies of one record (read records with the same
 // ExaminationIdentity, in two folders or under two names) into the first of
 // them, whose Copies then name the others' paths, in order. Refused files

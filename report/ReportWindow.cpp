@@ -5,6 +5,7 @@
 #include "report/Arguments.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
+#include "report/FolderLoading.h"
 #include "report/FolderWatch.h"
 #include "report/ProfileView.h"
 #include "report/VerdictSettings.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #if defined(TORVEL_PRINT_SUPPORT)
@@ -73,11 +76,47 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     m_list = new TExaminationList(this);
     QString settingsProblem;
     m_list->SetThresholds(LoadThresholds(&settingsProblem));
-    m_filter = new QSortFilterProxyModel(this);
+    m_filter = new TExaminationSortFilter(this);
     m_filter->setSourceModel(m_list);
     m_filter->setFilterKeyColumn(-1);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSortRole(TExaminationList::SortRole);
+    m_loading = new TFolderLoading(this);
+    m_loading->OnPreview = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged) {
+        m_previewRows = static_cast<int>(records.size());
+        TakeRows(std::move(records), std::move(judged));
+    };
+    m_loading->OnRows = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged) {
+        if (m_previewRows > 0) {
+            // The first rows read before the listing go; this batch has them in their places.
+            m_previewRows = 0;
+            if (const QString chosen = SelectedPath(); !chosen.isEmpty())
+                m_keep = chosen;
+            m_list->BeginLoading();
+        }
+        TakeRows(std::move(records), std::move(judged));
+    };
+    m_loading->OnProgress = [this](int read, int total) {
+        if (total > 0)
+            m_list->ReserveRows(static_cast<std::size_t>(total)); // once: again, it is nothing
+        ShowProgress(read, total);
+    };
+    m_loading->OnSharedCodes = [this](const std::vector<std::pair<int, QStringList>> &sharedCodes, const QStringList &widest) {
+        FinishLoading([&] { m_list->SetSharedCodes(sharedCodes); }, widest);
+    };
+    // The folders walked for the watch on the loading thread too.
+    m_loading->OnWatch = [this](const QStringList &paths) { m_watch->WatchPaths(paths); };
+    m_loading->OnFinished = [this](std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged,
+                                   const QStringList &widest) {
+        FinishLoading([&] { m_list->SetLoadedRecords(std::move(records), std::move(judged)); }, widest);
+    };
+    m_progressLater = new QTimer(this);
+    m_progressLater->setSingleShot(true);
+    connect(m_progressLater, &QTimer::timeout, this, [this] {
+        m_progressShown.invalidate();
+        if (Loading())
+            ShowProgress(m_progress.first, m_progress.second);
+    });
     m_watch = new TFolderWatch(this);
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
@@ -104,6 +143,9 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     // The list a quarter of the width, the profile the rest, until the examiner moves them.
     m_splitter->setSizes({size.width() / 4, size.width() * 3 / 4});
     RestoreLayout();
+    // Sized by the window from a sample of rows (SizeColumns), not by Qt from every row.
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->horizontalHeader()->setStretchLastSection(true);
 
     for (const QString &path : paths) {
         const QFileInfo info(path);
@@ -187,8 +229,6 @@ QWidget *TReportWindow::BuildList()
     m_view->verticalHeader()->setVisible(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setWordWrap(false);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_view->horizontalHeader()->setStretchLastSection(true);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
@@ -246,17 +286,117 @@ void TReportWindow::AddFolder(const QString &folder)
 
 void TReportWindow::Reload()
 {
-    const QString keep = m_pendingSelection.isEmpty() ? SelectedPath() : m_pendingSelection;
+    m_keep = m_pendingSelection.isEmpty() ? SelectedPath() : m_pendingSelection;
     m_pendingSelection.clear();
     // A folder not made yet (no examination so far) is an empty list, not a refusal.
-    QStringList existing;
-    QStringList absent;
+    m_existing.clear();
+    m_absent.clear();
     for (const QString &folder : m_folders)
-        (QFileInfo(folder).isDir() ? existing : absent) << folder;
+        (QFileInfo(folder).isDir() ? m_existing : m_absent) << folder;
+    m_sized = false;
+    m_previewRows = 0;
     m_list->SetRoots(m_folders);
-    m_list->SetRecords(existing.isEmpty() ? std::vector<TLoadedRecord>() : LoadRecords(existing));
-    m_watch->Watch(m_folders);
+    m_list->BeginLoading();
+    if (m_existing.isEmpty()) {
+        m_loading->Cancel();
+        m_watch->Watch(m_folders);
+        FinishLoading([] {}, {});
+        return;
+    }
+    m_loading->Start(m_existing, m_folders, m_list->Thresholds());
+    ShowProgress(0, -1);
+}
 
+bool TReportWindow::Loading() const
+{
+    return m_loading->Running();
+}
+
+void TReportWindow::TakeRows(std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged)
+{
+    m_list->AppendRecords(std::move(records), std::move(judged));
+    if (!m_sized) {
+        m_sized = true;
+        SizeColumns({});
+    }
+    // The examination to show again, as soon as it is there.
+    if (!m_keep.isEmpty() && !m_view->currentIndex().isValid())
+        SelectKept(false);
+}
+
+void TReportWindow::ShowProgress(int read, int total)
+{
+    // A few times a second is enough for the eye (a label's new text lays
+    // the status bar out again): a count that comes sooner is shown a little later.
+    constexpr int ProgressEveryMs = 150;
+    m_progress = {read, total};
+    if (read > 0 && read < total && m_progressShown.isValid() && m_progressShown.elapsed() < ProgressEveryMs) {
+        if (!m_progressLater->isActive())
+            m_progressLater->start(static_cast<int>(ProgressEveryMs - m_progressShown.elapsed()));
+        return;
+    }
+    m_progressLater->stop();
+    m_progressShown.start();
+    QStringList shown;
+    for (const QString &folder : m_existing)
+        shown << QDir::toNativeSeparators(folder);
+    const QString where = QStringLiteral("%1 %2    ").arg(m_existing.size() > 1 ? QStringLiteral("Папки:") : QStringLiteral("Папка:"),
+                                                          shown.join(QStringLiteral("; ")));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (total < 0)
+        m_folderLabel->setText(where + QStringLiteral("Читается список файлов..."));
+    else
+        m_folderLabel->setText(where + QStringLiteral("Загружено %1 из %2").arg(russian.toString(read), russian.toString(total)));
+}
+
+void TReportWindow::FinishLoading(const std::function<void()> &setRows, const QStringList &widest)
+{
+    m_progressLater->stop();
+    // The examiner's choice while the rows came, else the one to keep.
+    if (const QString chosen = SelectedPath(); !chosen.isEmpty())
+        m_keep = chosen;
+    setRows();
+    SizeColumns(widest);
+    ShowCounts();
+    SelectKept(true);
+    if (m_view->currentIndex().isValid())
+        m_view->scrollTo(m_view->currentIndex());
+    if (!m_view->currentIndex().isValid())
+        ShowRecord(nullptr);
+    else
+        ShowSelected();
+    emit Loaded();
+}
+
+void TReportWindow::SizeColumns(const QStringList &rows)
+{
+    // As QHeaderView::ResizeToContents sizes them, but from the first rows
+    // shown and the rows of the longest texts alone, not from every row.
+    constexpr int SampleRows = 200;
+    QHeaderView *header = m_view->horizontalHeader();
+    QList<int> sample;
+    for (int row = 0; row < std::min(SampleRows, m_filter->rowCount()); ++row)
+        sample << row;
+    for (const QString &path : rows) {
+        const QModelIndex at = m_filter->mapFromSource(m_list->index(m_list->RowOfPath(path), 0));
+        if (at.isValid())
+            sample << at.row();
+    }
+    const int grid = m_view->showGrid() ? 1 : 0;
+    for (int column = 0; column < TExaminationList::ColumnCount; ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        int width = header->sectionSizeHint(column);
+        for (const int row : sample)
+            width = std::max(width, m_view->sizeHintForIndex(m_filter->index(row, column)).width() + grid);
+        header->resizeSection(column, width);
+    }
+}
+
+void TReportWindow::ShowCounts()
+{
+    const QStringList &existing = m_existing;
+    const QStringList &absent = m_absent;
     int read = 0;
     int incomplete = 0;
     int refused = 0;
@@ -303,21 +443,22 @@ void TReportWindow::Reload()
             status += QStringLiteral("; папки %1 нет").arg(QDir::toNativeSeparators(folder));
     }
     m_folderLabel->setText(status);
+}
 
-    const int row = m_list->RowOfPath(keep);
+void TReportWindow::SelectKept(bool orTheTop)
+{
+    if (m_view->currentIndex().isValid() && SelectedPath() == m_keep)
+        return; // so, with the rows the examiner chose beside it
+    const int row = m_list->RowOfPath(m_keep);
     if (row >= 0) {
         const QModelIndex index = m_filter->mapFromSource(m_list->index(row, 0));
         m_view->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // Nothing chosen yet: the examination at the top of the list (the newest at first).
-    if (!m_view->currentIndex().isValid() && keep.isEmpty() && m_filter->rowCount() > 0)
+    if (orTheTop && !m_view->currentIndex().isValid() && m_keep.isEmpty() && m_filter->rowCount() > 0)
         m_view->selectionModel()->setCurrentIndex(
             m_filter->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (!m_view->currentIndex().isValid())
-        ShowRecord(nullptr);
-    else
-        ShowSelected();
 }
 
 QString TReportWindow::SelectedPath() const
@@ -353,8 +494,14 @@ void TReportWindow::SetThresholds(const TVerdictThresholds &thresholds)
 {
     m_list->SetThresholds(thresholds);
     m_profileView->SetThresholds(thresholds);
+    // A load under way judged by the old lines: it starts again.
+    if (Loading()) {
+        Reload();
+        return;
+    }
     // The status line's count of parts not to be interpreted, and the shown profile, by the new lines.
-    Reload();
+    ShowCounts();
+    ShowSelected();
 }
 
 void TReportWindow::ChangeThresholds()
@@ -409,6 +556,7 @@ void TReportWindow::SaveLayout() const
 
 void TReportWindow::closeEvent(QCloseEvent *event)
 {
+    m_loading->Cancel();
     SaveLayout();
     QMainWindow::closeEvent(event);
 }

@@ -3,8 +3,10 @@
 #include "profile/Profile.h"
 #include "profile/Verdict.h"
 #include "report/Pseudonyms.h"
+#include "report/ExaminationList.h"
 #include "report/RecordFolder.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -15,11 +17,14 @@ class QCloseEvent;
 class QLabel;
 class QPrinter;
 class QSplitter;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class TExaminationList;
+class TExaminationSortFilter;
+class TFolderLoading;
 class TFolderWatch;
 class TProfileView;
 struct TExport;
@@ -48,7 +53,16 @@ public:
     // Opens `folder` alone, or beside those already open.
     void OpenFolder(const QString &folder);
     void AddFolder(const QString &folder);
+    // Reads the folders again, in the background (TFolderLoading): the rows
+    // come as they are read, the status line tells how many of how many, and
+    // Loaded is emitted once the list is whole.
     void Reload();
+    bool Loading() const;
+
+signals:
+    void Loaded();
+
+public:
 
     // Asked for the file an export goes to: title, proposed path, name filters
     // (";;" between them) and the chosen one, proposed and given back (a CSV's
@@ -97,6 +111,15 @@ private:
     void ShowRecord(const TLoadedRecord *record);
     QString SelectedPath() const;
     void ChangeThresholds();
+    // Loading (Reload): the rows read so far, how many, and the whole list.
+    void TakeRows(std::vector<TLoadedRecord> records, std::vector<TExaminationList::TJudged> judged);
+    void ShowProgress(int read, int total);
+    // setRows: the list made whole (merged, flagged); then the columns, the counts and the choice.
+    void FinishLoading(const std::function<void()> &setRows, const QStringList &widest);
+    void ShowCounts();
+    void SelectKept(bool orTheTop);
+    // The list's columns as wide as their texts in the first rows shown and in `rows` (paths).
+    void SizeColumns(const QStringList &rows);
 
     // Exporting (ReportWindowExports.cpp).
     QPushButton *ExportButton(const TExport &what, QWidget *parent);
@@ -111,8 +134,16 @@ private:
 
     QStringList m_folders;
     QString m_pendingSelection;
+    QString m_keep;                      // the path to select again once it is read
+    QStringList m_existing, m_absent;    // of m_folders, as the load began
+    bool m_sized = false;                // the columns sized by the first rows of this load
+    int m_previewRows = 0;               // rows read before the listing, still in the list
+    QElapsedTimer m_progressShown;       // since the status line last told the count
+    QTimer *m_progressLater = nullptr;   // tells a count that came too soon after the last
+    std::pair<int, int> m_progress;      // the last count: read, total
     TExaminationList *m_list = nullptr;
-    QSortFilterProxyModel *m_filter = nullptr;
+    TExaminationSortFilter *m_filter = nullptr;
+    TFolderLoading *m_loading = nullptr;
     TFolderWatch *m_watch = nullptr;
     QLineEdit *m_filterEdit = nullptr;
     QTableView *m_view = nullptr;

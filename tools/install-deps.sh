@@ -6,7 +6,7 @@ set -eu
 . "$(dirname "$0")/lib.sh"
 
 PACKAGES="g++ cmake make pkg-config git \
-qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libx11-dev \
+qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
 qt6-svg-dev poppler-utils libreadstat-dev readstat \

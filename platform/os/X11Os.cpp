@@ -110,7 +110,9 @@ private:
     unsigned long m_rulesNamesAtom = 0;
     unsigned long m_markAtom = 0;
     QByteArray m_mark; // on the docks this run hides
-    QVector<unsigned long> m_docks; // as the last FindWindowA found them
+    QVector<unsigned long> m_docks; // as the first FindWindowA found them
+    bool m_docksLooked = false;
+    bool m_onQtsDisplay = false; // the display Qt's own connection is to
     TTaskbarGuard m_guard;
     bool m_guardTried = false;
     bool m_docksHidden = false;
@@ -143,7 +145,12 @@ Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
 #include "platform/x11/DockWindows.h"
 #include "platform/x11/ErrorTrap.h"
 
+#if defined(TORVEL_X11_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -169,6 +176,7 @@ void TX11Os::OpenDisplay()
         display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display)
         return;
+    m_onQtsDisplay = !name.isEmpty() && name == DisplayString(display);
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     XkbQueryExtension(display, &opcode, &event, &error, &major, &minor);
     m_display = display;
@@ -263,8 +271,77 @@ bool TX11Os::IsDock(unsigned long window) const
     return IsDockWindow(m_display, window, m_windowTypeAtom, m_dockTypeAtom);
 }
 
+#if defined(TORVEL_X11_XCB) && QT_CONFIG(xcb)
+// FindDocks' walk on Qt's own connection, a level at a time: every request of
+// a level is sent before any reply is read, so that a level costs one round
+// trip to the server however many windows it has (under a window manager,
+// whose frames each hold several, Xlib's one trip a window made the walk some
+// hundred trips at the start). The same windows in the same order; false
+// without that connection.
+bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVector<unsigned long> &docks)
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return false;
+    QVector<xcb_window_t> level{static_cast<xcb_window_t>(root)};
+    for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
+        QVector<xcb_query_tree_cookie_t> trees;
+        trees.reserve(level.size());
+        for (const xcb_window_t parent : std::as_const(level))
+            trees.append(xcb_query_tree(connection, parent));
+        QVector<xcb_window_t> children;
+        for (const xcb_query_tree_cookie_t cookie : std::as_const(trees)) {
+            xcb_generic_error_t *error = nullptr; // taken here, not left to Qt's event queue
+            xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, cookie, &error);
+            std::free(error);
+            if (!reply)
+                continue;
+            const xcb_window_t *kids = xcb_query_tree_children(reply);
+            for (int i = 0; i < xcb_query_tree_children_length(reply); ++i)
+                children.append(kids[i]);
+            std::free(reply);
+        }
+        QVector<xcb_get_property_cookie_t> types;
+        types.reserve(children.size());
+        for (const xcb_window_t child : std::as_const(children))
+            types.append(xcb_get_property(connection, 0, child, static_cast<xcb_atom_t>(windowType), XCB_ATOM_ATOM, 0, 32));
+        QVector<xcb_window_t> next;
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            xcb_generic_error_t *error = nullptr;
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, types[i], &error);
+            std::free(error);
+            bool dock = false;
+            if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+                const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+                const int count = xcb_get_property_value_length(reply) / 4;
+                for (int k = 0; k < count && !dock; ++k)
+                    dock = atoms[k] == static_cast<xcb_atom_t>(dockType);
+            }
+            std::free(reply);
+            if (dock) {
+                if (!docks.contains(children[i]))
+                    docks.append(children[i]);
+            } else {
+                next.append(children[i]);
+            }
+        }
+        level = next;
+    }
+    return true;
+}
+#endif
+
 QVector<unsigned long> TX11Os::FindDocks() const
 {
+#if defined(TORVEL_X11_XCB) && QT_CONFIG(xcb)
+    // On the program's display; another display (the tests') has Xlib's walk below.
+    if (QVector<unsigned long> docks;
+        m_onQtsDisplay && FindDocksOnQtsConnection(DefaultRootWindow(m_display), m_windowTypeAtom, m_dockTypeAtom, docks))
+        return docks;
+#endif
     Display *display = m_display;
     TErrorTrap trap(display);
     QVector<unsigned long> docks;
@@ -304,7 +381,13 @@ Os::HWND TX11Os::FindWindowA(const char *className, const char *windowName)
     Q_UNUSED(windowName);
     if (!m_display || !className || qstricmp(className, "Shell_TrayWnd") != 0)
         return 0;
-    m_docks = DocksOfThisRun();
+    // Looked for once a run: at its close the program asks again for the
+    // docks it hid at its start, which are these (a walk of every window and
+    // frame, a round trip to the server for each, under a window manager's many).
+    if (!m_docksLooked) {
+        m_docksLooked = true;
+        m_docks = DocksOfThisRun();
+    }
     return m_docks.isEmpty() ? 0 : DockHandle;
 }
 

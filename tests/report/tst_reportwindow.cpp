@@ -99,6 +99,11 @@ private:
     QString Cell(int row, int column) const { return View()->model()->index(row, column).data().toString(); }
     int RowOfCode(const QString &code) const;
     void ClickRow(int row);
+    // The window's load of its folders has ended (it reads them in the background).
+    bool LoadedInTime() const
+    {
+        return QTest::qWaitFor([this] { return !m_window->Loading(); }, 10000);
+    }
     QPushButton *Button(const QString &name) const { return m_window->findChild<QPushButton *>(name); }
     // The window's widgets by their object names; a missing one fails the test.
     template <typename T>
@@ -172,6 +177,7 @@ void TestReportWindow::init()
     m_window->resize(1280, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(LoadedInTime());
 }
 
 void TestReportWindow::cleanup()
@@ -451,6 +457,7 @@ void TestReportWindow::namesWhatItCannotRead()
     QVERIFY(fd >= 0);
     ::close(fd);
     m_window->Reload();
+    QVERIFY(LoadedInTime());
 
     QCOMPARE(VisibleRows(), 3 + 4);
     QStringList states;
@@ -492,10 +499,12 @@ void TestReportWindow::examinationSavedWhileOpenAppears()
     // A folder that is not there yet lists nothing, and fills as the first examination is saved.
     const QString later = m_dir->filePath(QStringLiteral("later/results"));
     m_window->OpenFolder(later);
+    QVERIFY(LoadedInTime());
     QCOMPARE(VisibleRows(), 0);
     TRecordMaker{later}.Write(QStringLiteral("F-1"), QStringLiteral("Первый"), [](int, int, int) { return 4; });
     QTRY_COMPARE_WITH_TIMEOUT(VisibleRows(), 1, 10000);
     m_window->OpenFolder(m_folder);
+    QVERIFY(LoadedInTime());
 
     // An examination saved in a new subfolder is found too.
     maker.Folder = m_folder + QStringLiteral("/2027");
@@ -575,6 +584,7 @@ void TestReportWindow::listsARecordOfAnOlderProgramByItsCodePage()
     file.close();
 
     m_window->OpenFolder(older);
+    QVERIFY(LoadedInTime());
     QCOMPARE(VisibleRows(), 1);
     QCOMPARE(Cell(0, TExaminationList::colName), QStringLiteral("Иванов И.И."));
     QCOMPARE(Cell(0, TExaminationList::colState), QStringLiteral("полное, Windows-1251"));
@@ -602,6 +612,7 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."),
                 [](int part, int row, int column) { return GradedAnswer(2, part, row, column); });
     m_window->Reload();
+    QVERIFY(LoadedInTime());
 
     QStringList files;
     for (int row = 0; row < VisibleRows(); ++row) {
@@ -640,6 +651,7 @@ void TestReportWindow::formulaGuardIsTheExaminersChoice()
     maker.Day = 23;
     maker.Write(QStringLiteral("+7"), QStringLiteral("Плюс"), [](int, int, int) { return 5; });
     m_window->Reload();
+    QVERIFY(LoadedInTime());
     QAction *guard = Child<QAction>("FormulaGuardAction");
     QVERIFY(guard->isCheckable() && guard->isChecked());
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
@@ -753,6 +765,7 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     m_window->resize(1024, 768);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(LoadedInTime());
     QCOMPARE(m_window->Folders(), QStringList({local, share}));
 
     QStringList codes;
@@ -806,6 +819,7 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     // A folder that is not there is said in the status line; the others stay listed.
     const QString gone = m_dir->filePath(QStringLiteral("unmounted"));
     m_window->AddFolder(gone);
+    QVERIFY(LoadedInTime());
     QVERIFY2(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("папки %1 нет").arg(gone)),
              qPrintable(Child<QLabel>("FolderLabel")->text()));
     QCOMPARE(VisibleRows(), 4);
@@ -845,6 +859,7 @@ void TestReportWindow::verdictBadgeSetsARandomFastSubjectApart()
     maker.SecondsPerAnswer = 0;
     maker.Write(QStringLiteral("R-9"), QStringLiteral("Наугад"), RandomAnswer);
     m_window->Reload();
+    QVERIFY(LoadedInTime());
 
     const int careful = RowOfCode(QStringLiteral("G-7"));
     const int random = RowOfCode(QStringLiteral("R-9"));
@@ -897,6 +912,7 @@ void TestReportWindow::thresholdsChangedInTheWindowAreRemembered()
     maker.Day = 21;
     maker.Write(QStringLiteral("G-7"), QStringLiteral("Внимательный"), CarefulAnswer); // 4 s a pair
     m_window->Reload();
+    QVERIFY(LoadedInTime());
     ClickRow(RowOfCode(QStringLiteral("G-7")));
     QCOMPARE(Cell(RowOfCode(QStringLiteral("G-7")), TExaminationList::colVerdict), QStringLiteral("можно интерпретировать"));
 
@@ -974,6 +990,7 @@ void TestReportWindow::consistencyTabPdfAndTextSayTheSame()
                                     kind.PartTwo.has_value()));
     }
     m_window->OpenFolder(folder);
+    QVERIFY(LoadedInTime());
     QTRY_COMPARE(VisibleRows(), static_cast<int>(kinds.size()));
     Child<QTabWidget>("DetailTabs")->setCurrentIndex(2);
     for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -1082,6 +1099,7 @@ void TestReportWindow::splitterAndColumnsAreRemembered()
     m_window->resize(1280, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(LoadedInTime());
     QCOMPARE(Child<QSplitter>("MainSplitter")->sizes(), sizes);
     ClickRow(RowOfCode(QStringLiteral("A-1")));
     QCOMPARE(Child<QTableWidget>("ScoresTable")->columnWidth(1), 222);
