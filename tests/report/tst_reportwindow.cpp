@@ -675,6 +675,7 @@ void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
     const QString written = maker.Write(QStringLiteral("Ёж-4242"), QStringLiteral("Ежова Ксения"),
                 [](int part, int row, int column) { return GradedAnswer(5, part, row, column); });
     m_window->Reload();
+    QVERIFY(LoadedInTime());
     QString keyPath;
     int asked = 0;
     m_window->AskKeyPath = [&](const QString &) {
