@@ -6,6 +6,7 @@
 #include "platform/StandardStreams.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
+#include "report/ReportFonts.h"
 #include "report/ReportWindow.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
+        InstallReportFonts();
         InstallRussianQtTranslations(application);
         return RunReportCommand(options);
     }
@@ -84,6 +86,7 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
     QApplication application(argc, argv);
+    InstallReportFonts();
     // Qt's own dialogs (file dialogs, the replace question) in Russian too.
     InstallRussianQtTranslations(application);
     TReportWindow window(options.Paths.isEmpty() ? QStringList{TRecordStore::DefaultFolder()} : options.Paths);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -282,7 +283,16 @@ TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessGiven)
         {{"LC_ALL=", "LC_NUMERIC=", "LANG=ru_RU.UTF-8"}, {"--separator", ","}, ',', "8.3333"},
         {{"LC_ALL=", "LC_NUMERIC=", "LANG=C"}, {"--separator=;"}, ';', "8,3333"},
     };
-    for (const TCase &c : cases) {
+    for (TCase c : cases) {
+#if defined(_WIN32)
+        // Windows has no locale variables: without --separator the system's
+        // regional settings choose, the same for every case.
+        if (c.Options.isEmpty()) {
+            const bool comma = QLocale::system().decimalPoint() == QLatin1String(",");
+            c.Separator = comma ? ';' : ',';
+            c.Share = comma ? "8,3333" : "8.3333";
+        }
+#endif
         SCOPED_TRACE((c.Variables + c.Options).join(' ').toStdString());
         const TRun run = RunTool(c.Options + QStringList{QStringLiteral("--scores-csv"), QStringLiteral("-"), Equal}, {},
                                  {}, c.Variables);
