@@ -72,9 +72,13 @@ int main(int argc, char *argv[])
     const TReportOptions &options = *parsed.Options;
 
     if (options.Command != TReportCommand::Window) {
-        // Exports and the PDF draw without a screen.
+        // Exports and the PDF draw without a screen. Windows always has one,
+        // and its own platform shows no window unasked and has the system's
+        // faces: the installation brings no other platform.
+#if !defined(_WIN32)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         QGuiApplication application(argc, argv);
         InstallReportFonts();
         InstallRussianQtTranslations(application);
