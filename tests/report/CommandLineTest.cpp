@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -44,6 +46,22 @@ struct TRun
 // The tool run with its standard output in `standardOutput` when one is given;
 // `prefix` is a command that runs it (another user, a shell that closes a stream).
 // `variables`: NAME=VALUE set for the run (an empty value takes the variable out).
+#if defined(_WIN32)
+// Wine lacks the per-monitor DPI awareness that Qt's Windows platform asks
+// for first, and Qt says so on standard error before it takes the older
+// kind; Windows has it. That one line is left out of what the tests read.
+QString WithoutWinesDpiNote(const QString &err)
+{
+    if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return err;
+    QStringList lines = err.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("qt.qpa.windows: SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) failed"));
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+#endif
+
 TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, const QStringList &prefix = {},
              const QStringList &variables = {})
 {
@@ -69,8 +87,11 @@ TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, c
         process.start(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral(TORVEL_REPORT_PROGRAM)} + arguments);
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    QString err = QString::fromUtf8(process.readAllStandardError());
+#if defined(_WIN32)
+    err = WithoutWinesDpiNote(err);
+#endif
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(), err};
 }
 
 QByteArray ReadAll(const QString &path)
