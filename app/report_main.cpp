@@ -6,6 +6,7 @@
 #include "platform/StandardStreams.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
+#include "report/ReportFonts.h"
 #include "report/ReportWindow.h"
 
 #include <QApplication>
@@ -71,10 +72,15 @@ int main(int argc, char *argv[])
     const TReportOptions &options = *parsed.Options;
 
     if (options.Command != TReportCommand::Window) {
-        // Exports and the PDF draw without a screen.
+        // Exports and the PDF draw without a screen. Windows always has one,
+        // and its own platform shows no window unasked and has the system's
+        // faces: the installation brings no other platform.
+#if !defined(_WIN32)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         QGuiApplication application(argc, argv);
+        InstallReportFonts();
         InstallRussianQtTranslations(application);
         return RunReportCommand(options);
     }
@@ -84,6 +90,7 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
     QApplication application(argc, argv);
+    InstallReportFonts();
     // Qt's own dialogs (file dialogs, the replace question) in Russian too.
     InstallRussianQtTranslations(application);
     TReportWindow window(options.Paths.isEmpty() ? QStringList{TRecordStore::DefaultFolder()} : options.Paths);

@@ -519,9 +519,11 @@ void TReportWindow::ChangeThresholds()
 
 namespace {
 
+// Beside the thresholds (ReportSettings), in the same format.
 QSettings LayoutSettings()
 {
-    return QSettings(Q(SurveyText::ApplicationTitle), QStringLiteral("torvel12-report"));
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, Q(SurveyText::ApplicationTitle),
+                     QStringLiteral("torvel12-report"));
 }
 
 } // namespace

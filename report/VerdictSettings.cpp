@@ -13,9 +13,11 @@
 
 namespace {
 
+// The system's place for a user's settings (the registry on Windows), unless
+// the application chose another format (the tests keep theirs in a folder).
 QSettings ReportSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
                      QStringLiteral("torvel12-report"));
 }
 

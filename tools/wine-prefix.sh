@@ -9,13 +9,20 @@ reg() { wine reg add "$@" /f </dev/null >/dev/null 2>&1; }
 reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 # The tests' pinned Qt settings: offscreen unless a test asks for another
 # platform, 96 DPI, no scaling.
-# The offscreen platform takes its fonts from a folder: the Linux build's own
-# (fonts-liberation2), so that both builds lay the windows out alike.
+# The offscreen platform takes its fonts from one folder: the faces the Linux
+# tests draw in (fonts-liberation2 for the Windows names, fonts-dejavu-core for
+# the generic ones), copied into the prefix, so that both builds lay the
+# windows out alike.
+fonts="$WINEPREFIX/drive_c/fonts-linux"
+rm -rf "$fonts"
+mkdir -p "$fonts"
+# shellcheck disable=SC2046
+cp /usr/share/fonts/truetype/liberation2/*.ttf $(dpkg -L fonts-dejavu-core | grep '\.ttf$') "$fonts/"
 # Qt's messages and Qt Test's log go to the standard streams, which ctest
 # shows, instead of the debugger's channel (Wine gives the tests no console
 # window, which is how Qt decides).
 for pair in QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 QT_ENABLE_HIGHDPI_SCALING=0 QT_SCALE_FACTOR=1 \
-    'QT_QPA_FONTDIR=Z:\usr\share\fonts\truetype\liberation2' QT_FORCE_STDERR_LOGGING=1; do
+    'QT_QPA_FONTDIR=C:\fonts-linux' QT_FORCE_STDERR_LOGGING=1; do
     reg 'HKCU\Environment' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}"
 done
 # No debugger for a crashing program: it just ends, as the crash tests expect.

@@ -40,8 +40,9 @@ wine_run() { "$root/tools/wine-run.sh" "$@"; }
 windows_path() { WINEPREFIX="$prefix" winepath -w "$1" 2>/dev/null; }
 installed="$prefix/drive_c/Program Files/TORVEL.12Viri"
 menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TORVEL.12Viri"
-with_report=no
-[ -f "$folder/torvel12-report.exe" ] && with_report=yes
+# Both programs are in every Windows build: a folder without the examiner's
+# tool is a fault of the build or of the packaging.
+[ -f "$folder/torvel12-report.exe" ] || fail "the deployment folder has no torvel12-report.exe"
 
 # A registry key and its subkeys, as UTF-8 text.
 reg_export() {
@@ -131,7 +132,13 @@ check_shortcut() { # NAME PROGRAM
         fail "the shortcut «$1» does not point to $install_dir\\$2"
 }
 check_shortcut "Опросник TORVEL.12Viri" torvel12.exe
-[ "$with_report" = yes ] && check_shortcut "Профили TORVEL.12Viri" torvel12-report.exe
+check_shortcut "Профили TORVEL.12Viri" torvel12-report.exe
+# Each shortcut shows the program's icon (the installer's Icon table holds it;
+# its bytes are checked with the product's icon below).
+msiinfo export "$msi" Shortcut | tr -d '\r' | awk -F'\t' 'NR > 3 { print $3 "|" $5 "|" $9 }' | LC_ALL=C sort >"$work/shortcuts"
+printf '%s\n' 'Опросник TORVEL.12Viri|[INSTALLDIR]torvel12.exe|torvel12.ico' \
+    'Профили TORVEL.12Viri|[INSTALLDIR]torvel12-report.exe|torvel12.ico' | LC_ALL=C sort |
+    cmp -s - "$work/shortcuts" || fail "the installer's shortcuts: $(cat "$work/shortcuts")"
 
 # The Add/Remove Programs entry.
 entries=$(product_entries)
@@ -155,19 +162,68 @@ say "running the installed questionnaire"
 TORVEL_PROGRAM_UNDER_TEST="$install_dir\\torvel12.exe" wine_run "$driver" \
     --gtest_filter='WindowsProgram.OpensAboutOnItsSystemCommandAndShowsTheTaskbarAtClose:WindowsProgramFile.*' \
     >"$work/program.log" 2>&1 || fail "the installed questionnaire: $(cat "$work/program.log")"
-if [ "$with_report" = yes ]; then
-    say "running the installed examiner's tool"
-    report="$install_dir\\torvel12-report.exe"
-    wine_run "$report" --version >"$work/report-version.txt" 2>&1 || fail "torvel12-report --version exited with $?"
-    grep -qF "$(sed -n 's/^version=//p' "$root/build-windows/windows-package.txt")" "$work/report-version.txt" ||
-        fail "torvel12-report --version: $(cat "$work/report-version.txt")"
-    cp "$root/tests/package/2026-12-22_093015_K-17.txt" "$work/2026-12-22_093015_K-17.txt"
-    wine_run "$report" --text "$(windows_path "$work/2026-12-22_093015_K-17.txt")" >"$work/report-text.txt" 2>&1 ||
-        fail "torvel12-report --text exited with $?: $(cat "$work/report-text.txt")"
-    grep -q 'K-17' "$work/report-text.txt" || fail "torvel12-report --text: $(cat "$work/report-text.txt")"
-else
-    say "SKIPPED: the examiner's tool is not in this build (no Qt Svg for Windows)"
-fi
+# The examiner's tool as a workstation has it: no Qt settings of the tests in
+# the environment, so that it chooses its own platform (Windows' own, the
+# only one installed) and the system's faces.
+for variable in QT_QPA_PLATFORM QT_QPA_FONTDIR; do
+    wine_run reg delete 'HKCU\Environment' /v "$variable" /f </dev/null >/dev/null 2>&1 || true
+done
+say "running the installed examiner's tool"
+report="$install_dir\\torvel12-report.exe"
+wine_run "$report" --version >"$work/report-version.txt" 2>&1 || fail "torvel12-report --version exited with $?"
+grep -qF "$(sed -n 's/^version=//p' "$root/build-windows/windows-package.txt")" "$work/report-version.txt" ||
+    fail "torvel12-report --version: $(cat "$work/report-version.txt")"
+
+# A record of the test's own, as the questionnaire writes it on Windows (UTF-8,
+# CR LF), and the same record in the Windows Cyrillic code page of older
+# programs: answers from a rule, each mirror cell 10 minus its cell; the
+# headings are those of the record kept beside this script. --text gives
+# each factor's row sum of each part, computed here from the same answers.
+make_record() { # FILE
+    awk -v code=M-21 -v name="Проверкин П. П." '
+        function matrix(part,   i, j, a, line) {
+            for (i = 1; i <= 12; i++) {
+                line = ""
+                for (j = 1; j <= 12; j++) {
+                    if (i == j) a = 0
+                    else if (i < j) a = cell(part, i, j)
+                    else a = 10 - cell(part, j, i)
+                    line = line sprintf("%3d", a)
+                    sum[part, i] += a
+                }
+                printf "%s\r\n", line
+            }
+        }
+        function cell(part, i, j) { return part == 1 ? 1 + (7 * i + 3 * j) % 9 : 1 + (5 * i + 2 * j + 4) % 9 }
+        { sub(/\r$/, "") }
+        FNR == 2 { $0 = code }
+        FNR == 3 { $0 = name }
+        FNR >= 11 && FNR <= 22 { if (FNR == 11) matrix(1); next }
+        FNR >= 26 && FNR <= 37 { if (FNR == 26) matrix(2); next }
+        { printf "%s\r\n", $0 }
+        END { for (i = 1; i <= 12; i++) printf "%d %d %d\n", i, sum[1, i], sum[2, i] > "/dev/stderr" }
+    ' "$root/tests/package/2026-12-22_093015_K-17.txt" >"$1" 2>"$work/row-sums.txt"
+}
+mkdir -p "$work/records-utf8" "$work/records-1251"
+make_record "$work/records-utf8/2026-12-22_093015_M-21.txt"
+iconv -f UTF-8 -t WINDOWS-1251 "$work/records-utf8/2026-12-22_093015_M-21.txt" \
+    >"$work/records-1251/2026-12-22_093015_M-21.txt"
+for encoding in utf8 1251; do
+    text="$work/report-text-$encoding.txt"
+    wine_run "$report" --text "$(windows_path "$work/records-$encoding/2026-12-22_093015_M-21.txt")" \
+        >"$text" 2>&1 </dev/null || fail "torvel12-report --text ($encoding) exited with $?: $(cat "$text")"
+    tr -d '\r' <"$text" >"$text.lf"
+    state='Обследование: полное'
+    [ "$encoding" = 1251 ] && state="$state, файл в кодировке Windows-1251"
+    for line in 'Код: M-21' 'Фамилия И.О.: Проверкин П. П.' "$state"; do
+        grep -qxF "$line" "$text.lf" || fail "torvel12-report --text ($encoding) has no line «$line»: $(cat "$text")"
+    done
+    # The scores table's rows: the factor, R of part 1 (2nd column), R of part 2 (6th).
+    awk '/^Баллы по факторам/ { on = 1; next } on && /^  [0-9]+ / { print $1, $2, $6 } on && /^$/ { exit }' \
+        "$text.lf" >"$work/report-sums-$encoding.txt"
+    cmp -s "$work/row-sums.txt" "$work/report-sums-$encoding.txt" ||
+        fail "torvel12-report --text ($encoding): the row sums are not the answers' ($(tr '\n' ';' <"$work/report-sums-$encoding.txt"), expected $(tr '\n' ';' <"$work/row-sums.txt"))"
+done
 
 # --- upgrade in place ------------------------------------------------------------------------
 old_version=$(sed -n 's/^msi_version=//p' "$root/build-windows/windows-package.txt")

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -44,6 +47,22 @@ struct TRun
 // The tool run with its standard output in `standardOutput` when one is given;
 // `prefix` is a command that runs it (another user, a shell that closes a stream).
 // `variables`: NAME=VALUE set for the run (an empty value takes the variable out).
+#if defined(_WIN32)
+// Wine lacks the per-monitor DPI awareness that Qt's Windows platform asks
+// for first, and Qt says so on standard error before it takes the older
+// kind; Windows has it. That one line is left out of what the tests read.
+QString WithoutWinesDpiNote(const QString &err)
+{
+    if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return err;
+    QStringList lines = err.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QLatin1String("qt.qpa.windows: SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) failed"));
+    });
+    return lines.join(QLatin1Char('\n'));
+}
+#endif
+
 TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, const QStringList &prefix = {},
              const QStringList &variables = {})
 {
@@ -69,8 +88,11 @@ TRun RunTool(const QStringList &arguments, const QString &standardOutput = {}, c
         process.start(prefix.first(), prefix.mid(1) + QStringList{QStringLiteral(TORVEL_REPORT_PROGRAM)} + arguments);
     if (!process.waitForFinished(60000))
         return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+    QString err = QString::fromUtf8(process.readAllStandardError());
+#if defined(_WIN32)
+    err = WithoutWinesDpiNote(err);
+#endif
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(), err};
 }
 
 QByteArray ReadAll(const QString &path)
@@ -283,7 +305,16 @@ TEST_F(CommandLine, SeparatorFollowsTheLocaleUnlessGiven)
         {{"LC_ALL=", "LC_NUMERIC=", "LANG=ru_RU.UTF-8"}, {"--separator", ","}, ',', "8.3333"},
         {{"LC_ALL=", "LC_NUMERIC=", "LANG=C"}, {"--separator=;"}, ';', "8,3333"},
     };
-    for (const TCase &c : cases) {
+    for (TCase c : cases) {
+#if defined(_WIN32)
+        // Windows has no locale variables: without --separator the system's
+        // regional settings choose, the same for every case.
+        if (c.Options.isEmpty()) {
+            const bool comma = QLocale::system().decimalPoint() == QLatin1String(",");
+            c.Separator = comma ? ';' : ',';
+            c.Share = comma ? "8,3333" : "8.3333";
+        }
+#endif
         SCOPED_TRACE((c.Variables + c.Options).join(' ').toStdString());
         const TRun run = RunTool(c.Options + QStringList{QStringLiteral("--scores-csv"), QStringLiteral("-"), Equal}, {},
                                  {}, c.Variables);

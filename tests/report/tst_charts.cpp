@@ -6,8 +6,10 @@
 // where its shares put it, read back against the chart's own tick texts.
 #include "profile/FactorLabels.h"
 #include "report/Charts.h"
+#include "report/ReportFonts.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -66,11 +68,32 @@ class TestCharts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void drawsInAProportionalFace();
     void labelsNeverMeet_data();
     void labelsNeverMeet();
     void pictureFileCarriesCodeDateAndNumber();
     void svgRefusedWithoutQtSvg();
 };
+
+void TestCharts::initTestCase()
+{
+    InstallReportFonts(); // as the program does at its start
+}
+
+// The charts' texts, like the window's, are in the application's face: a
+// proportional one on every platform. (Under the offscreen platform on
+// Windows the generic "Sans Serif" names no face, and Qt took the first face
+// it had, Liberation Mono: every label measured wider.)
+void TestCharts::drawsInAProportionalFace()
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontInfo face(font);
+    const QFontMetricsF metrics(font);
+    QVERIFY2(!face.fixedPitch() && metrics.horizontalAdvance(QStringLiteral("iiii")) < metrics.horizontalAdvance(QStringLiteral("ШШШШ")),
+             qPrintable(face.family()));
+}
 
 void TestCharts::labelsNeverMeet_data()
 {

@@ -14,6 +14,7 @@
 #include "report/VerdictLook.h"
 #include "report/VerdictSettings.h"
 #include "report/ReportPdf.h"
+#include "report/ReportFonts.h"
 #include "platform/QtText.h"
 #include "report/RecordFolder.h"
 #include "survey/SurveyTexts.h"
@@ -131,6 +132,7 @@ void TestReportWindow::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    InstallReportFonts(); // as the program does at its start
 }
 
 void TestReportWindow::init()
@@ -160,8 +162,11 @@ void TestReportWindow::init()
 
     m_told.clear();
     m_nextFilter.clear();
-    // The window's remembered layout in a folder of this test's own.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("settings")));
+    // The window's remembered layout and thresholds in a folder of this test's
+    // own, as files: on Windows the native format is the registry, which no
+    // path redirects, and each case would start from the last window's layout.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("settings")));
     SaveThresholds({});
     m_window = std::make_unique<TReportWindow>(m_folder);
     m_window->AskSavePath = [this](const QString &, const QString &, const QString &filter, QString *chosen) {
@@ -622,14 +627,15 @@ void TestReportWindow::showsCopiesOfARecordOnceWithWhereEachLies()
     files.sort();
     QCOMPARE(files.size(), 2);
     QVERIFY2(files[0].startsWith(QStringLiteral("2026-12-18")), qPrintable(files[0]));
-    QCOMPARE(files[0], name + QStringLiteral("; копии: копия, флешка/") + renamed);
+    QCOMPARE(files[0], name + QStringLiteral("; копии: копия, ") + QDir::toNativeSeparators(QStringLiteral("флешка/") + renamed));
     QVERIFY2(!files[1].contains(QStringLiteral("копи")), qPrintable(files[1]));
     int row = 0;
     while (row < VisibleRows() && !Cell(row, TExaminationList::colFile).contains(QStringLiteral("копии")))
         ++row;
     const QString tip = View()->model()->index(row, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
-    QCOMPARE(tip, QStringList({m_complete, QStringLiteral("копия: ") + exact, QStringLiteral("копия: ") + unixEnds})
-                      .join(QLatin1Char('\n')));
+    QCOMPARE(tip, QDir::toNativeSeparators(QStringList({m_complete, QStringLiteral("копия: ") + exact,
+                                                        QStringLiteral("копия: ") + unixEnds})
+                                                .join(QLatin1Char('\n'))));
 
     // The group exports hold each examination once: A-1 twice (two days), C-3 once.
     m_nextSavePath = m_dir->filePath(QStringLiteral("scores.csv"));
@@ -778,7 +784,8 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     const int x = RowOfCode(QStringLiteral("X-1"));
     QCOMPARE(Cell(x, TExaminationList::colWorkstation), QStringLiteral("R101"));
     const QString xTip = View()->model()->index(x, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
-    QVERIFY2(xTip.contains(x1) && xTip.contains(QStringLiteral("копия: ") + x1Copy), qPrintable(xTip));
+    QVERIFY2(xTip.contains(QDir::toNativeSeparators(x1)) && xTip.contains(QStringLiteral("копия: ") + QDir::toNativeSeparators(x1Copy)),
+             qPrintable(xTip));
 
     // Y-2 shows its complete state, the earlier save named beside it.
     const int y = RowOfCode(QStringLiteral("Y-2"));
@@ -787,7 +794,7 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     QCOMPARE(Cell(y, TExaminationList::colWorkstation), QStringLiteral("R101"));
     QCOMPARE(Cell(y, TExaminationList::colFile), QFileInfo(y2).fileName() + QStringLiteral("; сохранение после части 1: R101"));
     const QString yTip = View()->model()->index(y, TExaminationList::colFile).data(Qt::ToolTipRole).toString();
-    QVERIFY2(yTip.contains(QStringLiteral("сохранение после части 1: ") + y2Early), qPrintable(yTip));
+    QVERIFY2(yTip.contains(QStringLiteral("сохранение после части 1: ") + QDir::toNativeSeparators(y2Early)), qPrintable(yTip));
     QVERIFY(View()->model()->index(y, TExaminationList::colCode).data(Qt::DecorationRole).isNull());
 
     // Both Z-3 examinations flagged, each naming the other's file.
@@ -799,14 +806,15 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
         QVERIFY(!code.data(Qt::DecorationRole).isNull());
         const QString tip = code.data(Qt::ToolTipRole).toString();
         const bool isLocal = code.data(TExaminationList::PathRole).toString() == z3;
-        QVERIFY2(tip.contains(isLocal ? z3Other : z3), qPrintable(tip));
+        QVERIFY2(tip.contains(QDir::toNativeSeparators(isLocal ? z3Other : z3)), qPrintable(tip));
         QCOMPARE(Cell(row, TExaminationList::colWorkstation), isLocal ? QString() : QStringLiteral("R102"));
         ++flagged;
     }
     QCOMPARE(flagged, 2);
 
     const QString status = Child<QLabel>("FolderLabel")->text();
-    QVERIFY2(status.contains(local) && status.contains(share), qPrintable(status));
+    QVERIFY2(status.contains(QDir::toNativeSeparators(local)) && status.contains(QDir::toNativeSeparators(share)),
+             qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("полных: 4")) && status.contains(QStringLiteral("копий учтено один раз: 2"))
                  && status.contains(QStringLiteral("с повторённым кодом: 2")),
              qPrintable(status));
@@ -821,7 +829,7 @@ void TestReportWindow::readsATestingRoomsShareBesideTheLocalFolder()
     const QString gone = m_dir->filePath(QStringLiteral("unmounted"));
     m_window->AddFolder(gone);
     QVERIFY(LoadedInTime());
-    QVERIFY2(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("папки %1 нет").arg(gone)),
+    QVERIFY2(Child<QLabel>("FolderLabel")->text().contains(QStringLiteral("папки %1 нет").arg(QDir::toNativeSeparators(gone))),
              qPrintable(Child<QLabel>("FolderLabel")->text()));
     QCOMPARE(VisibleRows(), 4);
 }
@@ -956,7 +964,7 @@ void TestReportWindow::thresholdsChangedInTheWindowAreRemembered()
     QCOMPARE(defaults.MaxSameButtonPairs, 33);
 
     // Settings that cannot be used give the defaults, and the window says so.
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("TORVEL.12Viri"),
               QStringLiteral("torvel12-report"))
         .setValue(QStringLiteral("verdict/maxCR"), QStringLiteral("много"));
     QString problem;
