@@ -213,8 +213,7 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
     return quoted + '"';
 }
 
-std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
-                      const TScoresInputs &inputs)
+std::string ScoresCsvHeader(const TCsvOptions &options)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -231,10 +230,14 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     AnswerTimesHeader(row, "p1_");
     AnswerTimesHeader(row, "p2_");
     csv += row.Take();
+    return csv;
+}
 
-    for (std::size_t i = 0; i < examinations.size(); ++i) {
-        const TExamination &exam = examinations[i];
-        const TJournalFile *journal = i < inputs.Journals.size() ? inputs.Journals[i] : nullptr;
+std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, const TCsvOptions &options,
+                         const TVerdictThresholds &thresholds)
+{
+    TCsvRow row(options);
+    {
         // A part 1 without all its answers has no figures (and no part 2 beside it).
         const std::optional<TProfile> profile =
             exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
@@ -268,11 +271,11 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         else
             EmptyCells(row, ChanceColumns);
         if (profile)
-            VerdictCells(row, profile->PartOne, inputs.Thresholds);
+            VerdictCells(row, profile->PartOne, thresholds);
         else
             row.Empty().Empty();
         if (profile && profile->PartTwo)
-            VerdictCells(row, *profile->PartTwo, inputs.Thresholds);
+            VerdictCells(row, *profile->PartTwo, thresholds);
         else
             row.Empty().Empty();
         SecondsCell(row, &exam.PartOne);
@@ -280,8 +283,17 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(ExaminationIdentity(exam));
         AnswerTimesCells(row, profile ? &profile->PartOne : nullptr);
         AnswerTimesCells(row, profile && profile->PartTwo ? &*profile->PartTwo : nullptr);
-        csv += row.Take();
     }
+    return row.Take();
+}
+
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
+                      const TScoresInputs &inputs)
+{
+    std::string csv = ScoresCsvHeader(options);
+    for (std::size_t i = 0; i < examinations.size(); ++i)
+        csv += ScoresCsvRow(examinations[i], i < inputs.Journals.size() ? inputs.Journals[i] : nullptr, options,
+                            inputs.Thresholds);
     return csv;
 }
 

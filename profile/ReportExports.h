@@ -53,6 +53,12 @@ struct TScoresInputs
 // seconds, the times without a journal.
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
                       const TScoresInputs &inputs = {});
+// The same in pieces, for a writer that builds the rows on several threads:
+// the header row (after the byte order mark), and one examination's row with
+// its answer journal (or null). ScoresCsv is the header and the rows in order.
+std::string ScoresCsvHeader(const TCsvOptions &options = {});
+std::string ScoresCsvRow(const TExamination &examination, const TJournalFile *journal, const TCsvOptions &options,
+                         const TVerdictThresholds &thresholds);
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns f1_vs_f2, f1_vs_f3, f2_vs_f3, f1_vs_f4, ... (pair (i, j),

@@ -5,6 +5,7 @@
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
+#include "report/Parallel.h"
 #include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
@@ -14,6 +15,8 @@
 #include <array>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,32 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
     return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
+}
+
+// Most of the scores CSV's time is each examination's figures: the rows are
+// built on ReportThreads() threads and written in order as they come, no
+// more of them held than the threads are ahead.
+void ScoresRows(const TExportSource &source, const TCsvOptions &csv, const TPieceWriter &write)
+{
+    const std::string header = ScoresCsvHeader(csv);
+    if (!write(header.data(), header.size()))
+        return;
+    const std::vector<TExamination> &exams = source.Examinations;
+    std::vector<std::string> rows(exams.size());
+    bool ok = true;
+    OrderedBatches(
+        exams.size(), ReportThreads(), 16,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                rows[i] = ScoresCsvRow(exams[i], i < source.Journals.size() ? source.Journals[i] : nullptr, csv,
+                                       source.Thresholds);
+        },
+        [&](std::size_t first, std::size_t last) {
+            std::string batch;
+            for (std::size_t i = first; i < last; ++i)
+                batch += std::exchange(rows[i], std::string());
+            ok = ok && write(batch.data(), batch.size());
+        });
 }
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -42,8 +71,10 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     csv.Separator = source.Separator == QLatin1Char(';') ? ';' : ',';
     csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
     csv.FormulaGuard = source.FormulaGuard;
+    if constexpr (Csv == &Scores)
+        return WriteOutputPieces(out, [&](const TPieceWriter &write) { ScoresRows(source, csv, write); }, error);
     const std::string bytes = Csv(source, csv);
-    return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+    return WriteOutput(out, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
 // A part 1 without all its answers has no figures to report or draw: why,
@@ -118,11 +149,11 @@ const std::array<TExport, 5> Table{{
      true, WriteCharts},
 #endif
     {"ScoresCsv", "--scores-csv", "CSV: &баллы...", "Баллы CSV...", "CSV: баллы и доли, строка на обследование",
-     "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>},
+     "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>, true},
     {"PairsCsv", "--pairs-csv", "CSV: &ответы по парам...", "Пары CSV...",
-     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
+     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>, true},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
-     "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
+     "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>, true},
 }};
 
 } // namespace

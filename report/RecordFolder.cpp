@@ -3,11 +3,13 @@
 #include "platform/FolderNames.h"
 #include "platform/QtText.h"
 #include "profile/ProfileText.h"
+#include "report/Parallel.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -36,16 +38,20 @@ QString FileRefusal(const QString &path, const char *reason)
 bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &size, QString &error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the bytes go straight into `bytes`, sized to the file, not to the limit.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }
     size = file.size();
-    bytes = file.read(limit);
-    if (bytes.isNull() && file.error() != QFileDevice::NoError) {
+    // The file's own size when it is known and within the limit; one read then takes it all.
+    bytes.resize(size > 0 && size < limit ? size : limit);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read < 0) {
         error = file.errorString();
         return false;
     }
+    bytes.resize(read);
     return true;
 }
 
@@ -146,29 +152,65 @@ QString NotAFileReason(const QString &path)
     return {};
 }
 
+// Whether the walk's own entry is a regular file and no link: what the
+// folder's listing tells by itself (its entry type), with no stat of the file.
+bool ListedAsPlainFile(const QDirIterator &it)
+{
+    const QFileInfo &listed = it.fileInfo();
+    return listed.isFile() && !listed.isSymLink();
+}
+
 // A record-looking entry of a folder that the reader must name: a folder it
 // cannot enter (no permission, a name or a path the system cannot open),
 // anything named as a record, and what a run that ended in the middle of its
-// work left: a store temporary of a record, an answer journal without its
-// record. Readable folders are entered by the walk.
+// work left: a store temporary of a record, an answer journal (listed here;
+// the walk keeps it only when its record is not beside it). Readable folders
+// are entered by the walk.
 bool FolderEntryToList(const QDirIterator &it)
 {
-    const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
-    if (info.isDir()) // a link to a folder is not entered, as before
-        return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
-    if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
-        return true;
+    if (!ListedAsPlainFile(it)) {
+        const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
+        if (info.isDir()) // a link to a folder is not entered, as before
+            return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
+        if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
+            return true;
+    }
     switch (ClassifyFolderFile(Utf8(it.fileName()))) {
     case fkRecord:
+    case fkAnswerJournal:
         return true;
     case fkTemporary:
         return TemporaryTarget(it.fileName()).has_value();
-    case fkAnswerJournal:
-        return JournalWithoutRecord(info);
     default:
         return false;
     }
 }
+
+// The listing of the folders walked: every entry's path as the walk gave it,
+// with whether it is a plain file (ListedAsPlainFile).
+using TListing = QHash<QString, bool>;
+
+// The path of `name` beside the file at `path`, in the form the walk gives
+// the folder's entries: the same text as the listing's key of that name.
+QString PathBeside(const QString &path, const QString &name)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + name;
+}
+
+// Whether the listed file at `path` is an answer journal whose record the listing does not hold beside it.
+bool JournalWithoutRecordIn(const TListing &listing, const QString &path)
+{
+    const std::string name = Utf8(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    return ClassifyFolderFile(name) == fkAnswerJournal
+           && !listing.contains(PathBeside(path, Q(RecordFileNameForJournal(name))));
+}
+
+// A file to read, with the listing of the folders walked (null: none walked).
+struct TListedFile
+{
+    QString Path;
+    const TListing *Listing = nullptr;
+};
 
 // The entries of `folder` that no Qt string can name, when they are folders
 // or named as records: refused, so that they are not passed over unsaid.
@@ -204,8 +246,16 @@ void SortByMoment(QStringList &paths)
 {
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString &path : paths)
-        keyed.emplace_back(SortKey(path), path);
+    keyed.resize(static_cast<std::size_t>(paths.size()));
+    OrderedBatches(
+        keyed.size(), ReportThreads(), 256,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const QString &path = paths[static_cast<qsizetype>(i)];
+                keyed[i] = {SortKey(path), path};
+            }
+        },
+        [](std::size_t, std::size_t) {});
     std::sort(keyed.begin(), keyed.end());
     paths.clear();
     for (auto &entry : keyed)
@@ -214,23 +264,35 @@ void SortByMoment(QStringList &paths)
 
 } // namespace
 
-TLoadedRecord LoadRecordFile(const QString &path)
+namespace {
+
+// Reads one file as LoadRecordFile does; what the folder's listing already
+// told of it (a regular file; a journal beside it or none) is not asked of the
+// system again. A journal the walk listed is one without its record.
+TLoadedRecord LoadListedFile(const TListedFile &file)
 {
+    const QString &path = file.Path;
     TLoadedRecord loaded;
     loaded.Path = path;
     QByteArray bytes;
     qint64 size = 0;
     QString error;
-    const QString notAFile = NotAFileReason(path);
-    if (!notAFile.isEmpty()) {
-        loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
-        return loaded;
+    const auto entry = file.Listing ? file.Listing->constFind(path) : TListing::const_iterator();
+    const bool listed = file.Listing && entry != file.Listing->constEnd();
+    const bool plain = listed && entry.value();
+    if (!plain) {
+        const QString notAFile = NotAFileReason(path);
+        if (!notAFile.isEmpty()) {
+            loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
+            return loaded;
+        }
     }
+    loaded.PlainFile = plain || !QFileInfo(path).isSymLink();
     const QFileInfo info(path);
     const std::optional<std::string> target = TemporaryTarget(info.fileName());
     if (target)
         loaded.Kind = lkTemporary;
-    else if (JournalWithoutRecord(info))
+    else if (listed ? JournalWithoutRecordIn(*file.Listing, path) : JournalWithoutRecord(info))
         loaded.Kind = lkJournal;
     if (loaded.Kind == lkJournal) {
         ReadJournal(path, loaded);
@@ -257,10 +319,76 @@ TLoadedRecord LoadRecordFile(const QString &path)
     if (target)
         loaded.Examination->Stamp = StampFromFileName(*target);
 
-    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(target ? *target : Utf8(info.fileName()))));
+    const QString journalName = Q(JournalFileNameFor(target ? *target : Utf8(info.fileName())));
+    if (listed) {
+        // The listing holds every entry of the folder: no journal there, none to look for.
+        const QString journalPath = PathBeside(path, journalName);
+        const auto journal = file.Listing->constFind(journalPath);
+        if (journal != file.Listing->constEnd() && (journal.value() || QFileInfo(journalPath).isFile()))
+            ReadJournal(journalPath, loaded);
+        return loaded;
+    }
+    const QString journalPath = info.dir().filePath(journalName);
     if (QFileInfo(journalPath).isFile())
         ReadJournal(journalPath, loaded);
     return loaded;
+}
+
+// The files LoadRecords reads, in its order; `listing` gets the folders'
+// listing, which they are read with.
+QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed,
+                            TListing &listing)
+{
+    QStringList found;
+    std::vector<TLoadedRecord> refused;
+    QStringList journals; // found by a walk: kept when their record is not beside them
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            QStringList inFolder;
+            if (!info.isReadable() || !info.isExecutable())
+                inFolder << path; // refused with the reason, not read as empty
+            RefuseUnnamed(path, refused);
+            // System entries too (FIFOs, links that lead nowhere), so that none is passed over unsaid.
+            QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                const bool plain = ListedAsPlainFile(it);
+                listing.insert(file, plain);
+                if (FolderEntryToList(it)) {
+                    if (ClassifyFolderFile(Utf8(it.fileName())) == fkAnswerJournal)
+                        journals << file;
+                    else
+                        inFolder << file;
+                } else if (!plain && it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
+                    RefuseUnnamed(file, refused);
+                }
+            }
+            found << inFolder;
+        } else if (info.exists()) {
+            found << path;
+        } else if (missing) {
+            *missing << path;
+        }
+    }
+    // An answer journal is read only without its record: none in the listing beside it.
+    for (const QString &journal : journals) {
+        if (JournalWithoutRecordIn(listing, journal))
+            found << journal;
+    }
+    found.removeDuplicates();
+    SortByMoment(found);
+    if (unnamed)
+        *unnamed = std::move(refused);
+    return found;
+}
+
+} // namespace
+
+TLoadedRecord LoadRecordFile(const QString &path)
+{
+    return LoadListedFile({path, nullptr});
 }
 
 QString RecoverableState(const TLoadedRecord &record)
@@ -285,56 +413,37 @@ QString RecoverableState(const TLoadedRecord &record)
 
 QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
 {
-    QStringList found;
-    std::vector<TLoadedRecord> refused;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        if (info.isDir()) {
-            QStringList inFolder;
-            if (!info.isReadable() || !info.isExecutable())
-                inFolder << path; // refused with the reason, not read as empty
-            RefuseUnnamed(path, refused);
-            // System entries too (FIFOs, links that lead nowhere), so that none is passed over unsaid.
-            QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                if (FolderEntryToList(it))
-                    inFolder << file;
-                else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
-                    RefuseUnnamed(file, refused);
-            }
-            found << inFolder;
-        } else if (info.exists()) {
-            found << path;
-        } else if (missing) {
-            *missing << path;
-        }
-    }
-    found.removeDuplicates();
-    SortByMoment(found);
-    if (unnamed)
-        *unnamed = std::move(refused);
-    return found;
+    TListing listing;
+    return ListRecordFiles(paths, missing, unnamed, listing);
 }
 
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
 {
     QStringList missing;
     std::vector<TLoadedRecord> unnamed;
-    const QStringList files = FindRecordFiles(paths, &missing, &unnamed);
+    TListing listing;
+    const QStringList files = ListRecordFiles(paths, &missing, &unnamed, listing);
     std::vector<TLoadedRecord> records;
-    records.reserve(static_cast<std::size_t>(files.size() + missing.size()) + unnamed.size());
+    records.reserve(static_cast<std::size_t>(missing.size() + files.size()) + unnamed.size());
     for (const QString &path : missing)
         records.push_back(LoadRecordFile(path));
-    for (const QString &file : files)
-        records.push_back(LoadRecordFile(file));
+    // Each file read and parsed on its own; the list keeps the files' order.
+    const std::size_t start = records.size();
+    records.resize(start + static_cast<std::size_t>(files.size()));
+    OrderedBatches(
+        static_cast<std::size_t>(files.size()), ReportThreads(), 64,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                records[start + i] = LoadListedFile({files[static_cast<qsizetype>(i)], &listing});
+        },
+        [](std::size_t, std::size_t) {});
     // A journal whose record's temporary was read goes with that temporary.
     QStringList readTemporaries;
     for (const TLoadedRecord &record : records) {
+        if (record.Kind != lkTemporary || !record.Ok())
+            continue;
         const QFileInfo info(record.Path);
-        if (record.Kind == lkTemporary && record.Ok())
-            readTemporaries << info.dir().filePath(Q(*TemporaryTarget(info.fileName())));
+        readTemporaries << info.dir().filePath(Q(*TemporaryTarget(info.fileName())));
     }
     std::erase_if(records, [&](const TLoadedRecord &record) {
         return record.Kind == lkJournal && readTemporaries.contains(RecordBeside(QFileInfo(record.Path)));
