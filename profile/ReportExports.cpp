@@ -9,7 +9,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -341,11 +342,17 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     // Sums per part and factor, then mean and sample SD in two passes; a copy
     // of an examination already counted is passed over.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
-    std::set<std::string> counted;
+    std::unordered_set<std::string> counted;
     // A record saved after part 1 beside the complete one (IsEarlierState) is that examination again.
-    std::set<std::string> completePartOnes;
+    // The identity holds the code, so only complete examinations with the code of such a record can be one.
+    std::unordered_set<std::string_view> earlierCodes;
     for (const TExamination &exam : examinations) {
-        if (exam.Complete())
+        if (!exam.Complete() && exam.PartOneWhole())
+            earlierCodes.insert(exam.SubjectCode);
+    }
+    std::unordered_set<std::string> completePartOnes;
+    for (const TExamination &exam : examinations) {
+        if (exam.Complete() && earlierCodes.count(exam.SubjectCode))
             completePartOnes.insert(PartOneIdentity(exam));
     }
     for (const TExamination &exam : examinations) {
