@@ -337,34 +337,53 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     return csv;
 }
 
+TSummaryEntry SummaryEntryOf(const TExamination &exam)
+{
+    TSummaryEntry entry;
+    entry.Identity = ExaminationIdentity(exam);
+    entry.Complete = exam.Complete();
+    entry.PartOneWhole = exam.PartOneWhole();
+    // The identity of part 1 serves to match a record saved after part 1 with its complete state.
+    if (entry.Complete || entry.PartOneWhole)
+        entry.PartOneIdentity = PartOneIdentity(exam);
+    // A part rebuilt from a journal that lacks some of its answers has no share to average.
+    if (entry.PartOneWhole)
+        entry.PartOneShares = ComputeScores(exam.PartOne.Matrix).Shares;
+    if (exam.PartTwo)
+        entry.PartTwoShares = ComputeScores(exam.PartTwo->Matrix).Shares;
+    return entry;
+}
+
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+{
+    std::vector<TSummaryEntry> entries;
+    entries.reserve(examinations.size());
+    for (const TExamination &exam : examinations)
+        entries.push_back(SummaryEntryOf(exam));
+    return SummaryCsv(entries, options);
+}
+
+std::string SummaryCsv(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options)
 {
     // Sums per part and factor, then mean and sample SD in two passes; a copy
     // of an examination already counted is passed over.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
-    std::unordered_set<std::string> counted;
+    std::unordered_set<std::string_view> counted;
     // A record saved after part 1 beside the complete one (IsEarlierState) is that examination again.
-    // The identity holds the code, so only complete examinations with the code of such a record can be one.
-    std::unordered_set<std::string_view> earlierCodes;
-    for (const TExamination &exam : examinations) {
-        if (!exam.Complete() && exam.PartOneWhole())
-            earlierCodes.insert(exam.SubjectCode);
+    std::unordered_set<std::string_view> completePartOnes;
+    for (const TSummaryEntry &exam : examinations) {
+        if (exam.Complete)
+            completePartOnes.insert(exam.PartOneIdentity);
     }
-    std::unordered_set<std::string> completePartOnes;
-    for (const TExamination &exam : examinations) {
-        if (exam.Complete() && earlierCodes.count(exam.SubjectCode))
-            completePartOnes.insert(PartOneIdentity(exam));
-    }
-    for (const TExamination &exam : examinations) {
-        if (!counted.insert(ExaminationIdentity(exam)).second)
+    for (const TSummaryEntry &exam : examinations) {
+        if (!counted.insert(exam.Identity).second)
             continue;
-        if (!exam.Complete() && exam.PartOneWhole() && completePartOnes.count(PartOneIdentity(exam)))
+        if (!exam.Complete && exam.PartOneWhole && completePartOnes.count(exam.PartOneIdentity))
             continue;
-        // A part rebuilt from a journal that lacks some of its answers has no share to average.
-        if (exam.PartOneWhole())
-            shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
-        if (exam.PartTwo)
-            shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);
+        if (exam.PartOneShares)
+            shares[0].push_back(*exam.PartOneShares);
+        if (exam.PartTwoShares)
+            shares[1].push_back(*exam.PartTwoShares);
     }
 
     std::string csv(Bom);

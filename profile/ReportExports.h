@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profile/Profile.h"
 #include "profile/Verdict.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -71,3 +74,17 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 // Copies of one record (the same ExaminationIdentity) count once, and so
 // does a record saved after part 1 beside its complete state (IsEarlierState).
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
+// The same from what it takes of each examination, which a writer may work
+// out on several threads: SummaryCsv(examinations) is SummaryCsv of their
+// SummaryEntryOf, in order.
+struct TSummaryEntry
+{
+    std::string Identity;        // ExaminationIdentity
+    std::string PartOneIdentity; // PartOneIdentity, of a complete examination or a whole part 1
+    bool Complete = false;
+    bool PartOneWhole = false;
+    std::optional<TPerFactor<double>> PartOneShares; // of a whole part 1
+    std::optional<TPerFactor<double>> PartTwoShares;
+};
+TSummaryEntry SummaryEntryOf(const TExamination &examination);
+std::string SummaryCsv(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options = {});

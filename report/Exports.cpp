@@ -56,9 +56,19 @@ std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
     return PairsCsv(source.Examinations, csv);
 }
+// What the summary takes of each examination (its identities, its shares) is
+// worked out on ReportThreads() threads; the summing up is one pass.
 std::string Summary(const TExportSource &source, const TCsvOptions &csv)
 {
-    return SummaryCsv(source.Examinations, csv);
+    std::vector<TSummaryEntry> entries(source.Examinations.size());
+    OrderedBatches(
+        entries.size(), ReportThreads(), 256,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                entries[i] = SummaryEntryOf(source.Examinations[i]);
+        },
+        [](std::size_t, std::size_t) {});
+    return SummaryCsv(entries, csv);
 }
 
 // With ';' as the separator the decimal mark is a comma, so that a

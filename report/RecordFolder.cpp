@@ -11,8 +11,16 @@
 #include <QFileInfo>
 #include <QHash>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -37,6 +45,44 @@ QString FileRefusal(const QString &path, const char *reason)
 // Reads at most `limit` bytes; the true size comes back in `size`.
 bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &size, QString &error)
 {
+#if !defined(_WIN32)
+    // Four system calls, as any reader needs: open, one stat for the size
+    // (and that it is no folder), one read of that size, close.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno));
+        ::close(fd);
+        return false;
+    }
+    size = static_cast<qint64>(info.st_size);
+    bytes.resize(size > 0 && size < limit ? size : limit);
+    qint64 done = 0;
+    // A regular file gives all it has in one read; the loop is for what does not.
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0 || (done += n) == size)
+            break;
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return true;
+#else
     QFile file(path);
     // Unbuffered: the bytes go straight into `bytes`, sized to the file, not to the limit.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -53,6 +99,7 @@ bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &si
     }
     bytes.resize(read);
     return true;
+#endif
 }
 
 // The record a store temporary was to become, when the file is one.
