@@ -360,10 +360,10 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
     entries.reserve(examinations.size());
     for (const TExamination &exam : examinations)
         entries.push_back(SummaryEntryOf(exam));
-    return SummaryCsv(entries, options);
+    return SummaryCsvOf(entries, options);
 }
 
-std::string SummaryCsv(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options)
+std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options)
 {
     // Sums per part and factor, then mean and sample SD in two passes; a copy
     // of an examination already counted is passed over.

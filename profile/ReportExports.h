@@ -75,7 +75,7 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 // does a record saved after part 1 beside its complete state (IsEarlierState).
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
 // The same from what it takes of each examination, which a writer may work
-// out on several threads: SummaryCsv(examinations) is SummaryCsv of their
+// out on several threads: SummaryCsv(examinations) is SummaryCsvOf their
 // SummaryEntryOf, in order.
 struct TSummaryEntry
 {
@@ -87,4 +87,4 @@ struct TSummaryEntry
     std::optional<TPerFactor<double>> PartTwoShares;
 };
 TSummaryEntry SummaryEntryOf(const TExamination &examination);
-std::string SummaryCsv(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options = {});
+std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options = {});

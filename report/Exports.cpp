@@ -68,7 +68,7 @@ std::string Summary(const TExportSource &source, const TCsvOptions &csv)
                 entries[i] = SummaryEntryOf(source.Examinations[i]);
         },
         [](std::size_t, std::size_t) {});
-    return SummaryCsv(entries, csv);
+    return SummaryCsvOf(entries, csv);
 }
 
 // With ';' as the separator the decimal mark is a comma, so that a

@@ -207,21 +207,20 @@ bool ListedAsPlainFile(const QDirIterator &it)
     return listed.isFile() && !listed.isSymLink();
 }
 
-// A record-looking entry of a folder that the reader must name: a folder it
-// cannot enter (no permission, a name or a path the system cannot open),
-// anything named as a record, and what a run that ended in the middle of its
-// work left: a store temporary of a record, an answer journal (listed here;
-// the walk keeps it only when its record is not beside it). Readable folders
-// are entered by the walk.
+// A record-looking entry of a folder, other than a regular file (those are
+// told by their names alone), that the reader must name: a folder it cannot
+// enter (no permission, a name or a path the system cannot open), anything
+// named as a record, and what a run that ended in the middle of its work
+// left: a store temporary of a record, an answer journal (listed here; the
+// walk keeps it only when its record is not beside it). Readable folders are
+// entered by the walk.
 bool FolderEntryToList(const QDirIterator &it)
 {
-    if (!ListedAsPlainFile(it)) {
-        const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
-        if (info.isDir()) // a link to a folder is not entered, as before
-            return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
-        if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
-            return true;
-    }
+    const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
+    if (info.isDir()) // a link to a folder is not entered, as before
+        return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
+    if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
+        return true;
     switch (ClassifyFolderFile(Utf8(it.fileName()))) {
     case fkRecord:
     case fkAnswerJournal:
@@ -389,6 +388,7 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
     QStringList found;
     std::vector<TLoadedRecord> refused;
     QStringList journals; // found by a walk: kept when their record is not beside them
+    QStringList plainFiles; // regular files the walks listed
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
@@ -403,6 +403,10 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                 const QString file = it.next();
                 const bool plain = ListedAsPlainFile(it);
                 listing.insert(file, plain);
+                if (plain) {
+                    plainFiles << file; // told apart by their names below
+                    continue;
+                }
                 if (FolderEntryToList(it)) {
                     if (ClassifyFolderFile(Utf8(it.fileName())) == fkAnswerJournal)
                         journals << file;
@@ -418,6 +422,26 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
         } else if (missing) {
             *missing << path;
         }
+    }
+    // What the regular files are, by their names alone, on the pool of threads.
+    std::vector<TFolderFileKind> kinds(static_cast<std::size_t>(plainFiles.size()), fkOther);
+    OrderedBatches(
+        kinds.size(), ReportThreads(), 512,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const QString &file = plainFiles[static_cast<qsizetype>(i)];
+                const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+                kinds[i] = ClassifyFolderFile(Utf8(name));
+                if (kinds[i] == fkTemporary && !TemporaryTarget(name))
+                    kinds[i] = fkOther; // the temporary of no record
+            }
+        },
+        [](std::size_t, std::size_t) {});
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == fkAnswerJournal)
+            journals << plainFiles[static_cast<qsizetype>(i)];
+        else if (kinds[i] != fkOther)
+            found << plainFiles[static_cast<qsizetype>(i)];
     }
     // An answer journal is read only without its record: none in the listing beside it.
     for (const QString &journal : journals) {
