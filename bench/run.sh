@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the "bench" preset (Release) and prints one table: start-up, peak
 # memory and answer latency of the program beside bare Qt measured in the same
-# run, and the survey engine alone. Every figure is the median of repeated runs.
+# run, the survey engine alone, and the examiner's tool's command line beside a
+# plain read loop. Every figure is the median of repeated runs.
 #
-#   bench/run.sh            the full benchmark (about a minute once built)
+#   bench/run.sh            the full benchmark (about five minutes once built)
 #   bench/run.sh --smoke    one or two runs of each, to see that everything runs
 #
 # Needs /usr/bin/time (Debian package "time");
@@ -245,6 +246,8 @@ if [ "$cli_cores" -gt 4 ] && command -v taskset >/dev/null 2>&1; then
     cli_cores=4
 fi
 cli_largest=${cli_sizes##* }
+# 1000 -> 1k, for the table's labels.
+cli_k() { echo "${1%000}k"; }
 
 # One timed run, in nanoseconds, on the pinned cores; stops the script when it fails.
 cli_time() { # program and its arguments
@@ -375,7 +378,7 @@ cli_rows() {
         large=$(cli_per_file "$cli_largest" "$column")
         small=$(cli_per_file 1000 "$column")
         r=$(stats divide "$large" "$small")
-        row "Tool --$name-csv per file, $cli_largest vs 1,000 files" "$large us" "$small us" \
+        row "Tool --$name-csv per file, $(cli_k "$cli_largest") vs 1k files" "$large us" "$small us" \
             "$(printf '%.2fx' "$r")" "<= 1.25x" "$(check "$r" "<=" 1.25)"
     done
     bytes=$(cat "$work/records-$cli_largest.bytes")
@@ -383,7 +386,7 @@ cli_rows() {
         name=${export%:*} column=${export#*:}
         over=$(stats over "$(cli_memory "$cli_largest" "$column")" "$(cli_memory 0 "$column")" 1)
         r=$(stats divide "$over" "$(stats divide "$bytes" 1024)")
-        row "Tool --$name-csv memory, $cli_largest files" "$(mib "$over") MiB" "$(stats divide "$bytes" 1048576 1) MiB" \
+        row "Tool --$name-csv memory, $(cli_k "$cli_largest") files" "$(mib "$over") MiB" "$(stats divide "$bytes" 1048576 1) MiB" \
             "$(printf '%.2fx' "$r")" "<= 2x" "$(check "$r" "<=" 2)"
     done
 }
@@ -431,10 +434,10 @@ detail "Continue, pairs 66 and 132, mean / max" \
     "$(latency "$work/lat-exam" continue_step.part_end median_ns) / $(latency "$work/lat-exam" continue_step.part_end max_ns) ms" "-" "-"
 cli_details() {
     for n in 0 $cli_sizes; do
-        detail "Tool over $n files: --scores-csv / --summary-csv" \
+        detail "Tool, $([ "$n" = 0 ] && echo 0 || cli_k "$n") files: scores / summary CSV" \
             "$(ms "$(cli_figure "$n" 2)") / $(ms "$(cli_figure "$n" 3)") ms" "$(ms "$(cli_figure "$n" 1)") ms" \
             "$(printf '%.2fx' "$(cli_figure "$n" 2/1)")"
-        detail "  peak memory, --scores-csv / --summary-csv" \
+        detail "  peak memory: scores / summary CSV" \
             "$(mib "$(cli_memory "$n" 1)") / $(mib "$(cli_memory "$n" 2)") MiB" \
             "$([ "$n" = 0 ] && echo 0 || stats divide "$(cat "$work/records-$n.bytes")" 1048576 1) MiB" "-"
     done

@@ -291,7 +291,6 @@ QString SortKey(const QString &path)
 void SortByMoment(QStringList &paths)
 {
     std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(static_cast<std::size_t>(paths.size()));
     keyed.resize(static_cast<std::size_t>(paths.size()));
     OrderedBatches(
         keyed.size(), ReportThreads(), 256,
@@ -380,6 +379,35 @@ TLoadedRecord LoadListedFile(const TListedFile &file)
     return loaded;
 }
 
+} // namespace
+
+TLoadedRecord LoadRecordFile(const QString &path)
+{
+    return LoadListedFile({path, nullptr});
+}
+
+QString RecoverableState(const TLoadedRecord &record)
+{
+    if (!record.Recoverable() || !record.Ok())
+        return {};
+    const TExamination &exam = *record.Examination;
+    QString what;
+    if (record.Kind == lkTemporary) {
+        what = QStringLiteral("запись во временном файле, не получившая своего имени «%1» (%2)")
+                   .arg(Q(TemporaryTarget(QFileInfo(record.Path).fileName()).value_or(std::string())),
+                        exam.Complete() ? QStringLiteral("полная") : QStringLiteral("только часть 1"));
+    } else {
+        const TJournalRebuild rebuilt = exam.Rebuilt.value_or(TJournalRebuild{});
+        what = QStringLiteral("только журнал ответов, записи нет: ответов в части 1 - %1 из 66, в части 2 - %2 из 66; "
+                              "матрицы восстановлены по журналу")
+                   .arg(rebuilt.PartOneAnswers)
+                   .arg(rebuilt.PartTwoAnswers);
+    }
+    return QStringLiteral("не завершено, можно восстановить: ") + what;
+}
+
+namespace {
+
 // The files LoadRecords reads, in its order; `listing` gets the folders'
 // listing, which they are read with.
 QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed,
@@ -412,7 +440,7 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                         journals << file;
                     else
                         inFolder << file;
-                } else if (!plain && it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
+                } else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
                     RefuseUnnamed(file, refused);
                 }
             }
@@ -456,31 +484,6 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
 }
 
 } // namespace
-
-TLoadedRecord LoadRecordFile(const QString &path)
-{
-    return LoadListedFile({path, nullptr});
-}
-
-QString RecoverableState(const TLoadedRecord &record)
-{
-    if (!record.Recoverable() || !record.Ok())
-        return {};
-    const TExamination &exam = *record.Examination;
-    QString what;
-    if (record.Kind == lkTemporary) {
-        what = QStringLiteral("запись во временном файле, не получившая своего имени «%1» (%2)")
-                   .arg(Q(TemporaryTarget(QFileInfo(record.Path).fileName()).value_or(std::string())),
-                        exam.Complete() ? QStringLiteral("полная") : QStringLiteral("только часть 1"));
-    } else {
-        const TJournalRebuild rebuilt = exam.Rebuilt.value_or(TJournalRebuild{});
-        what = QStringLiteral("только журнал ответов, записи нет: ответов в части 1 - %1 из 66, в части 2 - %2 из 66; "
-                              "матрицы восстановлены по журналу")
-                   .arg(rebuilt.PartOneAnswers)
-                   .arg(rebuilt.PartTwoAnswers);
-    }
-    return QStringLiteral("не завершено, можно восстановить: ") + what;
-}
 
 QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
 {

@@ -1,6 +1,7 @@
 // The examiner's tool's per-file work on several threads gives what one
-// thread gives, byte for byte; and OUT is refused when it is a record read,
-// however it is named (a link, a relative path, a folder reached by a link).
+// thread gives, byte for byte; OUT is refused when it is a record read,
+// however it is named (a link, a relative path, a folder reached by a link);
+// and the exports that draw nothing start no font system.
 #include "tests/report/RecordMaker.h"
 
 #include "platform/RecordStore.h"
@@ -28,7 +29,8 @@ struct TToolRun
 
 // The tool with TORVEL12_REPORT_THREADS at `threads`, in `folder` as its
 // working folder when one is given.
-TToolRun RunWithThreads(int threads, const QStringList &arguments, const QString &folder = {})
+TToolRun RunWithThreads(int threads, const QStringList &arguments, const QString &folder = {},
+                        const QStringList &variables = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -38,6 +40,8 @@ TToolRun RunWithThreads(int threads, const QStringList &arguments, const QString
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
@@ -240,5 +244,28 @@ TEST(CommandLineThreads, OutThatIsARecordReadIsRefusedHoweverItIsNamed)
     const TToolRun fresh = RunWithThreads(4, {QStringLiteral("--summary-csv"), QStringLiteral("summary.csv"), QStringLiteral(".")}, folder);
     EXPECT_EQ(fresh.Status, 0) << fresh.Err.toStdString();
     EXPECT_TRUE(ReadAll(folder + QStringLiteral("/summary.csv")).startsWith("\xEF\xBB\xBF"));
+}
+#endif
+
+#if !defined(_WIN32)
+// A font system asked for would say that its configuration is missing; the
+// CSV files and the text ask for none.
+TEST(CommandLineThreads, CsvAndTextStartNoFontSystem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    TRecordMaker maker{folder};
+    maker.Write(QStringLiteral("A-1"), QStringLiteral("Иванов И.И."),
+                [](int part, int row, int column) { return SeededAnswer(2, part, row, column); });
+    const QStringList noFonts{QStringLiteral("FONTCONFIG_FILE=") + dir.filePath(QStringLiteral("нет/fonts.conf"))};
+    for (const char *option : {"--scores-csv", "--pairs-csv", "--summary-csv"}) {
+        SCOPED_TRACE(option);
+        const TToolRun run = RunWithThreads(2, {QString::fromLatin1(option), QStringLiteral("-"), folder}, {}, noFonts);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Err.toStdString(), "");
+    }
+    const TToolRun text = RunWithThreads(2, {QStringLiteral("--text"), folder}, {}, noFonts);
+    EXPECT_EQ(text.Status, 0);
+    EXPECT_EQ(text.Err.toStdString(), "");
 }
 #endif
