@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,13 @@ bool NamesARecordRead(const QString &out, const std::vector<TLoadedRecord> &reco
     const QString outName = target.fileName();
     const QString resolvedName = QFileInfo(resolved).fileName();
     for (const TLoadedRecord &record : records) {
-        const QString name = QFileInfo(record.Path).fileName();
+        // The name after the last separator, without a QFileInfo for each record.
+#if defined(_WIN32)
+        const qsizetype slash = std::max(record.Path.lastIndexOf(QLatin1Char('/')), record.Path.lastIndexOf(QLatin1Char('\\')));
+#else
+        const qsizetype slash = record.Path.lastIndexOf(QLatin1Char('/'));
+#endif
+        const QStringView name = QStringView(record.Path).mid(slash + 1);
         const bool couldBe = !record.PlainFile || name.compare(outName, Qt::CaseInsensitive) == 0
                              || name.compare(resolvedName, Qt::CaseInsensitive) == 0;
         if (!couldBe)
