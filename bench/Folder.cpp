@@ -8,7 +8,7 @@
 //   bench_folder time PROGRAM [ARGS...]
 //                                   runs the program once, its output to /dev/null, and prints the
 //                                   nanoseconds from fork to its exit; fails when it fails
-#include "RecordMaker.h"
+#include "bench/RecordMaker.h"
 #include "records/RecordReader.h"
 
 #include <dirent.h>

@@ -1,6 +1,6 @@
 // The examiner's engine over a folder of record files: read, score and write
 // the three CSV exports, beside reading the same bytes and nothing else.
-#include "RecordMaker.h"
+#include "bench/RecordMaker.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "profile/ReportExports.h"

@@ -46,7 +46,8 @@ constexpr std::array<TTripleKind, 27> TripleKinds = [] {
     for (int ij = -1; ij <= 1; ++ij) {
         for (int jk = -1; jk <= 1; ++jk) {
             for (int ik = -1; ik <= 1; ++ik) {
-                TTripleKind &kind = kinds[static_cast<std::size_t>((ij + 1) * 9 + (jk + 1) * 3 + (ik + 1))];
+                const int code = (ij + 1) * 9 + (jk + 1) * 3 + (ik + 1);
+                TTripleKind &kind = kinds[static_cast<std::size_t>(code)];
                 if (ij != 0 && jk != 0 && ik != 0)
                     // Strict: a cycle when i beats j and j beats k but k beats i, or the reverse.
                     kind = ij == jk && ik == -ij ? tkStrictCycle : tkOrdered;
