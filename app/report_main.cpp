@@ -6,10 +6,12 @@
 #include "platform/StandardStreams.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
+#include "report/Exports.h"
 #include "report/ReportFonts.h"
 #include "report/ReportWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #if defined(_WIN32)
@@ -71,6 +73,13 @@ int main(int argc, char *argv[])
     }
     const TReportOptions &options = *parsed.Options;
 
+    if (options.Command == TReportCommand::Text || (options.Export && options.Export->DrawsNothing)
+        || options.Command == TReportCommand::Help || options.Command == TReportCommand::Version) {
+        // Texts and the CSV files draw nothing: no font system is set up for them.
+        QCoreApplication application(argc, argv);
+        InstallRussianQtTranslations(application);
+        return RunReportCommand(options);
+    }
     if (options.Command != TReportCommand::Window) {
         // Exports and the PDF draw without a screen. Windows always has one,
         // and its own platform shows no window unasked and has the system's

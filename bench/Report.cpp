@@ -1,13 +1,9 @@
 // The examiner's engine over a folder of record files: read, score and write
 // the three CSV exports, beside reading the same bytes and nothing else.
-#include "survey/Clock.h"
-#include "survey/FormatSettings.h"
+#include "bench/RecordMaker.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
-#include "records/RecordText.h"
 #include "profile/ReportExports.h"
-#include "survey/ResultsRecord.h"
-#include "survey/SurveyState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,47 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr int MaxFiles = 10000;
 
-class TSteppingClock : public TClock
-{
-public:
-    TDate CurrentDate() override { return {2026, 12, 22}; }
-    double CurrentTime() override { return m_time += 400.0 / 86400.0; }
-
-private:
-    double m_time = 9.0 / 24.0;
-};
-
-// One examination's record as the questionnaire writes it, with answers from
-// a small generator; every tenth stops after part 1.
-std::string MakeRecord(int index)
-{
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(index + 1);
-    const auto score = [&state]() {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint8_t>((state >> 33) % 9 + 1);
-    };
-    const TFormatSettings settings;
-    TSteppingClock clock;
-    TSurveyState survey;
-    TResultsRecord record;
-    const std::string header =
-        BuildRecordHeader("K-" + std::to_string(index), "Испытуемый " + std::to_string(index), clock, settings);
-    survey.StartPartOne(clock.CurrentTime());
-    const auto answerAll = [&]() {
-        do
-            survey.RecordAnswer(score());
-        while (survey.Advance() == arNextPair);
-    };
-    answerAll();
-    AddPartOneBlock(record, header, survey, clock, settings);
-    if (index % 10 != 9) {
-        survey.StartPartTwo();
-        answerAll();
-        AddPartTwoBlock(record, survey, clock, settings);
-    }
-    return RecordText(record);
-}
-
 // A folder of MaxFiles record files, made once for the whole run.
 class TFolder
 {
@@ -76,10 +31,8 @@ public:
         m_root = root;
         fs::create_directories(m_root / "out");
         for (int i = 0; i < MaxFiles; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, "2026-12-22_%02d%02d%02d_K-%d.txt", i / 3600 % 24, i / 60 % 60, i % 60, i);
-            const fs::path path = m_root / name;
-            const std::string text = MakeRecord(i);
+            const fs::path path = m_root / BenchRecordName(i);
+            const std::string text = MakeBenchRecord(i);
             std::FILE *file = std::fopen(path.c_str(), "wb");
             if (file != nullptr) {
                 std::fwrite(text.data(), 1, text.size(), file);

@@ -10,6 +10,8 @@
 //                                             its median over repetitions, else its one run
 //   bench_stats divide A B [DEC [SUFFIX]]     A / B to DEC places (all without DEC); "n/a" when B <= 0
 //   bench_stats check A OP B                  "yes" when A OP B holds (OP: <= or <), else "NO"
+//   bench_stats over A B D [DEC [SUFFIX]]     (A - B) / D: what A costs over a fixed B, per D;
+//                                             "n/a" when D <= 0
 //
 // A median of no values is "nan". Columns count from 1, as in the files.
 #include <algorithm>
@@ -28,7 +30,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: bench_stats column FILE N[/M] | latency FILE STEP KEY | benchmark CSV NAME UNIT DEC"
-                         " | divide A B [DEC [SUFFIX]] | check A OP B\n");
+                         " | divide A B [DEC [SUFFIX]] | over A B D [DEC [SUFFIX]] | check A OP B\n");
     return 2;
 }
 
@@ -207,6 +209,24 @@ int Divide(const std::string &a, const std::string &b, const char *places, const
     return 0;
 }
 
+// The examiner's tool's rows: its time over an empty folder's, per file, and
+// its peak memory over an empty folder's, per byte of the files.
+int Over(const std::string &a, const std::string &b, const std::string &d, const char *places, const char *suffix)
+{
+    const std::optional<double> top = Number(a);
+    const std::optional<double> fixed = Number(b);
+    const std::optional<double> per = Number(d);
+    if (!top || !fixed || !per || !(*per > 0)) {
+        std::printf("n/a\n");
+        return 0;
+    }
+    if (places)
+        PrintPlaces((*top - *fixed) / *per, std::atoi(places), suffix ? suffix : "");
+    else
+        PrintFull((*top - *fixed) / *per);
+    return 0;
+}
+
 int Check(const std::string &a, const std::string &op, const std::string &b)
 {
     const std::optional<double> left = Number(a);
@@ -234,6 +254,8 @@ int main(int argc, char **argv)
         return Benchmark(argv[2], args[2], args[3], std::atoi(argv[5]));
     if (what == "divide" && args.size() >= 3 && args.size() <= 5)
         return Divide(args[1], args[2], args.size() >= 4 ? argv[4] : nullptr, args.size() == 5 ? argv[5] : nullptr);
+    if (what == "over" && args.size() >= 4 && args.size() <= 6)
+        return Over(args[1], args[2], args[3], args.size() >= 5 ? argv[5] : nullptr, args.size() == 6 ? argv[6] : nullptr);
     if (what == "check" && args.size() == 4)
         return Check(args[1], args[2], args[3]);
     return Usage();

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds the "bench" preset (Release) and prints one table: start-up, peak
 # memory and answer latency of the program beside bare Qt measured in the same
-# run, and the survey engine alone. Every figure is the median of repeated runs.
+# run, the survey engine alone, and the examiner's tool's command line beside a
+# plain read loop. Every figure is the median of repeated runs.
 #
-#   bench/run.sh            the full benchmark (about a minute once built)
+#   bench/run.sh            the full benchmark (about five minutes once built)
 #   bench/run.sh --smoke    one or two runs of each, to see that everything runs
 #
 # Needs /usr/bin/time (Debian package "time");
@@ -24,9 +25,11 @@ esac
 if [ "$mode" = smoke ]; then
     startup_rounds=1 startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
     report_reps=1 report_min_time=0.01
+    cli_sizes="1000 10000" cli_rounds=1 cli_memory_runs=1
 else
     startup_rounds=8 startup_warmup=1 startup_runs=5 exam_runs=9 engine_reps=10 engine_min_time=0.5
     report_reps=5 report_min_time=0.5
+    cli_sizes="1000 10000 100000" cli_rounds=5 cli_memory_runs=3
 fi
 answers=132
 
@@ -55,7 +58,7 @@ trap 'exit 130' INT TERM
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
     --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report bench_stats \
-    bench_report_window bench_make_records; } >"$work/build.log" 2>&1; then
+    bench_report_window bench_make_records bench_folder torvel12-report; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -339,6 +342,90 @@ per_file_large=$(stats divide "$report_all" 10 1)     # ms * 1000 / 10000
 per_file_small=$(stats divide "$report_small" 1.25 1) # ms * 1000 / 1250
 linear=$(stats divide "$per_file_large" "$per_file_small")
 
+# --- the examiner's tool's command line over record folders ------------------------
+# The tool's own command line, the whole process from fork to exit, over
+# folders of 1,000, 10,000 and (in the full run) 100,000 record files that
+# bench_folder generates once, beside the floor: a plain loop that lists the
+# same folder and reads each file's bytes (bench_folder read). All on 4 cores:
+# pinned with taskset where the machine has more. Each round runs the floor,
+# --scores-csv and --summary-csv in turn on every folder, and on an empty
+# folder (the tool's fixed cost: start-up and exit); a figure is the median
+# over the rounds (after one warm-up round), a ratio the median of the
+# rounds' ratios.
+cli_tool=$PWD/build-bench/app/torvel12-report
+cli_pin=
+cli_cores=$(nproc)
+if [ "$cli_cores" -gt 4 ] && command -v taskset >/dev/null 2>&1; then
+    cli_pin="taskset -c 0-3"
+    cli_cores=4
+fi
+cli_largest=${cli_sizes##* }
+# 1000 -> 1k, for the table's labels.
+cli_k() { echo "${1%000}k"; }
+
+# One timed run, in nanoseconds, on the pinned cores; stops the script when it fails.
+cli_time() { # program and its arguments
+    $cli_pin "$bin/bench_folder" time "$@" 2>"$work/cli.err" || {
+        cat "$work/cli.err" >&2
+        echo "bench: $* failed" >&2
+        exit 1
+    }
+}
+
+# The peak resident set of one run, in KiB.
+cli_peak() { # program and its arguments
+    /usr/bin/time -f %M -o "$work/rss" $cli_pin "$@" >/dev/null 2>"$work/cli.err" || {
+        cat "$work/cli.err" >&2
+        echo "bench: $* failed" >&2
+        exit 1
+    }
+    cat "$work/rss"
+}
+
+cli_bench() {
+    mkdir "$work/records-0"
+    for n in $cli_sizes; do
+        echo "bench: generating $n record files..." >&2
+        "$bin/bench_folder" generate "$work/records-$n" "$n" >"$work/records-$n.bytes"
+    done
+    echo "bench: the tool's command line over 0, $(echo "$cli_sizes" | sed 's/ /, /g') files on $cli_cores cores ($cli_rounds rounds)..." >&2
+    for n in 0 $cli_sizes; do
+        : >"$work/cli-$n.rounds"
+    done
+    round=0
+    while [ $round -le "$cli_rounds" ]; do
+        for n in 0 $cli_sizes; do
+            folder=$work/records-$n
+            floor=$(cli_time "$bin/bench_folder" read "$folder")
+            scores=$(cli_time "$cli_tool" --scores-csv "$work/cli-out.csv" "$folder")
+            summary=$(cli_time "$cli_tool" --summary-csv "$work/cli-out.csv" "$folder")
+            # Round 0 warms the caches and is left out.
+            [ $round -gt 0 ] && echo "$floor $scores $summary" >>"$work/cli-$n.rounds"
+        done
+        round=$((round + 1))
+    done
+    for n in 0 $cli_sizes; do
+        : >"$work/cli-$n.memory"
+        i=1
+        while [ $i -le "$cli_memory_runs" ]; do
+            echo "$(cli_peak "$cli_tool" --scores-csv "$work/cli-out.csv" "$work/records-$n")" \
+                "$(cli_peak "$cli_tool" --summary-csv "$work/cli-out.csv" "$work/records-$n")" >>"$work/cli-$n.memory"
+            i=$((i + 1))
+        done
+    done
+}
+cli_bench
+
+# Column $2 (1 floor, 2 --scores-csv, 3 --summary-csv; ns), or a ratio ("2/1"),
+# of the rounds over $1 files: the median over the rounds.
+cli_figure() { median_of "$work/cli-$1.rounds" "$2"; }
+# The time per file over the empty folder's, in microseconds.
+cli_per_file() { # files, column
+    stats over "$(cli_figure "$1" "$2")" "$(cli_figure 0 "$2")" "$(stats divide "$1" 1e-3)" 2
+}
+# The peak memory over the empty folder's, in KiB; column 1 --scores-csv, 2 --summary-csv.
+cli_memory() { median_of "$work/cli-$1.memory" "$2"; }
+
 # --- the table ----------------------------------------------------------------------
 ms() { stats divide "$1" 1e6 1; }
 mib() { stats divide "$1" 1024 1; }
@@ -420,11 +507,41 @@ row "Report: read, score, CSVs, 10,000 files" "$report_all ms" "$report_read ms"
     "$(ratio "$report_all" "$report_read")" "< 2 s" "$(check "$report_all" "<" 2000)"
 row "Report: per file, 10,000 vs 1,250 files" "$per_file_large us" "$per_file_small us" \
     "$(printf '%.2fx' "$linear")" "<= 1.25x" "$(check "$linear" "<=" 1.25)"
+cli_rows() {
+    for export in scores:2 summary:3; do
+        name=${export%:*} column=${export#*:}
+        t=$(cli_figure 10000 "$column")
+        f=$(cli_figure 10000 1)
+        r=$(cli_figure 10000 "$column/1")
+        row "Tool --$name-csv, 10,000 files, $cli_cores cores" "$(ms "$t") ms" "$(ms "$f") ms" \
+            "$(printf '%.2fx' "$r")" "<= 2.00x" "$(check "$r" "<=" 2.00)"
+    done
+    for export in scores:2 summary:3; do
+        name=${export%:*} column=${export#*:}
+        large=$(cli_per_file "$cli_largest" "$column")
+        small=$(cli_per_file 1000 "$column")
+        r=$(stats divide "$large" "$small")
+        row "Tool --$name-csv per file, $(cli_k "$cli_largest") vs 1k files" "$large us" "$small us" \
+            "$(printf '%.2fx' "$r")" "<= 1.25x" "$(check "$r" "<=" 1.25)"
+    done
+    bytes=$(cat "$work/records-$cli_largest.bytes")
+    for export in scores:1 summary:2; do
+        name=${export%:*} column=${export#*:}
+        over=$(stats over "$(cli_memory "$cli_largest" "$column")" "$(cli_memory 0 "$column")" 1)
+        r=$(stats divide "$over" "$(stats divide "$bytes" 1024)")
+        row "Tool --$name-csv memory, $(cli_k "$cli_largest") files" "$(mib "$over") MiB" "$(stats divide "$bytes" 1048576 1) MiB" \
+            "$(printf '%.2fx' "$r")" "<= 2x" "$(check "$r" "<=" 2)"
+    done
+}
+cli_rows
 echo
 echo "Floors: start-up, an empty maximized Qt window (bench_empty); memory, the same window with one"
 echo "line in each of the seven faces the program shows (bench_empty --faces); latency, a bare"
 echo "QPushButton click with a repaint of a 1024 x 742 window (bench_empty --clicks $answers). Report:"
-echo "reading the same files' bytes alone; per file, the same work over 1,250 files."
+echo "reading the same files' bytes alone; per file, the same work over 1,250 files. Tool: its command"
+echo "line, the whole process, beside a plain loop listing the folder and reading each file's bytes;"
+echo "per file, over an empty folder's time, at the largest folder and at 1,000 files; memory, the"
+echo "peak over an empty folder's beside the files' size ($cli_cores cores${cli_pin:+, $cli_pin})."
 echo "Examiner's window: exec to the first frame whose list shows rows, beside the same window"
 echo "on an empty folder; loading: the event loop's longest stall (a 1 ms timer's longest gap, less"
 echo "1 ms) while the list is scrolled and chosen from every 50 ms, and the first rows against the end."
@@ -464,8 +581,20 @@ detail "Continue: paint half, median / p99" "$(pair "$work/lat-exam" continue_st
 detail "Continue, 130 regular pairs, median / p99" "$(pair "$work/lat-exam" continue_step.regular)" "-" "-"
 detail "Continue, pairs 66 and 132, mean / max" \
     "$(latency "$work/lat-exam" continue_step.part_end median_ns) / $(latency "$work/lat-exam" continue_step.part_end max_ns) ms" "-" "-"
+cli_details() {
+    for n in 0 $cli_sizes; do
+        detail "Tool, $([ "$n" = 0 ] && echo 0 || cli_k "$n") files: scores / summary CSV" \
+            "$(ms "$(cli_figure "$n" 2)") / $(ms "$(cli_figure "$n" 3)") ms" "$(ms "$(cli_figure "$n" 1)") ms" \
+            "$(printf '%.2fx' "$(cli_figure "$n" 2/1)")"
+        detail "  peak memory: scores / summary CSV" \
+            "$(mib "$(cli_memory "$n" 1)") / $(mib "$(cli_memory "$n" 2)") MiB" \
+            "$([ "$n" = 0 ] && echo 0 || stats divide "$(cat "$work/records-$n.bytes")" 1048576 1) MiB" "-"
+    done
+}
+cli_details
 echo
 echo "Reference: the seven faces window (bench_empty --faces). Teardown: from the first frame to"
 echo "the exit. Input half: the event and its handlers, with the repaints Qt does synchronously (a"
 echo "pressed button's); paint half: the repaint after them. Pairs 66 and 132 also write the record"
-echo "(synced to disk) and change the screen."
+echo "(synced to disk) and change the screen. Tool: the floor's time (the plain read loop) and the"
+echo "files' size beside it; its ratio is --scores-csv's."

@@ -3,6 +3,8 @@
 #include "records/RecordReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 
@@ -20,7 +22,7 @@ int Preference(const TAnswerMatrix &matrix, int i, int j)
 // Whether three pairwise relations fit some order of the three factors, ties
 // allowed: some ranking of them (each 0, 1 or 2, equal ranks for a tie)
 // gives exactly these relations.
-bool FitsAnOrder(int ij, int jk, int ik)
+constexpr bool FitsAnOrder(int ij, int jk, int ik)
 {
     const auto relation = [](int a, int b) { return a < b ? 1 : (a > b ? -1 : 0); };
     for (int ri = 0; ri < 3; ++ri) {
@@ -33,6 +35,29 @@ bool FitsAnOrder(int ij, int jk, int ik)
     }
     return false;
 }
+
+// What a triple (i, j, k), i < j < k, is, by its three relations.
+enum TTripleKind : std::uint8_t { tkOrdered, tkStrictCycle, tkTiedUnordered };
+
+// Each of the 27 relation triples, at (ij + 1) * 9 + (jk + 1) * 3 + (ik + 1),
+// worked out once: a triple is then one look-up, not a search of orders.
+constexpr std::array<TTripleKind, 27> TripleKinds = [] {
+    std::array<TTripleKind, 27> kinds{};
+    for (int ij = -1; ij <= 1; ++ij) {
+        for (int jk = -1; jk <= 1; ++jk) {
+            for (int ik = -1; ik <= 1; ++ik) {
+                const int code = (ij + 1) * 9 + (jk + 1) * 3 + (ik + 1);
+                TTripleKind &kind = kinds[static_cast<std::size_t>(code)];
+                if (ij != 0 && jk != 0 && ik != 0)
+                    // Strict: a cycle when i beats j and j beats k but k beats i, or the reverse.
+                    kind = ij == jk && ik == -ij ? tkStrictCycle : tkOrdered;
+                else
+                    kind = FitsAnOrder(ij, jk, ik) ? tkOrdered : tkTiedUnordered;
+            }
+        }
+    }
+    return kinds;
+}();
 
 // Regularized upper incomplete gamma Q(a, x): the series of P for x < a + 1,
 // the continued fraction of Q (modified Lentz) beyond.
@@ -91,10 +116,29 @@ TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
 
 // Principal eigenvector by power iteration, normalised to sum 1; a positive
 // matrix has one positive eigenvector, and the iteration converges to it.
+//
+// When to stop. For a positive w, the ratios r_i = (A w)_i / w_i bracket the
+// principal eigenvalue (Collatz-Wielandt): min r_i <= lambda <= max r_i. So
+// with gap = max r_i - min r_i, the estimate sum(A w) (which lies in the
+// bracket, w summing to 1) is within gap of lambda. For w itself: in Hilbert's
+// projective metric d(x, y) = ln max(x_i / y_i) - ln min(x_i / y_i), a positive
+// matrix contracts by tau = tanh(D / 4), D the largest ln(a_ij a_kl / (a_il a_kj))
+// (Birkhoff); with every entry within 1/9..9, D <= ln 9^4 and tau <= 0.9755.
+// d(w, A w) = ln(max r_i / min r_i), so w is within d(w, A w) / (1 - tau), about
+// 41 * gap / lambda, of the eigenvector in that metric, which bounds each
+// weight's relative error. Stopping at gap <= 1e-12 * lambda thus leaves
+// lambda wrong by at most 1e-12 of itself, under 1.1e-10 as lambda <= 12 * 9
+// (printed: 4 places; CI and CR, divided by 11 and by RI, too), each weight
+// by a relative 4.1e-11 (printed: 6 places),
+// and each LogError by 8.2e-11, below DisagreementTolerance (1e-9), which
+// takes rounding out of the choice of the worst pairs. A printed figure can
+// then differ from the exact one's only when that lies within about 1e-10 of
+// a rounding boundary. The rule also ends the iteration once rounding alone
+// moves w: an absolute change of 1e-15, the rule before, may never come.
 TPerFactor<double> PrincipalEigenvector(const TRatioMatrix &a, double &lambda)
 {
     constexpr int MaxIterations = 10000;
-    constexpr double Tolerance = 1e-15;
+    constexpr double RelativeGap = 1e-12;
     TPerFactor<double> w;
     w.fill(1.0 / N);
     lambda = N;
@@ -106,14 +150,17 @@ TPerFactor<double> PrincipalEigenvector(const TRatioMatrix &a, double &lambda)
         }
         // With w summing to 1, the sum of A w is lambda once w is the eigenvector.
         const double total = std::accumulate(next.begin(), next.end(), 0.0);
-        double change = 0;
+        double low = next[0] / w[0];
+        double high = low;
         for (int i = 0; i < N; ++i) {
+            const double ratio = next[i] / w[i];
+            low = std::min(low, ratio);
+            high = std::max(high, ratio);
             next[i] /= total;
-            change = std::max(change, std::fabs(next[i] - w[i]));
         }
         w = next;
         lambda = total;
-        if (change < Tolerance)
+        if (high - low <= RelativeGap * total)
             break;
     }
     return w;
@@ -165,21 +212,27 @@ double ChiSquareUpperTail(double x, double degreesOfFreedom)
 TTriads CountTriads(const TAnswerMatrix &matrix)
 {
     TTriads triads;
+    // Each pair's relation once, as (relation + 1) in the table's three places;
+    // then each of the 220 triples once.
+    std::array<std::array<int, N + 1>, N + 1> place{};
     for (int i = 1; i <= N; ++i) {
+        for (int j = i + 1; j <= N; ++j)
+            place[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = Preference(matrix, i, j) + 1;
+    }
+    std::array<int, 3> counts{};
+    for (int i = 1; i <= N; ++i) {
+        const auto &from = place[static_cast<std::size_t>(i)];
         for (int j = i + 1; j <= N; ++j) {
+            const int ij = from[static_cast<std::size_t>(j)] * 9;
+            const auto &middle = place[static_cast<std::size_t>(j)];
             for (int k = j + 1; k <= N; ++k) {
-                const int ij = Preference(matrix, i, j);
-                const int jk = Preference(matrix, j, k);
-                const int ik = Preference(matrix, i, k);
-                if (ij != 0 && jk != 0 && ik != 0) {
-                    // Strict: a cycle when i beats j and j beats k but k beats i, or the reverse.
-                    triads.StrictCycles += (ij == jk && ik == -ij) ? 1 : 0;
-                } else if (!FitsAnOrder(ij, jk, ik)) {
-                    ++triads.TiedUnordered;
-                }
+                const int code = ij + middle[static_cast<std::size_t>(k)] * 3 + from[static_cast<std::size_t>(k)];
+                ++counts[TripleKinds[static_cast<std::size_t>(code)]];
             }
         }
     }
+    triads.StrictCycles = counts[tkStrictCycle];
+    triads.TiedUnordered = counts[tkTiedUnordered];
     constexpr double n = N;
     constexpr double triples = n * (n - 1) * (n - 2) / 6; // 220
     triads.Zeta = 1.0 - static_cast<double>(triads.StrictCycles) / MaxCircularTriads;
@@ -206,30 +259,35 @@ TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
     priorities.RandomIndex = randomIndex;
     priorities.ConsistencyRatio = priorities.ConsistencyIndex / randomIndex;
 
-    std::vector<TDisagreement> pairs;
-    pairs.reserve(ProfilePairs);
+    std::array<TDisagreement, ProfilePairs> pairs;
+    std::size_t at = 0;
     for (int i = 1; i <= N; ++i) {
         for (int j = i + 1; j <= N; ++j) {
-            TDisagreement pair;
+            TDisagreement &pair = pairs[at++];
             pair.Row = i;
             pair.Column = j;
             pair.Score = matrix(i, j);
             pair.Ratio = a[i - 1][j - 1];
             pair.WeightRatio = priorities.Weights[i - 1] / priorities.Weights[j - 1];
             pair.LogError = std::fabs(std::log(pair.Ratio / pair.WeightRatio));
-            pairs.push_back(pair);
         }
     }
     // Largest error first, each time the first in pair order of those within
     // the tolerance of the largest left: rounding must not pick among equals.
+    // Three passes over the pairs, the ones taken marked, none moved.
+    std::array<bool, ProfilePairs> taken{};
     for (TDisagreement &worst : priorities.WorstPairs) {
-        auto largest = std::max_element(pairs.begin(), pairs.end(), [](const TDisagreement &x, const TDisagreement &y) {
-            return x.LogError < y.LogError;
-        });
-        const double cut = largest->LogError - DisagreementTolerance;
-        const auto first = std::find_if(pairs.begin(), pairs.end(), [cut](const TDisagreement &x) { return x.LogError >= cut; });
-        worst = *first;
-        pairs.erase(first);
+        double largest = -1;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            if (!taken[k])
+                largest = std::max(largest, pairs[k].LogError);
+        }
+        const double cut = largest - DisagreementTolerance;
+        std::size_t first = 0;
+        while (taken[first] || pairs[first].LogError < cut)
+            ++first;
+        worst = pairs[first];
+        taken[first] = true;
     }
     for (const TDisagreement &worst : priorities.WorstPairs)
         priorities.WorstPairCount += worst.LogError > DisagreementTolerance ? 1 : 0;
@@ -239,8 +297,11 @@ TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
         for (int k = 0; k < priorities.WorstPairCount; ++k)
             priorities.WorstPairsEqual += same(priorities.WorstPairs[static_cast<std::size_t>(k)]) ? 1 : 0;
         // Pairs not shown: the rest of the array and those never taken.
+        int untaken = 0;
+        for (std::size_t k = 0; k < pairs.size(); ++k)
+            untaken += !taken[k] && same(pairs[k]) ? 1 : 0;
         priorities.WorstPairsEqualUnshown =
-            static_cast<int>(std::count_if(pairs.begin(), pairs.end(), same))
+            untaken
             + static_cast<int>(std::count_if(priorities.WorstPairs.begin() + priorities.WorstPairCount,
                                              priorities.WorstPairs.end(), same));
         priorities.WorstPairsEqual += priorities.WorstPairsEqualUnshown;

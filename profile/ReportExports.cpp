@@ -9,7 +9,8 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -213,8 +214,7 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
     return quoted + '"';
 }
 
-std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
-                      const TScoresInputs &inputs)
+std::string ScoresCsvHeader(const TCsvOptions &options)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -231,10 +231,14 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     AnswerTimesHeader(row, "p1_");
     AnswerTimesHeader(row, "p2_");
     csv += row.Take();
+    return csv;
+}
 
-    for (std::size_t i = 0; i < examinations.size(); ++i) {
-        const TExamination &exam = examinations[i];
-        const TJournalFile *journal = i < inputs.Journals.size() ? inputs.Journals[i] : nullptr;
+std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, const TCsvOptions &options,
+                         const TVerdictThresholds &thresholds)
+{
+    TCsvRow row(options);
+    {
         // A part 1 without all its answers has no figures (and no part 2 beside it).
         const std::optional<TProfile> profile =
             exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
@@ -268,11 +272,11 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         else
             EmptyCells(row, ChanceColumns);
         if (profile)
-            VerdictCells(row, profile->PartOne, inputs.Thresholds);
+            VerdictCells(row, profile->PartOne, thresholds);
         else
             row.Empty().Empty();
         if (profile && profile->PartTwo)
-            VerdictCells(row, *profile->PartTwo, inputs.Thresholds);
+            VerdictCells(row, *profile->PartTwo, thresholds);
         else
             row.Empty().Empty();
         SecondsCell(row, &exam.PartOne);
@@ -280,8 +284,17 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(ExaminationIdentity(exam));
         AnswerTimesCells(row, profile ? &profile->PartOne : nullptr);
         AnswerTimesCells(row, profile && profile->PartTwo ? &*profile->PartTwo : nullptr);
-        csv += row.Take();
     }
+    return row.Take();
+}
+
+std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
+                      const TScoresInputs &inputs)
+{
+    std::string csv = ScoresCsvHeader(options);
+    for (std::size_t i = 0; i < examinations.size(); ++i)
+        csv += ScoresCsvRow(examinations[i], i < inputs.Journals.size() ? inputs.Journals[i] : nullptr, options,
+                            inputs.Thresholds);
     return csv;
 }
 
@@ -324,28 +337,53 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
     return csv;
 }
 
+TSummaryEntry SummaryEntryOf(const TExamination &exam)
+{
+    TSummaryEntry entry;
+    entry.Identity = ExaminationIdentity(exam);
+    entry.Complete = exam.Complete();
+    entry.PartOneWhole = exam.PartOneWhole();
+    // The identity of part 1 serves to match a record saved after part 1 with its complete state.
+    if (entry.Complete || entry.PartOneWhole)
+        entry.PartOneIdentity = PartOneIdentity(exam);
+    // A part rebuilt from a journal that lacks some of its answers has no share to average.
+    if (entry.PartOneWhole)
+        entry.PartOneShares = ComputeScores(exam.PartOne.Matrix).Shares;
+    if (exam.PartTwo)
+        entry.PartTwoShares = ComputeScores(exam.PartTwo->Matrix).Shares;
+    return entry;
+}
+
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options)
+{
+    std::vector<TSummaryEntry> entries;
+    entries.reserve(examinations.size());
+    for (const TExamination &exam : examinations)
+        entries.push_back(SummaryEntryOf(exam));
+    return SummaryCsvOf(entries, options);
+}
+
+std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options)
 {
     // Sums per part and factor, then mean and sample SD in two passes; a copy
     // of an examination already counted is passed over.
     std::array<std::vector<TPerFactor<double>>, 2> shares;
-    std::set<std::string> counted;
+    std::unordered_set<std::string_view> counted;
     // A record saved after part 1 beside the complete one (IsEarlierState) is that examination again.
-    std::set<std::string> completePartOnes;
-    for (const TExamination &exam : examinations) {
-        if (exam.Complete())
-            completePartOnes.insert(PartOneIdentity(exam));
+    std::unordered_set<std::string_view> completePartOnes;
+    for (const TSummaryEntry &exam : examinations) {
+        if (exam.Complete)
+            completePartOnes.insert(exam.PartOneIdentity);
     }
-    for (const TExamination &exam : examinations) {
-        if (!counted.insert(ExaminationIdentity(exam)).second)
+    for (const TSummaryEntry &exam : examinations) {
+        if (!counted.insert(exam.Identity).second)
             continue;
-        if (!exam.Complete() && exam.PartOneWhole() && completePartOnes.count(PartOneIdentity(exam)))
+        if (!exam.Complete && exam.PartOneWhole && completePartOnes.count(exam.PartOneIdentity))
             continue;
-        // A part rebuilt from a journal that lacks some of its answers has no share to average.
-        if (exam.PartOneWhole())
-            shares[0].push_back(ComputeScores(exam.PartOne.Matrix).Shares);
-        if (exam.PartTwo)
-            shares[1].push_back(ComputeScores(exam.PartTwo->Matrix).Shares);
+        if (exam.PartOneShares)
+            shares[0].push_back(*exam.PartOneShares);
+        if (exam.PartTwoShares)
+            shares[1].push_back(*exam.PartTwoShares);
     }
 
     std::string csv(Bom);

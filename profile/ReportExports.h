@@ -1,8 +1,10 @@
 #pragma once
 
+#include "profile/Profile.h"
 #include "profile/Verdict.h"
 
 #include <optional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,12 @@ struct TScoresInputs
 // seconds, the times without a journal.
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
                       const TScoresInputs &inputs = {});
+// The same in pieces, for a writer that builds the rows on several threads:
+// the header row (after the byte order mark), and one examination's row with
+// its answer journal (or null). ScoresCsv is the header and the rows in order.
+std::string ScoresCsvHeader(const TCsvOptions &options = {});
+std::string ScoresCsvRow(const TExamination &examination, const TJournalFile *journal, const TCsvOptions &options,
+                         const TVerdictThresholds &thresholds);
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns f1_vs_f2, f1_vs_f3, f2_vs_f3, f1_vs_f4, ... (pair (i, j),
@@ -93,3 +101,17 @@ std::vector<TAnswerRow> AnswerRows(const TExamination &examination, const TJourn
 // beside `examinations` (null or missing: none).
 std::string LongCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
                     const std::vector<const TJournalFile *> &journals = {});
+// The same from what it takes of each examination, which a writer may work
+// out on several threads: SummaryCsv(examinations) is SummaryCsvOf their
+// SummaryEntryOf, in order.
+struct TSummaryEntry
+{
+    std::string Identity;        // ExaminationIdentity
+    std::string PartOneIdentity; // PartOneIdentity, of a complete examination or a whole part 1
+    bool Complete = false;
+    bool PartOneWhole = false;
+    std::optional<TPerFactor<double>> PartOneShares; // of a whole part 1
+    std::optional<TPerFactor<double>> PartTwoShares;
+};
+TSummaryEntry SummaryEntryOf(const TExamination &examination);
+std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const TCsvOptions &options = {});

@@ -6,6 +6,7 @@
 #include "records/TextScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -405,7 +406,11 @@ TRecordReadResult ReadRecord(std::string_view fileName, std::string_view bytes, 
     return result;
 }
 
-std::string ExaminationIdentity(const TExamination &examination)
+namespace {
+
+// The identity of the examination, or of its state saved after part 1 (no
+// part 2, no end time): the same text as of a copy so cut down.
+std::string IdentityOf(const TExamination &examination, bool partOneOnly)
 {
     // FNV-1a over the fields, each ended by a byte no text of a record holds.
     std::uint64_t hash = 14695981039346656037ULL;
@@ -419,22 +424,24 @@ std::string ExaminationIdentity(const TExamination &examination)
     };
     const auto addPart = [&add](const TRecordedPart &part) {
         add(part.DurationText);
-        std::string cells;
+        std::array<char, TAnswerMatrix::Size * TAnswerMatrix::Size> cells{};
+        std::size_t at = 0;
         for (int i = 1; i <= TAnswerMatrix::Size; ++i) {
             for (int j = 1; j <= TAnswerMatrix::Size; ++j)
-                cells += static_cast<char>('0' + part.Matrix(i, j));
+                cells[at++] = static_cast<char>('0' + part.Matrix(i, j));
         }
-        add(cells);
+        add(std::string_view(cells.data(), cells.size()));
     };
+    const bool partTwo = examination.PartTwo && !partOneOnly;
     add(examination.DateText);
     add(examination.SubjectCode);
     add(examination.SubjectName);
     add(examination.StartTimeText);
     addPart(examination.PartOne);
-    add(examination.PartTwo ? "2" : "1");
-    if (examination.PartTwo)
+    add(partTwo ? "2" : "1");
+    if (partTwo)
         addPart(*examination.PartTwo);
-    add(examination.EndTimeText);
+    add(partOneOnly ? std::string_view() : std::string_view(examination.EndTimeText));
     static constexpr char Digits[] = "0123456789abcdef";
     std::string text(16, '0');
     for (int i = 15; i >= 0; --i, hash >>= 4)
@@ -442,12 +449,16 @@ std::string ExaminationIdentity(const TExamination &examination)
     return text;
 }
 
+} // namespace
+
+std::string ExaminationIdentity(const TExamination &examination)
+{
+    return IdentityOf(examination, false);
+}
+
 std::string PartOneIdentity(const TExamination &examination)
 {
-    TExamination partOne = examination;
-    partOne.PartTwo.reset();
-    partOne.EndTimeText.clear();
-    return ExaminationIdentity(partOne);
+    return IdentityOf(examination, true);
 }
 
 bool IsEarlierState(const TExamination &earlier, const TExamination &later)

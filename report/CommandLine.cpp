@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -60,7 +63,22 @@ bool TellRefusals(const std::vector<TLoadedRecord> &records)
 // a testing room, or files of two rooms put together. Not a refusal.
 void TellSharedCodes(const std::vector<TLoadedRecord> &records)
 {
-    std::vector<TLoadedRecord> examinations = records;
+    // Copies of one examination, and its states, have one code: merging only
+    // ever joins records of one code, so the records whose code no other
+    // record has are left out of it, and nothing is copied when every code is
+    // another.
+    std::unordered_map<std::string_view, int> codes;
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok() && !record.Examination->SubjectCode.empty())
+            ++codes[record.Examination->SubjectCode];
+    }
+    std::vector<TLoadedRecord> examinations;
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok() && !record.Examination->SubjectCode.empty() && codes[record.Examination->SubjectCode] > 1)
+            examinations.push_back(record);
+    }
+    if (examinations.empty())
+        return;
     MergeCopies(examinations);
     if (!FlagSharedCodes(examinations))
         return;
@@ -100,7 +118,9 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
     return refused ? ExitRefused : ExitOk;
 }
 
-int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records,
+// The examinations are moved out of `records` into the export's source: the
+// records are not read again.
+int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records,
               const TPseudonyms *pseudonyms)
 {
     const TExport &what = *options.Export;
@@ -111,10 +131,11 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
     source.FormulaGuard = options.FormulaGuard;
     source.Thresholds = options.Thresholds;
     std::vector<std::size_t> readIndex; // each examination's record
+    source.Examinations.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
         if (records[i].Ok()) {
-            source.Examinations.push_back(*records[i].Examination);
+            source.Examinations.push_back(std::move(*records[i].Examination));
             source.Journals.push_back(JournalOf(records[i]));
             readIndex.push_back(i);
         }
@@ -185,12 +206,9 @@ int RunReportCommand(const TReportOptions &options)
         break;
     }
 
-    const std::vector<TLoadedRecord> records = LoadRecords(options.Paths);
+    std::vector<TLoadedRecord> records = LoadRecords(options.Paths);
     if (!options.Out.isEmpty()) {
-        QStringList inputs;
-        for (const TLoadedRecord &record : records)
-            inputs << record.Path;
-        if (NamesAnInput(options.Out, inputs)) {
+        if (NamesARecordRead(options.Out, records)) {
             PrintReportError(KeptRecordText(options.Out));
             return ExitUsage;
         }
@@ -202,10 +220,7 @@ int RunReportCommand(const TReportOptions &options)
     }
     std::optional<TPseudonyms> pseudonyms;
     if (options.Anonymise) {
-        QStringList inputs{options.Out};
-        for (const TLoadedRecord &record : records)
-            inputs << record.Path;
-        if (NamesAnInput(options.KeyFile, inputs)) {
+        if (NamesARecordRead(options.KeyFile, records) || NamesAnInput(options.KeyFile, {options.Out})) {
             PrintReportError(QStringLiteral("файл ключа «%1» - один из файлов, которые читаются или пишутся")
                                  .arg(QDir::toNativeSeparators(options.KeyFile)));
             return ExitUsage;

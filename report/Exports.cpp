@@ -5,6 +5,7 @@
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
 #include "report/OutputFile.h"
+#include "report/Parallel.h"
 #include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
@@ -17,6 +18,8 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,13 +29,49 @@ std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
     return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
 }
+
+// Most of the scores CSV's time is each examination's figures: the rows are
+// built on ReportThreads() threads and written in order as they come, no
+// more of them held than the threads are ahead.
+void ScoresRows(const TExportSource &source, const TCsvOptions &csv, const TPieceWriter &write)
+{
+    const std::string header = ScoresCsvHeader(csv);
+    if (!write(header.data(), header.size()))
+        return;
+    const std::vector<TExamination> &exams = source.Examinations;
+    std::vector<std::string> rows(exams.size());
+    bool ok = true;
+    OrderedBatches(
+        exams.size(), ReportThreads(), 16,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                rows[i] = ScoresCsvRow(exams[i], i < source.Journals.size() ? source.Journals[i] : nullptr, csv,
+                                       source.Thresholds);
+        },
+        [&](std::size_t first, std::size_t last) {
+            std::string batch;
+            for (std::size_t i = first; i < last; ++i)
+                batch += std::exchange(rows[i], std::string());
+            ok = ok && write(batch.data(), batch.size());
+        });
+}
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
     return PairsCsv(source.Examinations, csv);
 }
+// What the summary takes of each examination (its identities, its shares) is
+// worked out on ReportThreads() threads; the summing up is one pass.
 std::string Summary(const TExportSource &source, const TCsvOptions &csv)
 {
-    return SummaryCsv(source.Examinations, csv);
+    std::vector<TSummaryEntry> entries(source.Examinations.size());
+    OrderedBatches(
+        entries.size(), ReportThreads(), 256,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                entries[i] = SummaryEntryOf(source.Examinations[i]);
+        },
+        [](std::size_t, std::size_t) {});
+    return SummaryCsvOf(entries, csv);
 }
 std::string Long(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -49,8 +88,10 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     csv.Separator = source.Separator == QLatin1Char(';') ? ';' : ',';
     csv.DecimalMark = csv.Separator == ';' ? ',' : '.';
     csv.FormulaGuard = source.FormulaGuard;
+    if constexpr (Csv == &Scores)
+        return WriteOutputPieces(out, [&](const TPieceWriter &write) { ScoresRows(source, csv, write); }, error);
     const std::string bytes = Csv(source, csv);
-    return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+    return WriteOutput(out, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
 #if defined(TORVEL_SAV_EXPORT)
@@ -153,19 +194,19 @@ const TExport Table[] = {
      true, WriteCharts},
 #endif
     {"ScoresCsv", "--scores-csv", "CSV: &баллы...", "Баллы CSV...", "CSV: баллы и доли, строка на обследование",
-     "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>},
+     "CSV (*.csv)", "баллы.csv", false, WriteCsv<Scores>, true},
     {"PairsCsv", "--pairs-csv", "CSV: &ответы по парам...", "Пары CSV...",
-     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
+     "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>, true},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
-     "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
+     "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>, true},
     {"LongCsv", "--long-csv", "CSV: &длинный формат, строка на ответ...", "Ответы CSV...",
-     "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>},
+     "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>, true},
 #if defined(TORVEL_SAV_EXPORT)
     // Not in the Windows build: ReadStat is not built for it (see the README).
     {"Sav", "--sav", "SPSS: баллы, строка на &часть (.sav)...", "SPSS...",
-     "SPSS: баллы, строка на обследование и часть", "SPSS (*.sav)", "баллы.sav", false, WriteSav<WideSavOf>},
+     "SPSS: баллы, строка на обследование и часть", "SPSS (*.sav)", "баллы.sav", false, WriteSav<WideSavOf>, true},
     {"SavLong", "--sav-long", "SPSS: дл&инный формат, строка на ответ (.sav)...", "SPSS: длинный...",
-     "SPSS: длинный формат, строка на каждый ответ", "SPSS (*.sav)", "ответы.sav", false, WriteSav<LongSavOf>},
+     "SPSS: длинный формат, строка на каждый ответ", "SPSS (*.sav)", "ответы.sav", false, WriteSav<LongSavOf>, true},
 #endif
 };
 

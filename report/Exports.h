@@ -39,6 +39,9 @@ struct TExport
     bool OneExamination;      // the selected examination, or a group of them
     // Writes the export to `out` ("-": standard output); false with the reason.
     bool (*Write)(const QString &out, const TExportSource &source, QString &error);
+    // Written without drawing a thing (no font, no picture): the command line
+    // then runs it without a display server's or a font system's set-up.
+    bool DrawsNothing = false;
 };
 
 std::span<const TExport> Exports();

@@ -7,16 +7,27 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 bool WriteOutput(const QString &out, const QByteArray &bytes, QString &error)
 {
+    return WriteOutputPieces(
+        out, [&bytes](const TPieceWriter &write) { write(bytes.constData(), static_cast<std::size_t>(bytes.size())); },
+        error);
+}
+
+bool WriteOutputPieces(const QString &out, const std::function<void(const TPieceWriter &)> &produce, QString &error)
+{
     if (out == QLatin1String("-")) {
-        const bool ok = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
-                            == static_cast<std::size_t>(bytes.size())
-                        && std::fflush(stdout) == 0;
+        bool whole = true;
+        produce([&whole](const char *data, std::size_t size) {
+            whole = whole && std::fwrite(data, 1, size, stdout) == size;
+            return whole;
+        });
+        const bool ok = std::fflush(stdout) == 0 && whole;
         if (!ok)
             error = QStringLiteral("Не удалось записать в стандартный вывод (%1)")
                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -31,7 +42,13 @@ bool WriteOutput(const QString &out, const QByteArray &bytes, QString &error)
     // Checked once more just before the rename: what is at the name may have
     // changed while the bytes were written.
     QString late;
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        produce([&](const char *data, std::size_t size) {
+            written = written && file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+            return written;
+        });
+    }
     if (written)
         late = OutputRefusal(out);
     if (!written || !late.isEmpty() || !file.commit()) {
@@ -52,6 +69,36 @@ bool NamesAnInput(const QString &out, const QStringList &inputs)
     const QString resolved = target.exists() ? target.canonicalFilePath() : target.absoluteFilePath();
     for (const QString &input : inputs) {
         const QFileInfo info(input);
+        if ((info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()) == resolved)
+            return true;
+    }
+    return false;
+}
+
+bool NamesARecordRead(const QString &out, const std::vector<TLoadedRecord> &records)
+{
+    if (out == QLatin1String("-"))
+        return false;
+    const QFileInfo target(out);
+    const QString resolved = target.exists() ? target.canonicalFilePath() : target.absoluteFilePath();
+    // A plain file's resolved path ends in its own name, so only a record with
+    // the name of `out` or of what `out` resolves to can be it; names are
+    // compared without case, which only lets more records through to the test.
+    const QString outName = target.fileName();
+    const QString resolvedName = QFileInfo(resolved).fileName();
+    for (const TLoadedRecord &record : records) {
+        // The name after the last separator, without a QFileInfo for each record.
+#if defined(_WIN32)
+        const qsizetype slash = std::max(record.Path.lastIndexOf(QLatin1Char('/')), record.Path.lastIndexOf(QLatin1Char('\\')));
+#else
+        const qsizetype slash = record.Path.lastIndexOf(QLatin1Char('/'));
+#endif
+        const QStringView name = QStringView(record.Path).mid(slash + 1);
+        const bool couldBe = !record.PlainFile || name.compare(outName, Qt::CaseInsensitive) == 0
+                             || name.compare(resolvedName, Qt::CaseInsensitive) == 0;
+        if (!couldBe)
+            continue;
+        const QFileInfo info(record.Path);
         if ((info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()) == resolved)
             return true;
     }

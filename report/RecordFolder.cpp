@@ -3,15 +3,25 @@
 #include "platform/FolderNames.h"
 #include "platform/QtText.h"
 #include "profile/ProfileText.h"
+#include "report/Parallel.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -36,18 +46,61 @@ QString FileRefusal(const QString &path, const char *reason)
 // Reads at most `limit` bytes; the true size comes back in `size`.
 bool ReadPrefix(const QString &path, qint64 limit, QByteArray &bytes, qint64 &size, QString &error)
 {
+#if !defined(_WIN32)
+    // Four system calls, as any reader needs: open, one stat for the size
+    // (and that it is no folder), one read of that size, close.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : errno));
+        ::close(fd);
+        return false;
+    }
+    size = static_cast<qint64>(info.st_size);
+    bytes.resize(size > 0 && size < limit ? size : limit);
+    qint64 done = 0;
+    // A regular file gives all it has in one read; the loop is for what does not.
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0 || (done += n) == size)
+            break;
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return true;
+#else
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the bytes go straight into `bytes`, sized to the file, not to the limit.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }
     size = file.size();
-    bytes = file.read(limit);
-    if (bytes.isNull() && file.error() != QFileDevice::NoError) {
+    // The file's own size when it is known and within the limit; one read then takes it all.
+    bytes.resize(size > 0 && size < limit ? size : limit);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read < 0) {
         error = file.errorString();
         return false;
     }
+    bytes.resize(read);
     return true;
+#endif
 }
 
 // The record a store temporary was to become, when the file is one.
@@ -147,11 +200,21 @@ QString NotAFileReason(const QString &path)
     return {};
 }
 
-// A record-looking entry of a folder that the reader must name: a folder it
-// cannot enter (no permission, a name or a path the system cannot open),
-// anything named as a record, and what a run that ended in the middle of its
-// work left: a store temporary of a record, an answer journal without its
-// record. Readable folders are entered by the walk.
+// Whether the walk's own entry is a regular file and no link: what the
+// folder's listing tells by itself (its entry type), with no stat of the file.
+bool ListedAsPlainFile(const QDirIterator &it)
+{
+    const QFileInfo &listed = it.fileInfo();
+    return listed.isFile() && !listed.isSymLink();
+}
+
+// A record-looking entry of a folder, other than a regular file (those are
+// told by their names alone), that the reader must name: a folder it cannot
+// enter (no permission, a name or a path the system cannot open), anything
+// named as a record, and what a run that ended in the middle of its work
+// left: a store temporary of a record, an answer journal (listed here; the
+// walk keeps it only when its record is not beside it). Readable folders are
+// entered by the walk.
 bool FolderEntryToList(const QDirIterator &it)
 {
     const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
@@ -161,15 +224,40 @@ bool FolderEntryToList(const QDirIterator &it)
         return true;
     switch (ClassifyFolderFile(Utf8(it.fileName()))) {
     case fkRecord:
+    case fkAnswerJournal:
         return true;
     case fkTemporary:
         return TemporaryTarget(it.fileName()).has_value();
-    case fkAnswerJournal:
-        return JournalWithoutRecord(info);
     default:
         return false;
     }
 }
+
+// The listing of the folders walked: every entry's path as the walk gave it,
+// with whether it is a plain file (ListedAsPlainFile).
+using TListing = QHash<QString, bool>;
+
+// The path of `name` beside the file at `path`, in the form the walk gives
+// the folder's entries: the same text as the listing's key of that name.
+QString PathBeside(const QString &path, const QString &name)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + name;
+}
+
+// Whether the listed file at `path` is an answer journal whose record the listing does not hold beside it.
+bool JournalWithoutRecordIn(const TListing &listing, const QString &path)
+{
+    const std::string name = Utf8(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    return ClassifyFolderFile(name) == fkAnswerJournal
+           && !listing.contains(PathBeside(path, Q(RecordFileNameForJournal(name))));
+}
+
+// A file to read, with the listing of the folders walked (null: none walked).
+struct TListedFile
+{
+    QString Path;
+    const TListing *Listing = nullptr;
+};
 
 // The entries of `folder` that no Qt string can name, when they are folders
 // or named as records: refused, so that they are not passed over unsaid.
@@ -204,9 +292,16 @@ QString SortKey(const QString &path)
 void SortByMoment(QStringList &paths)
 {
     std::vector<std::pair<QString, QString>> keyed;
-    keyed.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString &path : paths)
-        keyed.emplace_back(SortKey(path), path);
+    keyed.resize(static_cast<std::size_t>(paths.size()));
+    OrderedBatches(
+        keyed.size(), ReportThreads(), 256,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const QString &path = paths[static_cast<qsizetype>(i)];
+                keyed[i] = {SortKey(path), path};
+            }
+        },
+        [](std::size_t, std::size_t) {});
     std::sort(keyed.begin(), keyed.end());
     paths.clear();
     for (auto &entry : keyed)
@@ -215,23 +310,35 @@ void SortByMoment(QStringList &paths)
 
 } // namespace
 
-TLoadedRecord LoadRecordFile(const QString &path)
+namespace {
+
+// Reads one file as LoadRecordFile does; what the folder's listing already
+// told of it (a regular file; a journal beside it or none) is not asked of the
+// system again. A journal the walk listed is one without its record.
+TLoadedRecord LoadListedFile(const TListedFile &file)
 {
+    const QString &path = file.Path;
     TLoadedRecord loaded;
     loaded.Path = path;
     QByteArray bytes;
     qint64 size = 0;
     QString error;
-    const QString notAFile = NotAFileReason(path);
-    if (!notAFile.isEmpty()) {
-        loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
-        return loaded;
+    const auto entry = file.Listing ? file.Listing->constFind(path) : TListing::const_iterator();
+    const bool listed = file.Listing && entry != file.Listing->constEnd();
+    const bool plain = listed && entry.value();
+    if (!plain) {
+        const QString notAFile = NotAFileReason(path);
+        if (!notAFile.isEmpty()) {
+            loaded.Refusal = Q(TReadRefusal{Utf8(Shown(path)), 0, Utf8(notAFile)}.Message());
+            return loaded;
+        }
     }
+    loaded.PlainFile = plain || !QFileInfo(path).isSymLink();
     const QFileInfo info(path);
     const std::optional<std::string> target = TemporaryTarget(info.fileName());
     if (target)
         loaded.Kind = lkTemporary;
-    else if (JournalWithoutRecord(info))
+    else if (listed ? JournalWithoutRecordIn(*file.Listing, path) : JournalWithoutRecord(info))
         loaded.Kind = lkJournal;
     if (loaded.Kind == lkJournal) {
         ReadJournal(path, loaded);
@@ -258,10 +365,26 @@ TLoadedRecord LoadRecordFile(const QString &path)
     if (target)
         loaded.Examination->Stamp = StampFromFileName(*target);
 
-    const QString journalPath = info.dir().filePath(Q(JournalFileNameFor(target ? *target : Utf8(info.fileName()))));
+    const QString journalName = Q(JournalFileNameFor(target ? *target : Utf8(info.fileName())));
+    if (listed) {
+        // The listing holds every entry of the folder: no journal there, none to look for.
+        const QString journalPath = PathBeside(path, journalName);
+        const auto journal = file.Listing->constFind(journalPath);
+        if (journal != file.Listing->constEnd() && (journal.value() || QFileInfo(journalPath).isFile()))
+            ReadJournal(journalPath, loaded);
+        return loaded;
+    }
+    const QString journalPath = info.dir().filePath(journalName);
     if (QFileInfo(journalPath).isFile())
         ReadJournal(journalPath, loaded);
     return loaded;
+}
+
+} // namespace
+
+TLoadedRecord LoadRecordFile(const QString &path)
+{
+    return LoadListedFile({path, nullptr});
 }
 
 QString RecoverableState(const TLoadedRecord &record)
@@ -284,10 +407,17 @@ QString RecoverableState(const TLoadedRecord &record)
     return QStringLiteral("не завершено, можно восстановить: ") + what;
 }
 
-QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
+namespace {
+
+// The files LoadRecords reads, in its order; `listing` gets the folders'
+// listing, which they are read with.
+QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed,
+                            TListing &listing)
 {
     QStringList found;
     std::vector<TLoadedRecord> refused;
+    QStringList journals; // found by a walk: kept when their record is not beside them
+    QStringList plainFiles; // regular files the walks listed
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
@@ -300,10 +430,20 @@ QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std:
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString file = it.next();
-                if (FolderEntryToList(it))
-                    inFolder << file;
-                else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+                const bool plain = ListedAsPlainFile(it);
+                listing.insert(file, plain);
+                if (plain) {
+                    plainFiles << file; // told apart by their names below
+                    continue;
+                }
+                if (FolderEntryToList(it)) {
+                    if (ClassifyFolderFile(Utf8(it.fileName())) == fkAnswerJournal)
+                        journals << file;
+                    else
+                        inFolder << file;
+                } else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
                     RefuseUnnamed(file, refused);
+                }
             }
             found << inFolder;
         } else if (info.exists()) {
@@ -312,6 +452,31 @@ QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std:
             *missing << path;
         }
     }
+    // What the regular files are, by their names alone, on the pool of threads.
+    std::vector<TFolderFileKind> kinds(static_cast<std::size_t>(plainFiles.size()), fkOther);
+    OrderedBatches(
+        kinds.size(), ReportThreads(), 512,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                const QString &file = plainFiles[static_cast<qsizetype>(i)];
+                const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+                kinds[i] = ClassifyFolderFile(Utf8(name));
+                if (kinds[i] == fkTemporary && !TemporaryTarget(name))
+                    kinds[i] = fkOther; // the temporary of no record
+            }
+        },
+        [](std::size_t, std::size_t) {});
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == fkAnswerJournal)
+            journals << plainFiles[static_cast<qsizetype>(i)];
+        else if (kinds[i] != fkOther)
+            found << plainFiles[static_cast<qsizetype>(i)];
+    }
+    // An answer journal is read only without its record: none in the listing beside it.
+    for (const QString &journal : journals) {
+        if (JournalWithoutRecordIn(listing, journal))
+            found << journal;
+    }
     found.removeDuplicates();
     SortByMoment(found);
     if (unnamed)
@@ -319,23 +484,41 @@ QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std:
     return found;
 }
 
+} // namespace
+
+QStringList FindRecordFiles(const QStringList &paths, QStringList *missing, std::vector<TLoadedRecord> *unnamed)
+{
+    TListing listing;
+    return ListRecordFiles(paths, missing, unnamed, listing);
+}
+
 std::vector<TLoadedRecord> LoadRecords(const QStringList &paths)
 {
     QStringList missing;
     std::vector<TLoadedRecord> unnamed;
-    const QStringList files = FindRecordFiles(paths, &missing, &unnamed);
+    TListing listing;
+    const QStringList files = ListRecordFiles(paths, &missing, &unnamed, listing);
     std::vector<TLoadedRecord> records;
-    records.reserve(static_cast<std::size_t>(files.size() + missing.size()) + unnamed.size());
+    records.reserve(static_cast<std::size_t>(missing.size() + files.size()) + unnamed.size());
     for (const QString &path : missing)
         records.push_back(LoadRecordFile(path));
-    for (const QString &file : files)
-        records.push_back(LoadRecordFile(file));
+    // Each file read and parsed on its own; the list keeps the files' order.
+    const std::size_t start = records.size();
+    records.resize(start + static_cast<std::size_t>(files.size()));
+    OrderedBatches(
+        static_cast<std::size_t>(files.size()), ReportThreads(), 64,
+        [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i)
+                records[start + i] = LoadListedFile({files[static_cast<qsizetype>(i)], &listing});
+        },
+        [](std::size_t, std::size_t) {});
     // A journal whose record's temporary was read goes with that temporary.
     QStringList readTemporaries;
     for (const TLoadedRecord &record : records) {
+        if (record.Kind != lkTemporary || !record.Ok())
+            continue;
         const QFileInfo info(record.Path);
-        if (record.Kind == lkTemporary && record.Ok())
-            readTemporaries << info.dir().filePath(Q(*TemporaryTarget(info.fileName())));
+        readTemporaries << info.dir().filePath(Q(*TemporaryTarget(info.fileName())));
     }
     std::erase_if(records, [&](const TLoadedRecord &record) {
         return record.Kind == lkJournal && readTemporaries.contains(RecordBeside(QFileInfo(record.Path)));

@@ -28,6 +28,7 @@ struct TLoadedRecord
     QStringList Copies;                    // other files that hold the same examination (MergeCopies)
     QStringList EarlierCopies;             // files that hold it as saved after part 1 (MergeCopies)
     QStringList SameCode;                  // other examinations' files with the same stored code (FlagSharedCodes)
+    bool PlainFile = false;                // read as a regular file that is no link (NamesARecordRead)
 
     bool Ok() const { return Examination.has_value(); }
     bool Recoverable() const { return Kind != lkRecord; }
