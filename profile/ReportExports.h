@@ -19,6 +19,7 @@ struct TExamination;
 // mark), never guarded.
 
 struct TJournalFile;
+struct TNorms;
 
 struct TCsvOptions
 {
@@ -35,6 +36,7 @@ struct TScoresInputs
 {
     std::vector<const TJournalFile *> Journals; // beside the examinations: each one's answer journal (null or missing: none)
     TVerdictThresholds Thresholds;              // the lines of the verdict columns
+    const TNorms *Norms = nullptr;              // with norms: their columns at the end of each row
 };
 
 // One row per examination: file, sortable date-time, date, code, name, start
@@ -50,7 +52,10 @@ struct TScoresInputs
 // median and fastest in ms, answers under 1 s). Part 2's cells are empty for
 // an incomplete examination, every figure's for a part 1 without all its
 // answers, a duration's seconds when its text is not hours, minutes and
-// seconds, the times without a journal.
+// seconds, the times without a journal. With `inputs.Norms`, then per part
+// and factor the share read against them (Norms.h): p1_z1..p1_z12,
+// p1_sten1..12, p1_pr1..12, the same for p2_; empty where a part or its
+// norms are missing, a z and sten where the norm's SD is 0.
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
                       const TScoresInputs &inputs = {});
 
