@@ -1,0 +1,1 @@
+#include "profile/Norms.h"
