@@ -8,6 +8,7 @@
 #include "records/RecordReader.h"
 #include "records/TextScan.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -430,6 +431,18 @@ void OptionalCell(TCsvRow &row, const std::optional<double> &value, int decimals
         row.Empty();
 }
 
+// A test's p with six significant digits (at least six places, at most 12), so that a statistics
+// program gets more than 0.000000 of a small one.
+void GroupPCell(TCsvRow &row, const std::optional<double> &p)
+{
+    if (!p) {
+        row.Empty();
+        return;
+    }
+    const int places = *p > 0 ? std::clamp(5 - static_cast<int>(std::floor(std::log10(*p))), 6, 12) : 6;
+    row.Real(*p, places);
+}
+
 void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &group)
 {
     const std::optional<TGroupPart> *parts[] = {&group.PartOne, &group.PartTwo};
@@ -456,13 +469,13 @@ void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &
             row.Int(a.PairsCounted).Int(a.Ties);
             OptionalCell(row, a.ChiSquare, 3);
             OptionalCell(row, a.ChiSquare ? std::optional(a.DegreesOfFreedom) : std::nullopt, 3);
-            OptionalCell(row, a.ChiSquare ? std::optional(a.PValue) : std::nullopt, 6);
+            GroupPCell(row, a.ChiSquare ? std::optional(a.PValue) : std::nullopt);
             row.Int(a.PairsTested);
             const TConcordance &c = part->Concordance;
             OptionalCell(row, c.W, 4);
             OptionalCell(row, c.W ? std::optional(c.ChiSquare) : std::nullopt, 3);
             OptionalCell(row, c.W ? std::optional(c.DegreesOfFreedom) : std::nullopt, 0);
-            OptionalCell(row, c.W ? std::optional(c.PValue) : std::nullopt, 6);
+            GroupPCell(row, c.W ? std::optional(c.PValue) : std::nullopt);
             OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.LogLikelihood) : std::nullopt, 4);
             csv += row.Take();
         }

@@ -77,7 +77,8 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
 // weights and Bradley-Terry worth (sum 1), then the part's AIJ lambda_max,
 // CI and CR, Kendall's u with its pairs, ties dropped, chi-square, df, p and
 // pairs tested, Kendall's W with its chi-square, df and p, and the
-// Bradley-Terry log-likelihood, repeated on the part's rows. Empty where a
+// Bradley-Terry log-likelihood, repeated on the part's rows; a p with six
+// significant digits (at least six places, at most 12). Empty where a
 // figure is undefined (n = 1, no strict answers, no finite fit) and every
 // figure of a part without members (n 0).
 std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
