@@ -163,12 +163,15 @@ TGroupText BuildGroupText(const TGroupFigures &group, const std::string &title)
         text.Header.push_back({"Без результатов (в части 1 не все ответы)", std::to_string(group.WithoutFigures)});
 
     for (const TSharedGroupCode &shared : group.SharedCodes) {
+        // The files where they are known: an anonymised examination has none.
         std::string files;
-        for (std::size_t i = 0; i < shared.Files.size(); ++i)
-            files += (i == 0 ? "" : ", ") + StoredText(shared.Files[i]);
+        for (const std::string &file : shared.Files) {
+            if (!file.empty())
+                files += (files.empty() ? ": " : ", ") + StoredText(file);
+        }
         // Stored texts go into a phrase without figures, where a "%1" of theirs stays as it is.
         text.Warnings.push_back(Plain("код «" + StoredText(shared.Code) + "» у " + std::to_string(shared.Files.size())
-                                      + " разных обследований: " + files));
+                                      + " разных обследований" + files));
     }
     const std::optional<TGroupPart> *parts[] = {&group.PartOne, &group.PartTwo};
     for (int p = 1; p <= 2; ++p) {
@@ -198,7 +201,12 @@ TGroupText BuildGroupText(const TGroupFigures &group, const std::string &title)
     };
 
     text.Members.Title = "Состав группы";
-    text.Members.Columns = {"Код", "Дата", "Части", "Файл"};
+    text.Members.Columns = {"Код", "Дата", "Части"};
+    // No file column when no member has one (an anonymised group).
+    const bool withFiles = std::any_of(group.Members.begin(), group.Members.end(),
+                                       [](const TExamination &exam) { return !exam.FileName.empty(); });
+    if (withFiles)
+        text.Members.Columns.push_back("Файл");
     std::vector<const TExamination *> byCode;
     for (const TExamination &exam : group.Members)
         byCode.push_back(&exam);
@@ -207,7 +215,9 @@ TGroupText BuildGroupText(const TGroupFigures &group, const std::string &title)
     });
     for (const TExamination *exam : byCode) {
         text.Members.Rows.push_back({Plain(StoredText(exam->SubjectCode)), Plain(StoredText(exam->DateText)),
-                                     Plain(PartsOf(*exam)), Plain(StoredText(exam->FileName))});
+                                     Plain(PartsOf(*exam))});
+        if (withFiles)
+            text.Members.Rows.back().push_back(Plain(StoredText(exam->FileName)));
     }
     return text;
 }

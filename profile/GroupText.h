@@ -30,7 +30,8 @@ struct TGroupText
     std::vector<TProfileTable> Shares;
     std::vector<TGroupPartText> Parts;
     std::vector<TPhrase> Notes;        // what each figure is and how ties are read
-    // The members by code: code, date, record file, parts counted.
+    // The members by code: code, date, parts counted, record file (no file
+    // column when no member has a file name: an anonymised group).
     TProfileTable Members;
 };
 

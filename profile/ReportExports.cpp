@@ -500,3 +500,64 @@ std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<T
         GroupRows(csv, row, 2, ComputeGroup(second));
     return csv;
 }
+
+std::vector<TAnswerRow> AnswerRows(const TExamination &examination, const TJournalFile *journal)
+{
+    std::vector<TAnswerRow> rows;
+    const auto partRows = [&](int part, const TAnswerMatrix &matrix) {
+        for (int left = 1; left < ProfileFactors; ++left) {
+            for (int right = left + 1; right <= ProfileFactors; ++right) {
+                if (matrix(left, right) == 0)
+                    continue;
+                TAnswerRow row;
+                row.Part = part;
+                row.Pair = PairOrdinalOf(left, right);
+                row.Left = left;
+                row.Right = right;
+                row.Score = matrix(left, right);
+                if (journal) {
+                    for (const TJournalEntry &answer : journal->Answers) {
+                        if (answer.Part != part)
+                            continue;
+                        const bool same = answer.LeftFactor == left && answer.RightFactor == right;
+                        const bool mirrored = answer.LeftFactor == right && answer.RightFactor == left;
+                        if (same || mirrored) {
+                            const int score = same ? answer.Score : 10 - answer.Score;
+                            row.Milliseconds = score == row.Score ? std::optional(answer.Milliseconds) : std::nullopt;
+                        }
+                    }
+                }
+                rows.push_back(row);
+            }
+        }
+    };
+    partRows(1, examination.PartOne.Matrix);
+    if (examination.PartTwo)
+        partRows(2, examination.PartTwo->Matrix);
+    return rows;
+}
+
+std::string LongCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
+                    const std::vector<const TJournalFile *> &journals)
+{
+    std::string csv(Bom);
+    TCsvRow row(options);
+    for (const char *name : {"file", "code", "name", "identity", "part", "pair", "left_factor", "right_factor", "answer",
+                             "time_ms"})
+        row.Text(name);
+    csv += row.Take();
+    for (std::size_t i = 0; i < examinations.size(); ++i) {
+        const TExamination &exam = examinations[i];
+        const std::string identity = ExaminationIdentity(exam);
+        for (const TAnswerRow &answer : AnswerRows(exam, i < journals.size() ? journals[i] : nullptr)) {
+            row.Text(exam.FileName).Text(exam.SubjectCode).Text(exam.SubjectName).Text(identity);
+            row.Int(answer.Part).Int(answer.Pair).Int(answer.Left).Int(answer.Right).Int(answer.Score);
+            if (answer.Milliseconds)
+                row.Real(*answer.Milliseconds, 0);
+            else
+                row.Empty();
+            csv += row.Take();
+        }
+    }
+    return csv;
+}

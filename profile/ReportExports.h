@@ -2,6 +2,7 @@
 
 #include "profile/Verdict.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,3 +84,30 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
 // figure of a part without members (n 0).
 std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
                      const TCsvOptions &options = {});
+
+// One answer of the long layout: the pairs of a part in the order the
+// questionnaire shows them (factor 1 against 2, 3, ... 12, then 2 against 3,
+// ...), the left factor the matrix row.
+struct TAnswerRow
+{
+    int Part = 0;        // 1 or 2
+    int Pair = 0;        // 1..66, PairOrdinalOf(Left, Right)
+    int Left = 0;        // 1..12
+    int Right = 0;       // 1..12
+    int Score = 0;       // 1..9, the left factor's cell: 9 = «Абсолютно» for the left factor, 5 a tie
+    std::optional<double> Milliseconds; // from the journal; empty without one
+};
+
+// The answers of an examination, part 1 and then part 2 where it has one. A
+// pair without an answer (rebuilt from a journal that lacks it) has no row.
+// The time is the journal's last answer to that pair in that part, taken
+// only when it is the answer the record holds (the same score, for either
+// side shown on the left): a journal that disagrees times nothing.
+std::vector<TAnswerRow> AnswerRows(const TExamination &examination, const TJournalFile *journal);
+
+// The long layout: one row per answer (AnswerRows) of each examination:
+// file, code, name, identity, part, pair, left_factor, right_factor,
+// answer (1..9), time_ms (empty without a journal's time). `journals` is
+// beside `examinations` (null or missing: none).
+std::string LongCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
+                    const std::vector<const TJournalFile *> &journals = {});

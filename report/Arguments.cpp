@@ -24,11 +24,10 @@ constexpr TCommandName Commands[] = {
     {"--version", TReportCommand::Version},
 };
 
-// The group exports are the CSV files, but for the norm file.
+// The CSV exports: the separator and the formula guard are theirs.
 bool IsCsv(const TReportOptions &options)
 {
-    return options.Export && !options.Export->OneExamination
-           && QLatin1String(options.Export->Name) != QLatin1String("Norms");
+    return options.Export && IsCsvExport(*options.Export);
 }
 
 bool IsExport(const TReportOptions &options, const char *name)
@@ -163,6 +162,19 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
             separatorGiven = true;
             continue;
         }
+        if (argument == QLatin1String("--anonymise")) {
+            options.Anonymise = true;
+            continue;
+        }
+        if (argument == QLatin1String("--key") || argument.startsWith(QLatin1String("--key="))) {
+            if (argument.contains(QLatin1Char('=')))
+                options.KeyFile = argument.section(QLatin1Char('='), 1);
+            else if (i + 1 < arguments.size())
+                options.KeyFile = arguments[++i];
+            if (options.KeyFile.isEmpty())
+                return Fail(QStringLiteral("после --key нужен файл ключа обезличивания"));
+            continue;
+        }
         if (argument == QLatin1String("--no-formula-guard")) {
             options.FormulaGuard = false;
             guardGiven = true;
@@ -201,6 +213,15 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         return Fail(QStringLiteral("--separator относится только к выгрузкам CSV"));
     if (guardGiven && !IsCsv(options))
         return Fail(QStringLiteral("--no-formula-guard относится только к выгрузкам CSV"));
+    if (options.Anonymise && command != TReportCommand::Text && command != TReportCommand::Group
+        && command != TReportCommand::Export)
+        return Fail(QStringLiteral("--anonymise относится только к --text, --group и выгрузкам в файл"));
+    // No throwaway key: pseudonyms that no key reproduces could never be tied back to anyone.
+    if (options.Anonymise && options.KeyFile.isEmpty())
+        return Fail(QStringLiteral("--anonymise требует --key ФАЙЛ: ключ, по которому коды заменяются псевдонимами "
+                                   "(создаётся при первом использовании; храните его отдельно от выгрузок)"));
+    if (!options.KeyFile.isEmpty() && !options.Anonymise)
+        return Fail(QStringLiteral("--key относится только к --anonymise"));
     if (options.AnyThresholdGiven()) {
         const std::string problem = ThresholdsProblem(options.Thresholds);
         if (!problem.empty())
@@ -253,6 +274,22 @@ TVerdictThresholds GivenThresholdsOver(const TReportOptions &options, TVerdictTh
     return base;
 }
 
+namespace {
+
+// The .sav exports' lines, in a build that has them.
+QString SavUsage()
+{
+#if defined(TORVEL_SAV_EXPORT)
+    return QStringLiteral(
+        "  torvel12-report --sav OUT PATH...        SPSS (.sav): строка на обследование и часть, с метками\n"
+        "  torvel12-report --sav-long OUT PATH...   SPSS (.sav): строка на каждый ответ, с метками\n");
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
 QString ReportUsage()
 {
     return QStringLiteral(
@@ -263,6 +300,9 @@ QString ReportUsage()
         "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
         "  torvel12-report --summary-csv OUT PATH... CSV: по группе N, среднее и SD каждой доли\n"
         "  torvel12-report --pdf OUT PATH...        отчёт PDF: каждое обследование с новой страницы, в одном файле\n"
+        "  torvel12-report --long-csv OUT PATH...   CSV: строка на каждый ответ (длинный формат)\n"
+        )
+        + SavUsage() + QStringLiteral(
         "  torvel12-report --group PATH... [--versus PATH...]\n"
         "                                           показатели группы по частям (все PATH - одна группа);\n"
         "                                           с --versus - вторая группа рядом (два отдела, до и после)\n"
@@ -280,6 +320,9 @@ QString ReportUsage()
         "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
         "--norms FILE - сравнить каждое обследование с нормами (--text, --scores-csv):\n"
         "  z, стен и процентиль каждого фактора; в CSV - новые столбцы в конце строки.\n"
+        "--anonymise --key ФАЙЛ - обезличить (--text, --group и любая выгрузка): без фамилии и пути к файлу,\n"
+        "  код заменён псевдонимом, который зависит только от кода и ключа; файл ключа создаётся\n"
+        "  при первом использовании, тот же ключ даёт те же псевдонимы. Храните ключ отдельно от выгрузок.\n"
         "\n"
         "Пороги оценки пригодности каждой части (окно, --text, --scores-csv, --pdf):\n"
         "  --max-p P                  не интерпретировать при p >= P: d не отличимо от случайного (0.05)\n"

@@ -26,6 +26,8 @@ struct TReportOptions
     QString NormsPath;  // --norms FILE: a norm file to read each subject against (--text, --scores-csv)
     QChar Separator = QLatin1Char(','); // the locale's (DefaultCsvSeparator) unless --separator is given
     bool FormulaGuard = true;           // --no-formula-guard: off
+    bool Anonymise = false;             // --anonymise: pseudonyms for codes, no names, no paths
+    QString KeyFile;                    // --key FILE: the pseudonyms' key, made on first use
     // The verdicts' lines: the defaults, changed by --max-p, --max-cr,
     // --min-seconds-per-pair and --max-same-button. For the window, those
     // given replace the remembered ones for this run.

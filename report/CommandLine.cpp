@@ -7,6 +7,7 @@
 #include "report/Exports.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
+#include "report/Pseudonyms.h"
 #include "report/RecordFolder.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -107,17 +110,36 @@ bool WriteText(const std::string &text)
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// Anonymised: the examinations of a group and of the one beside it (--versus) as every output
+// writes them (TPseudonyms::ApplyAll), both at once, so that two codes given one pseudonym are
+// told across the groups too.
+void Anonymise(std::vector<TExamination> &first, std::vector<TExamination> &second, const TPseudonyms *pseudonyms)
+{
+    if (!pseudonyms)
+        return;
+    const auto split = static_cast<std::ptrdiff_t>(first.size());
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    for (const QString &warning : pseudonyms->ApplyAll(first))
+        PrintReportError(warning);
+    second.assign(std::make_move_iterator(first.begin() + split), std::make_move_iterator(first.end()));
+    first.erase(first.begin() + split, first.end());
+}
+
 // The group's figures; with a second group, each group's and then the two side by side.
-int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoadedRecord> &versus, bool twoGroups)
+int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoadedRecord> &versus, bool twoGroups,
+             const TPseudonyms *pseudonyms)
 {
     bool refused = TellRefusals(records);
     refused = TellRefusals(versus) || refused;
-    const TGroupFigures first = ComputeGroup(ExaminationsOf(records));
+    std::vector<TExamination> members = ExaminationsOf(records);
+    std::vector<TExamination> others = ExaminationsOf(versus);
+    Anonymise(members, others, pseudonyms);
+    const TGroupFigures first = ComputeGroup(members);
     bool written = true;
     if (!twoGroups) {
         written = WriteText(GroupTextSummary(BuildGroupText(first)));
     } else {
-        const TGroupFigures second = ComputeGroup(ExaminationsOf(versus));
+        const TGroupFigures second = ComputeGroup(others);
         written = WriteText(GroupTextSummary(BuildGroupText(first, "Группа 1")));
         written = WriteText("\n") && WriteText(GroupTextSummary(BuildGroupText(second, "Группа 2"))) && written;
         written = WriteText("\n")
@@ -133,7 +155,7 @@ int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoade
 }
 
 int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds,
-            const TNorms *norms = nullptr)
+            const TPseudonyms *pseudonyms, const TNorms *norms)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -144,11 +166,14 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
+        TExamination examination = *record.Examination;
+        if (pseudonyms)
+            pseudonyms->Apply(examination);
+        std::string text = TextSummary(examination, JournalOf(record), thresholds);
         // Appended in place: g++ 12 at -O3 warns falsely (-Wrestrict) of "\n" + a temporary.
-        if (norms && record.Examination->PartOneWhole()) {
+        if (norms && examination.PartOneWhole()) {
             text += '\n';
-            text += NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(*record.Examination, *norms), *norms));
+            text += NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(examination, *norms), *norms));
         }
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
@@ -162,7 +187,8 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
 }
 
 int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records,
-              const std::vector<TLoadedRecord> &versus, const std::optional<TNorms> &norms)
+              const std::vector<TLoadedRecord> &versus, const std::optional<TNorms> &norms,
+              const TPseudonyms *pseudonyms)
 {
     const TExport &what = *options.Export;
     bool refused = TellRefusals(records);
@@ -185,6 +211,8 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
             readIndex.push_back(i);
         }
     }
+    // Anonymised: every export writes from these examinations alone.
+    Anonymise(source.Examinations, source.Versus, pseudonyms);
     if (what.OneExamination && source.Examinations.size() == 1) {
         // One examination: a part 1 without all its answers has no profile, and the writer says why.
         source.Examination = &source.Examinations.front();
@@ -199,7 +227,9 @@ int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &r
         for (std::size_t i = 0; i < source.Examinations.size(); ++i) {
             const TExamination &exam = source.Examinations[i];
             if (!exam.PartOneWhole()) {
-                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2").arg(Q(exam.FileName), Q(PhraseText(NoFiguresNote(exam)))));
+                PrintReportError(QStringLiteral("%1: отчёт PDF не составлен: %2")
+                                     .arg(QDir::toNativeSeparators(records[readIndex[i]].Path),
+                                          Q(PhraseText(NoFiguresNote(exam)))));
                 refused = true;
                 continue;
             }
@@ -275,11 +305,33 @@ int RunReportCommand(const TReportOptions &options)
         if (!norms)
             return ExitRefused;
     }
+    std::optional<TPseudonyms> pseudonyms;
+    if (options.Anonymise) {
+        QStringList inputs{options.Out};
+        for (const TLoadedRecord &record : records)
+            inputs << record.Path;
+        for (const TLoadedRecord &record : versus)
+            inputs << record.Path;
+        if (!options.NormsPath.isEmpty())
+            inputs << options.NormsPath;
+        if (NamesAnInput(options.KeyFile, inputs)) {
+            PrintReportError(QStringLiteral("файл ключа «%1» - один из файлов, которые читаются или пишутся")
+                                 .arg(QDir::toNativeSeparators(options.KeyFile)));
+            return ExitUsage;
+        }
+        QString error;
+        pseudonyms = TPseudonyms::FromKeyFile(options.KeyFile, error);
+        if (!pseudonyms) {
+            PrintReportError(error);
+            return ExitUsage;
+        }
+    }
     TellSharedCodes(records);
     TellSharedCodes(versus);
+    const TPseudonyms *anonymise = pseudonyms ? &*pseudonyms : nullptr;
     if (options.Command == TReportCommand::Group)
-        return RunGroup(records, versus, options.VersusGiven);
+        return RunGroup(records, versus, options.VersusGiven, anonymise);
     if (options.Command == TReportCommand::Text)
-        return RunText(records, options.Thresholds, norms ? &*norms : nullptr);
-    return RunExport(options, records, versus, norms);
+        return RunText(records, options.Thresholds, anonymise, norms ? &*norms : nullptr);
+    return RunExport(options, records, versus, norms, anonymise);
 }

@@ -9,11 +9,14 @@
 #include "report/ProfileTexts.h"
 #include "report/ReportPdf.h"
 
+#if defined(TORVEL_SAV_EXPORT)
+#include "profile/SavExport.h"
+#endif
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
 #include <iterator>
 #include <string>
 
@@ -38,6 +41,10 @@ std::string Group(const TExportSource &source, const TCsvOptions &csv)
 {
     return GroupCsv(source.Examinations, source.Versus, csv);
 }
+std::string Long(const TExportSource &source, const TCsvOptions &csv)
+{
+    return LongCsv(source.Examinations, csv, source.Journals);
+}
 
 // With ';' as the separator the decimal mark is a comma, so that a
 // spreadsheet set up for a decimal comma (and R's read.csv2) reads the
@@ -53,13 +60,41 @@ bool WriteCsv(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
+#if defined(TORVEL_SAV_EXPORT)
+using TSavWriter = bool (*)(const TExportSource &, std::string &, std::string &);
+
+bool WideSavOf(const TExportSource &source, std::string &bytes, std::string &error)
+{
+    return WideSav(source.Examinations, {source.Journals, source.Thresholds}, bytes, error);
+}
+bool LongSavOf(const TExportSource &source, std::string &bytes, std::string &error)
+{
+    return LongSav(source.Examinations, source.Journals, bytes, error);
+}
+
+template <TSavWriter Sav>
+bool WriteSav(const QString &out, const TExportSource &source, QString &error)
+{
+    std::string bytes;
+    std::string problem;
+    if (!Sav(source, bytes, problem)) {
+        error = Q(problem);
+        return false;
+    }
+    return WriteOutput(out, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
+}
+#endif
+
 // A part 1 without all its answers has no figures to report or draw: why,
 // after the file's name and what was not made.
 bool NoFigures(const TExportSource &source, const QString &what, QString &error)
 {
     if (source.Profile && source.Examination->PartOneWhole())
         return false;
-    error = QStringLiteral("%1: %2: %3").arg(Q(source.Examination->FileName), what,
+    // An anonymised examination has no file name: its pseudonym names it.
+    const std::string &name =
+        source.Examination->FileName.empty() ? source.Examination->SubjectCode : source.Examination->FileName;
+    error = QStringLiteral("%1: %2: %3").arg(Q(name), what,
                                              Text(NoFiguresNote(*source.Examination)));
     return true;
 }
@@ -121,7 +156,7 @@ bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
-const std::array<TExport, 7> Table{{
+const TExport Table[] = {
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
 #if defined(TORVEL_SVG_CHARTS)
@@ -142,7 +177,16 @@ const std::array<TExport, 7> Table{{
      "CSV: показатели группы по частям и факторам", "CSV (*.csv)", "группа.csv", false, WriteCsv<Group>},
     {"Norms", "--save-norms", "Сохранить &нормы...", "Нормы...", "Файл норм группы", "Нормы (*.txt)", "нормы.txt",
      false, WriteNorms},
-}};
+    {"LongCsv", "--long-csv", "CSV: &длинный формат, строка на ответ...", "Ответы CSV...",
+     "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>},
+#if defined(TORVEL_SAV_EXPORT)
+    // Not in the Windows build: ReadStat is not built for it (see the README).
+    {"Sav", "--sav", "SPSS: баллы, строка на &часть (.sav)...", "SPSS...",
+     "SPSS: баллы, строка на обследование и часть", "SPSS (*.sav)", "баллы.sav", false, WriteSav<WideSavOf>},
+    {"SavLong", "--sav-long", "SPSS: дл&инный формат, строка на ответ (.sav)...", "SPSS: длинный...",
+     "SPSS: длинный формат, строка на каждый ответ", "SPSS (*.sav)", "ответы.sav", false, WriteSav<LongSavOf>},
+#endif
+};
 
 } // namespace
 
@@ -167,6 +211,11 @@ const TExport *ExportOfOption(const QString &option)
             return &e;
     }
     return nullptr;
+}
+
+bool IsCsvExport(const TExport &what)
+{
+    return QString::fromUtf8(what.FileName).endsWith(QLatin1String(".csv"));
 }
 
 QString KeptRecordText(const QString &path)

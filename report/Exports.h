@@ -49,5 +49,8 @@ std::span<const TExport> Exports();
 const TExport *ExportNamed(const QString &name);     // null when none is
 const TExport *ExportOfOption(const QString &option); // null when none is
 
+// Whether the export is a CSV file (its separator and formula guard apply).
+bool IsCsvExport(const TExport &what);
+
 // Why `path` is not written: it is one of the record files read.
 QString KeptRecordText(const QString &path);

@@ -49,6 +49,11 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     AskSavePath = [this](const QString &title, const QString &proposed, const QString &filter, QString *chosen) {
         return QFileDialog::getSaveFileName(this, title, proposed, filter, chosen);
     };
+    AskKeyPath = [this](const QString &proposed) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Файл ключа обезличивания (создаётся, если его нет)"),
+                                            proposed, QStringLiteral("Ключ (*.key);;Все файлы (*)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
     m_csvSeparator = DefaultCsvSeparator();
     Tell = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     AskThresholds = [this](const TVerdictThresholds &current) -> std::optional<TVerdictThresholds> {
@@ -153,6 +158,12 @@ void TReportWindow::BuildMenus()
     m_formulaGuard->setObjectName(QStringLiteral("FormulaGuardAction"));
     m_formulaGuard->setCheckable(true);
     m_formulaGuard->setChecked(true);
+    // Off at start and, like the formula guard, not remembered past the window; turned on, it
+    // asks for the key file once per window.
+    m_anonymise = exports->addAction(QStringLiteral("Обезличить: псевдонимы вместо кодов, без фамилий и путей..."));
+    m_anonymise->setObjectName(QStringLiteral("AnonymiseAction"));
+    m_anonymise->setCheckable(true);
+    connect(m_anonymise, &QAction::toggled, this, &TReportWindow::ChangeAnonymise);
 }
 
 QWidget *TReportWindow::BuildList()

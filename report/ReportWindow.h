@@ -2,6 +2,7 @@
 
 #include "profile/Profile.h"
 #include "profile/Verdict.h"
+#include "report/Pseudonyms.h"
 #include "report/RecordFolder.h"
 
 #include <QMainWindow>
@@ -28,7 +29,7 @@ struct TExport;
 // exports (ReportWindowExports.cpp). The folder is watched (TFolderWatch), so
 // an examination that has just been saved appears. Its widgets are found by
 // their object names: FilterEdit, ExaminationView, the profile view's, the
-// exports' Name + "Action" and Name + "Button", FormulaGuardAction,
+// exports' Name + "Action" and Name + "Button", FormulaGuardAction, AnonymiseAction,
 // AddFolderAction, FolderLabel (the status line's folders and counts),
 // MainSplitter, PrintAction and PrintButton (where the tool has printing).
 class TReportWindow : public QMainWindow
@@ -54,6 +55,9 @@ public:
     // filter names its separator). Empty: cancelled. The file dialog by
     // default; the tests put their own.
     std::function<QString(const QString &, const QString &, const QString &, QString *)> AskSavePath;
+    // Asked for the anonymised exports' key file (it may exist or not: made
+    // on first use); empty: cancelled. A file dialog by default.
+    std::function<QString(const QString &proposed)> AskKeyPath;
     // Tells the examiner an export's outcome; a message box by default.
     std::function<void(const QString &)> Tell;
 
@@ -68,6 +72,9 @@ public:
 
     // Writes an export to `path`; false with the reason told.
     bool Export(const TExport &what, const QString &path);
+    // The pseudonyms every export applies (TPseudonyms::ApplyAll to the
+    // examinations it writes from) while «Обезличить» is on; null when it is off.
+    const TPseudonyms *ExportPseudonyms() const;
 
     // Whether the tool was built with printing (Qt Print Support).
     static bool CanPrint();
@@ -112,6 +119,12 @@ private:
     TProfileView *m_profileView = nullptr;
     QChar m_csvSeparator;               // the last chosen in the save dialog; the locale's at first
     QAction *m_formulaGuard = nullptr;
+    // «Обезличить»: every export with pseudonyms, by the key chosen when it was turned on.
+    QAction *m_anonymise = nullptr;
+    std::optional<TPseudonyms> m_pseudonyms;
+    QString m_keyPath;
+    void ChangeAnonymise(bool on);
+    void Anonymise(std::vector<TExamination> &examinations) const;
     QLabel *m_folderLabel = nullptr;
     QSplitter *m_splitter = nullptr;
     std::optional<TLoadedRecord> m_shown;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
@@ -79,6 +80,44 @@ void TReportWindow::ChooseReports(std::vector<TExamination> &examinations, std::
     }
 }
 
+void TReportWindow::ChangeAnonymise(bool on)
+{
+    if (!on)
+        return; // the key stays known for this window: turned on again, it is used again
+    if (m_pseudonyms)
+        return;
+    const QString path = AskKeyPath ? AskKeyPath(QDir(QFileInfo(Folder()).path()).filePath(QStringLiteral("обезличивание.key")))
+                                    : QString();
+    QString error;
+    if (!path.isEmpty())
+        m_pseudonyms = TPseudonyms::FromKeyFile(path, error);
+    if (!m_pseudonyms) {
+        if (!error.isEmpty())
+            Tell(error);
+        const QSignalBlocker quiet(m_anonymise);
+        m_anonymise->setChecked(false);
+        return;
+    }
+    m_keyPath = path;
+    statusBar()->showMessage(QStringLiteral("Выгрузки обезличиваются ключом из %1").arg(QDir::toNativeSeparators(path)),
+                             10000);
+}
+
+const TPseudonyms *TReportWindow::ExportPseudonyms() const
+{
+    return m_anonymise->isChecked() && m_pseudonyms ? &*m_pseudonyms : nullptr;
+}
+
+void TReportWindow::Anonymise(std::vector<TExamination> &examinations) const
+{
+    const TPseudonyms *pseudonyms = ExportPseudonyms();
+    if (!pseudonyms)
+        return;
+    const std::vector<QString> warnings = pseudonyms->ApplyAll(examinations);
+    if (!warnings.empty())
+        Tell(QStringList(warnings.begin(), warnings.end()).join(QLatin1Char('\n')));
+}
+
 bool TReportWindow::CanPrint()
 {
 #if defined(TORVEL_PRINT_SUPPORT)
@@ -97,6 +136,7 @@ bool TReportWindow::Print()
         Tell(NothingSelected);
         return false;
     }
+    Anonymise(examinations);
 #if defined(TORVEL_PRINT_SUPPORT)
     QPrinter printer(QPrinter::HighResolution);
     PrepareReportPages(printer);
@@ -141,9 +181,10 @@ void TReportWindow::AskAndExport(const TExport &what)
     const QString proposed = QDir(QFileInfo(Folder()).path()).filePath(name);
     // A CSV's separator is chosen in the dialog, the last one proposed; the locale's at first.
     QString chosen = m_csvSeparator == QLatin1Char(';') ? SemicolonFilter : CommaFilter;
-    const QString filter = what.OneExamination ? Q(what.Filter) : SemicolonFilter + QStringLiteral(";;") + CommaFilter;
-    const QString path = AskSavePath(Q(what.Title), proposed, filter, what.OneExamination ? nullptr : &chosen);
-    if (!path.isEmpty() && !what.OneExamination)
+    const bool csv = IsCsvExport(what);
+    const QString filter = csv ? SemicolonFilter + QStringLiteral(";;") + CommaFilter : Q(what.Filter);
+    const QString path = AskSavePath(Q(what.Title), proposed, filter, csv ? &chosen : nullptr);
+    if (!path.isEmpty() && csv)
         m_csvSeparator = chosen == CommaFilter ? QLatin1Char(',') : chosen == SemicolonFilter ? QLatin1Char(';') : m_csvSeparator;
     if (!path.isEmpty() && Export(what, path))
         statusBar()->showMessage(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(path)), 10000);
@@ -159,12 +200,20 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         Tell(KeptRecordText(path));
         return false;
     }
+    // The key file chosen in this window is never written over, anonymised or not.
+    if (!m_keyPath.isEmpty() && NamesAnInput(path, {m_keyPath})) {
+        Tell(QStringLiteral("«%1» - файл ключа обезличивания; он не будет перезаписан.").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    std::vector<TExamination> shown; // the one examination, anonymised
     if (what.OneExamination) {
         if (!(m_shown && m_shown->Ok())) {
             Tell(NothingSelected);
             return false;
         }
-        source.Examination = &*m_shown->Examination;
+        shown.push_back(*m_shown->Examination);
+        Anonymise(shown);
+        source.Examination = &shown.front();
         source.Profile = m_profile ? &*m_profile : nullptr; // none: the writer says why
         // The PDF of several rows selected: all of them in one file.
         if (QLatin1String(what.Name) == QLatin1String("Pdf") && m_view->selectionModel()->selectedRows().size() > 1)
@@ -177,6 +226,7 @@ bool TReportWindow::Export(const TExport &what, const QString &path)
         source.Separator = m_csvSeparator;
         source.FormulaGuard = m_formulaGuard->isChecked();
     }
+    Anonymise(source.Examinations);
     QString error;
     const bool ok = what.Write(path, source, error);
     if (!ok)

@@ -9,7 +9,7 @@ PACKAGES="g++ cmake make pkg-config git \
 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libx11-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth openbox xdotool x11-xkb-utils x11-utils \
-qt6-svg-dev poppler-utils \
+qt6-svg-dev poppler-utils libreadstat-dev readstat \
 fonts-liberation2 fonts-dejavu-core libfontconfig-dev locales \
 cppcheck clang-tidy clang libclang-rt-dev hyperfine time \
 desktop-file-utils appstream dpkg-dev file lintian"

@@ -75,3 +75,26 @@ TEST(GroupText, NormScoresSayWhatIsMissing)
         EXPECT_EQ(PhraseText(row[3]), "-");
     }
 }
+
+// An anonymised group (its members without file names): a shared code is
+// told without a list of empty names, and the members have no file column.
+// With names, both are there.
+TEST(GroupText, MembersWithoutFileNamesHaveNoFileColumn)
+{
+    const TScoreOf five = [](int, int) { return 5; };
+    std::vector<TExamination> members = {Read("S-1", five, std::nullopt, "a.txt"),
+                                         Read("S-1", TScoreOf(CarefulScore), std::nullopt, "b.txt")};
+    const std::string named = GroupTextSummary(BuildGroupText(ComputeGroup(members)));
+    EXPECT_TRUE(Has(named, "код «S-1» у 2 разных обследований: a.txt, b.txt\n")) << named;
+    EXPECT_TRUE(Has(named, "Файл")) << named;
+
+    for (TExamination &exam : members)
+        exam.FileName.clear();
+    const TGroupText model = BuildGroupText(ComputeGroup(members));
+    const std::string text = GroupTextSummary(model);
+    EXPECT_TRUE(Has(text, "код «S-1» у 2 разных обследований\n")) << text;
+    EXPECT_EQ(model.Members.Columns, (std::vector<std::string>{"Код", "Дата", "Части"}));
+    ASSERT_EQ(model.Members.Rows.size(), 2u);
+    EXPECT_EQ(model.Members.Rows[0].size(), 3u);
+    EXPECT_FALSE(Has(text, "Файл")) << text;
+}

@@ -459,3 +459,72 @@ TEST(ScoresCsv, PReadsBackToTheEnginesPWithinItsPrintedPlaces)
         }
     }
 }
+
+// The long layout: a row per answer, the pairs in the order the questionnaire
+// shows them (1-2, 1-3, ... 1-12, 2-3, ...; enumerated here independently of
+// PairOrdinalOf), the left factor's score as stored, and a journal's time
+// only where the journal's answer is the one the record holds. Assumes the
+// questionnaire shows factor i on the left of j for i < j.
+TEST(LongCsv, OneRowPerAnswerTimedOnlyByTheMatchingJournalAnswer)
+{
+    const auto scoreOf = [](int i, int j) { return (i + 2 * j) % 9 + 1; };
+    const std::vector<TExamination> exams{Examination("a.txt", "Иванов", scoreOf, TScoreOf(Five))};
+    TJournalFile journal;
+    journal.Answers = {
+        {1, 1, 1, 2, scoreOf(1, 2), 1200},          // as stored
+        {1, 2, 3, 1, 10 - scoreOf(1, 3), 1300},     // shown the other way round: still that answer
+        {1, 3, 1, 4, scoreOf(1, 4) % 9 + 1, 1400},  // another answer than the record's: no time
+        {1, 4, 1, 5, scoreOf(1, 5) % 9 + 1, 1500},  // changed later to the stored one: the later time
+        {1, 5, 1, 5, scoreOf(1, 5), 1550},
+        {2, 1, 2, 3, 5, 2300},                       // part 2's answer times part 2 only
+    };
+    const TTable table = ParseCsv(LongCsv(exams, {}, {&journal}), ',');
+    ASSERT_EQ(table.size(), 1u + 2 * 66);
+    EXPECT_EQ(table[0], (std::vector<std::string>{"file", "code", "name", "identity", "part", "pair", "left_factor",
+                                                  "right_factor", "answer", "time_ms"}));
+    std::size_t r = 1;
+    for (int part = 1; part <= 2; ++part) {
+        int pair = 0;
+        for (int i = 1; i <= 12; ++i) {
+            for (int j = i + 1; j <= 12; ++j, ++r) {
+                const std::vector<std::string> &row = table.at(r);
+                EXPECT_EQ(row[1], "K-1");
+                EXPECT_EQ(row[2], "Иванов");
+                EXPECT_EQ(row[3], ExaminationIdentity(exams[0]));
+                EXPECT_EQ(row[4], std::to_string(part));
+                EXPECT_EQ(row[5], std::to_string(++pair));
+                EXPECT_EQ(row[6], std::to_string(i));
+                EXPECT_EQ(row[7], std::to_string(j));
+                EXPECT_EQ(row[8], std::to_string(part == 1 ? scoreOf(i, j) : 5));
+            }
+        }
+    }
+    const auto timeOf = [&](int part, int pair) { return table.at(static_cast<std::size_t>((part - 1) * 66 + pair))[9]; };
+    EXPECT_EQ(timeOf(1, 1), "1200");
+    EXPECT_EQ(timeOf(1, 2), "1300");
+    EXPECT_EQ(timeOf(1, 3), "");
+    EXPECT_EQ(timeOf(1, 4), "1550");
+    EXPECT_EQ(timeOf(1, 12), "");   // the pair 2-3 of part 1
+    EXPECT_EQ(timeOf(2, 12), "2300");
+    EXPECT_EQ(timeOf(2, 1), "");
+}
+
+// A part rebuilt from a journal that lacks answers has rows for its answers
+// alone; without a journal no row has a time.
+TEST(LongCsv, UnansweredPairsHaveNoRow)
+{
+    TJournalFile partial;
+    for (int column = 2; column <= 12; ++column)
+        partial.Answers.push_back({1, column - 1, 1, column, 9, 1000});
+    const std::vector<TExamination> exams{ExaminationFromJournal("2026-12-22_093015_P-1.journal.txt", partial),
+                                          Examination("b.txt", "B", Nine, std::nullopt)};
+    const TTable table = ParseCsv(LongCsv(exams, {}, {&partial}), ',');
+    ASSERT_EQ(table.size(), 1u + 11 + 66);
+    for (std::size_t r = 1; r <= 11; ++r) {
+        EXPECT_EQ(table[r][1], "P-1");
+        EXPECT_EQ(table[r][6], "1");
+        EXPECT_EQ(table[r][9], "1000");
+    }
+    EXPECT_EQ(table[12][1], "K-1");
+    EXPECT_EQ(table.back()[9], "");
+}

@@ -5,6 +5,7 @@
 #include "platform/RecordStore.h"
 #include "report/Arguments.h"
 #include "report/Exports.h"
+#include "report/Pseudonyms.h"
 #include "survey/SurveyState.h"
 
 #include <QDir>
@@ -555,7 +556,13 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const QString out = Out(QLatin1String(what.Name));
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
-        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+        // The PDF, a CSV, the norm file (UTF-8 with a BOM, its format first) or an SPSS file.
+        const bool norms = QString::fromUtf8(what.FileName).endsWith(QLatin1String(".txt"));
+        const char *start = what.OneExamination ? "%PDF"
+                            : IsCsvExport(what) ? "\xEF\xBB\xBF"
+                            : norms             ? "\xEF\xBB\xBFtorvel12-norms\t"
+                                                : "$FL2";
+        EXPECT_TRUE(ReadAll(out).startsWith(start)) << what.Option;
     }
 }
 
@@ -682,6 +689,12 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--group", "x", "--norms", "n.txt"},
         {"--text", "x", "--norms"},
         {"--separator", ";", "--save-norms", "n.txt", "x"},
+        // Anonymised only with a key named, for an output that is written.
+        {"--anonymise", "--scores-csv", "out.csv", "x"},
+        {"--key", "k.key", "--scores-csv", "out.csv", "x"},
+        {"--anonymise", "--key", "k.key", "x"},
+        {"--scores-csv", "out.csv", "x", "--key"},
+        {"--separator", ";", "--sav", "out.sav", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);
@@ -1275,4 +1288,144 @@ TEST_F(CommandLine, NormsAreSavedAndEachSubjectIsScoredAgainstThem)
     const TRun over = RunTool({QStringLiteral("--scores-csv"), norms, QStringLiteral("--norms"), norms, folder});
     EXPECT_EQ(over.Status, 2);
     EXPECT_TRUE(over.Err.contains(QStringLiteral("файл норм; он не будет перезаписан"))) << over.Err.toStdString();
+}
+
+// Anonymised, every export of the command line, --text (also against norms)
+// and --group with a second group behind --versus hold no name, no code and
+// no path of the records of either group, in UTF-8 or in Windows-1251 (the
+// PDF read as text, its bytes being compressed); the codes are the key's
+// pseudonyms, the same with the same key, others with another, and the
+// examiner who keeps the key finds a subject's by the same key. Assumes the
+// fixture's names, codes and folder names occur nowhere else.
+TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("отдел-Журавлёвых"));
+    TRecordMaker maker{folder};
+    const QString first = maker.Write(QStringLiteral("Ёлкин-17"), QStringLiteral("Ёлкина Серафима Павловна"),
+                                      [](int part, int row, int column) { return GradedAnswer(3, part, row, column); });
+    maker.Day = 23;
+    maker.Write(QStringLiteral("ZQ-90817"), QStringLiteral("Quaxley W."), [](int, int, int) { return 6; }, false);
+    // The second group, with a code shared with the first (the same person, before and after).
+    const QString versus = dir.filePath(QStringLiteral("отдел-Щербатовых"));
+    TRecordMaker later{versus};
+    later.Day = 24;
+    const QString third = later.Write(QStringLiteral("Щ-5521"), QStringLiteral("Щукина Ариадна"),
+                                      [](int part, int row, int column) { return GradedAnswer(5, part, row, column); });
+    later.Write(QStringLiteral("Ёлкин-17"), QStringLiteral("Ёлкина Серафима Павловна"),
+                [](int part, int row, int column) { return GradedAnswer(7, part, row, column); });
+    const QString key = dir.filePath(QStringLiteral("ключ.key"));
+    QStringList secrets{QStringLiteral("Ёлкин-17"), QStringLiteral("ZQ-90817"), QStringLiteral("Ёлкина"),
+                        QStringLiteral("Quaxley"), QStringLiteral("Журавлёвых"), QFileInfo(first).completeBaseName(),
+                        QStringLiteral("Щ-5521"), QStringLiteral("Щукина"), QStringLiteral("Щербатовых"),
+                        QFileInfo(third).completeBaseName()};
+
+    // A run's arguments, the file it writes (empty: standard output) and the codes whose
+    // pseudonyms it shows: the summary, the group CSV and the norm file show no code at all.
+    struct TAnonymisedRun
+    {
+        QStringList Arguments;
+        QString Out;
+        std::vector<std::string> Codes;
+    };
+    const std::vector<std::string> firstCode{"Ёлкин-17"};
+    std::vector<TAnonymisedRun> runs;
+    for (const TExport &what : Exports()) {
+        if (!what.Option)
+            continue;
+        const QString out = dir.filePath(QLatin1String(what.Name) + QStringLiteral(".out"));
+        const bool codes = !QStringList{"--summary-csv", "--group-csv", "--save-norms"}.contains(QLatin1String(what.Option));
+        runs.push_back({{QLatin1String(what.Option), out, folder}, out, codes ? firstCode : std::vector<std::string>()});
+    }
+    const QString norms = dir.filePath(QStringLiteral("Norms.out")); // written by --save-norms above
+    const QString groups = dir.filePath(QStringLiteral("группы.csv"));
+    runs.push_back({{QStringLiteral("--text"), folder}, {}, firstCode});
+    const std::size_t againstNorms = runs.size();
+    runs.push_back({{QStringLiteral("--text"), QStringLiteral("--norms"), norms, folder}, {}, firstCode});
+    const std::size_t twoGroups = runs.size();
+    runs.push_back({{QStringLiteral("--group"), folder, QStringLiteral("--versus"), versus}, {}, {"Ёлкин-17", "ZQ-90817", "Щ-5521"}});
+    const std::size_t twoGroupsCsv = runs.size();
+    runs.push_back({{QStringLiteral("--group-csv"), groups, folder, QStringLiteral("--versus"), versus}, groups, {}});
+    std::vector<QByteArray> written;
+    for (const TAnonymisedRun &run : runs) {
+        const std::string shown = run.Arguments.join(' ').toStdString();
+        const TRun result = RunTool(QStringList{QStringLiteral("--anonymise"), QStringLiteral("--key"), key} + run.Arguments);
+        ASSERT_EQ(result.Status, 0) << shown << result.Err.toStdString();
+        QByteArray bytes = run.Out.isEmpty() ? result.Out : ReadAll(run.Out);
+        ASSERT_FALSE(bytes.isEmpty()) << shown;
+        if (bytes.startsWith("%PDF"))
+            bytes += PdfPages(run.Out).join(QLatin1Char('\f')).toUtf8(); // its bytes and its text
+        for (const QString &secret : secrets) {
+            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << shown << ": " << secret.toStdString();
+            const QByteArray cp1251 = ToWindows1251(secret);
+            EXPECT_FALSE(!cp1251.isEmpty() && bytes.contains(cp1251)) << shown << ": " << secret.toStdString();
+        }
+        // The pseudonyms are there in their place.
+        QString error;
+        const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(key, error);
+        ASSERT_TRUE(pseudonyms) << error.toStdString();
+        for (const std::string &code : run.Codes)
+            EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(pseudonyms->Of(code)))) << shown << ": " << code;
+        written.push_back(bytes);
+    }
+    // The second group and the norms were read.
+    EXPECT_TRUE(written[twoGroups].contains("Группа 2\n") && written[twoGroups].contains("Сравнение групп"))
+        << written[twoGroups].toStdString();
+    EXPECT_EQ(written[twoGroupsCsv].count('\n'), 1 + 2 * 24); // the header, then 24 rows of each group
+    EXPECT_TRUE(written[againstNorms].contains("Сравнение с нормами")) << written[againstNorms].toStdString();
+#if !defined(_WIN32)
+    EXPECT_EQ(QFileInfo(key).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+
+    // The same key, the same pseudonyms; another key, others.
+    const auto codes = [&](const QString &keyFile) {
+        const QString out = dir.filePath(QStringLiteral("codes.csv"));
+        EXPECT_EQ(RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), keyFile, QStringLiteral("--separator"),
+                           QStringLiteral(","), QStringLiteral("--scores-csv"), out, folder}).Status, 0);
+        QStringList column;
+        const std::vector<QStringList> rows = ParseCsv(ReadAll(out), QLatin1Char(','));
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            column << rows[r].value(rows.front().indexOf(QStringLiteral("code")));
+        return column;
+    };
+    const QStringList once = codes(key);
+    ASSERT_EQ(once.size(), 2);
+    EXPECT_EQ(codes(key), once);
+    const QStringList other = codes(dir.filePath(QStringLiteral("другой.key")));
+    EXPECT_NE(other[0], once[0]);
+    EXPECT_NE(other[1], once[1]);
+}
+
+// A key file that is not one is refused, and nothing is written; the key
+// itself is never printed.
+TEST(CommandLineAnonymised, AKeyFileThatIsNoKeyIsRefused)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("results"));
+    TRecordMaker{folder}.Write(QStringLiteral("K-1"), QStringLiteral("Иванов"), [](int, int, int) { return 5; });
+    const QString bad = dir.filePath(QStringLiteral("bad.key"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a key\n");
+    file.close();
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    const TRun refused = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), bad, QStringLiteral("--scores-csv"), out, folder});
+    EXPECT_EQ(refused.Status, 2);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("не файл ключа"))) << refused.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const QString key = dir.filePath(QStringLiteral("good.key"));
+    const TRun made = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), key, QStringLiteral("--text"), folder});
+    EXPECT_EQ(made.Status, 0);
+    const QByteArray secret = ReadAll(key).trimmed();
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_FALSE(made.Out.contains(secret) || made.Err.toUtf8().contains(secret));
+    // The key file is not an output.
+    const TRun over = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--key"), key, QStringLiteral("--scores-csv"), key, folder});
+    EXPECT_EQ(over.Status, 2);
+    EXPECT_EQ(ReadAll(key).trimmed(), secret);
+    const TRun noKey = RunTool({QStringLiteral("--anonymise"), QStringLiteral("--scores-csv"), out, folder});
+    EXPECT_EQ(noKey.Status, 2);
+    EXPECT_TRUE(noKey.Err.contains(QStringLiteral("--anonymise требует --key"))) << noKey.Err.toStdString();
 }

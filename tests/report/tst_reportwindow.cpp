@@ -9,6 +9,7 @@
 #include "report/Charts.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
+#include "report/Pseudonyms.h"
 #include "report/ReportWindow.h"
 #include "report/VerdictLook.h"
 #include "report/VerdictSettings.h"
@@ -85,6 +86,7 @@ private slots:
     void listsARecordOfAnOlderProgramByItsCodePage();
     void showsCopiesOfARecordOnceWithWhereEachLies();
     void formulaGuardIsTheExaminersChoice();
+    void anonymisedExportsHoldNoNameCodeOrPath();
     void readsATestingRoomsShareBesideTheLocalFolder();
     void consistencyTabPdfAndTextSayTheSame();
     void scoresFitTheWorkstationScreen();
@@ -388,6 +390,7 @@ void TestReportWindow::everyExportOfTheTableWritesFromItsMenu()
         const QByteArray start = m_nextSavePath.endsWith(QLatin1String(".pdf"))   ? QByteArray("%PDF")
                                  : m_nextSavePath.endsWith(QLatin1String(".svg")) ? QByteArray("<?xml")
                                  : m_nextSavePath.endsWith(QLatin1String(".png")) ? QByteArray("\x89PNG")
+                                 : m_nextSavePath.endsWith(QLatin1String(".sav")) ? QByteArray("$FL2")
                                                                                    : QByteArray("\xEF\xBB\xBF");
         QVERIFY2(bytes.startsWith(start), qPrintable(name + QLatin1Char(' ') + QString::fromLatin1(bytes.left(20))));
     }
@@ -647,6 +650,73 @@ void TestReportWindow::formulaGuardIsTheExaminersChoice()
     const QByteArray bare = ReadAll(m_nextSavePath);
     QVERIFY(bare.contains(",+7,"));
     QVERIFY(!bare.contains("'+7"));
+}
+
+// «Обезличить» asks for the key file when turned on (cancelled: it stays off)
+// and then every export of the window, the one examination's PDF and charts
+// too, holds no name, code or path, and each that shows codes (not the
+// summary, the group CSV, the norm file or a picture) the code's pseudonym.
+// Assumes the fixture's code, name and folder name occur nowhere else.
+void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
+{
+    TRecordMaker maker{m_folder};
+    maker.Day = 23;
+    const QString written = maker.Write(QStringLiteral("Ёж-4242"), QStringLiteral("Ежова Ксения"),
+                [](int part, int row, int column) { return GradedAnswer(5, part, row, column); });
+    m_window->Reload();
+    QString keyPath;
+    int asked = 0;
+    m_window->AskKeyPath = [&](const QString &) {
+        ++asked;
+        return keyPath;
+    };
+    QAction *anonymise = Child<QAction>("AnonymiseAction");
+    QVERIFY(anonymise->isCheckable() && !anonymise->isChecked());
+    anonymise->trigger(); // cancelled
+    QCOMPARE(asked, 1);
+    QVERIFY(!anonymise->isChecked());
+    keyPath = m_dir->filePath(QStringLiteral("обезличивание.key"));
+    anonymise->trigger();
+    QVERIFY(anonymise->isChecked());
+    QVERIFY(QFileInfo::exists(keyPath));
+    QString error;
+    const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(keyPath, error);
+    QVERIFY2(pseudonyms, qPrintable(error));
+    const QByteArray pseudonym = QByteArray::fromStdString(pseudonyms->Of("Ёж-4242"));
+
+    ClickRow(RowOfCode(QStringLiteral("Ёж-4242")));
+    const QStringList secrets{QStringLiteral("Ёж-4242"), QStringLiteral("Ежова"), QStringLiteral("results"),
+                              QFileInfo(written).completeBaseName(), QStringLiteral("Иванов")};
+    for (const TExport &what : Exports()) {
+        const QString name = QLatin1String(what.Name);
+        m_nextSavePath = m_dir->filePath(name + QString::fromUtf8(what.FileName).section(QLatin1Char('.'), -1).prepend('.'));
+        m_window->findChild<QAction *>(name + QStringLiteral("Action"))->trigger();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
+        QByteArray bytes = ReadAll(m_nextSavePath);
+        // The PDF's text too where pdftotext is (not under Wine): its bytes are compressed.
+        if (m_nextSavePath.endsWith(QLatin1String(".pdf"))
+            && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {m_nextSavePath, QStringLiteral("-")});
+            QVERIFY(text.waitForFinished(60000));
+            bytes += text.readAllStandardOutput();
+        }
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        for (const QString &secret : secrets) {
+            QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(name + QStringLiteral(": ") + secret));
+            QVERIFY2(!bytes.contains(ToWindows1251(secret)), qPrintable(name + QStringLiteral(": ") + secret));
+        }
+        const bool showsCodes = !QStringList{QStringLiteral("SummaryCsv"), QStringLiteral("GroupCsv"), QStringLiteral("Norms")}.contains(name)
+                                && !m_nextSavePath.endsWith(QLatin1String(".png"));
+        if (showsCodes)
+            QVERIFY2(bytes.contains(pseudonym), qPrintable(name));
+    }
+    QCOMPARE(asked, 2); // the key is asked for once
+    anonymise->trigger();
+    QVERIFY(!anonymise->isChecked());
+    m_nextSavePath = m_dir->filePath(QStringLiteral("plain.csv"));
+    QTest::mouseClick(Button(QStringLiteral("ScoresCsvButton")), Qt::LeftButton);
+    QVERIFY(ReadAll(m_nextSavePath).contains("Ежова"));
 }
 
 // A testing room: the local folder and the share (<share>/<workstation>/)
