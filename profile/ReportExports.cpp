@@ -1,11 +1,14 @@
 #include "profile/ReportExports.h"
 
+#include "profile/Group.h"
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "profile/Verdict.h"
 #include "records/RecordReader.h"
 #include "records/TextScan.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -185,6 +188,36 @@ void SecondsCell(TCsvRow &row, const TRecordedPart *part)
         row.Empty();
 }
 
+void NormHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"z", "sten", "pr"}) {
+        for (int factor = 1; factor <= ProfileFactors; ++factor)
+            row.Text(p + name + std::to_string(factor));
+    }
+}
+
+void NormCells(TCsvRow &row, const std::optional<TPartNormScores> &part)
+{
+    if (!part) {
+        EmptyCells(row, 3 * ProfileFactors);
+        return;
+    }
+    for (const TNormScore &score : part->Factors) {
+        if (score.Z)
+            row.Real(*score.Z, 4);
+        else
+            row.Empty();
+    }
+    for (const TNormScore &score : part->Factors) {
+        if (score.Sten)
+            row.Int(*score.Sten);
+        else
+            row.Empty();
+    }
+    for (const TNormScore &score : part->Factors)
+        row.Real(score.PercentileRank, 2);
+}
+
 // The pairs (i, j), i < j, ordered by j and then by i: (1,2), (1,3), (2,3), (1,4), ...
 template <typename F>
 void ForEachPairByColumn(F f)
@@ -214,7 +247,7 @@ std::string CsvTextField(std::string_view text, const TCsvOptions &options)
     return quoted + '"';
 }
 
-std::string ScoresCsvHeader(const TCsvOptions &options)
+std::string ScoresCsvHeader(const TCsvOptions &options, const TNorms *norms)
 {
     std::string csv(Bom);
     TCsvRow row(options);
@@ -230,12 +263,16 @@ std::string ScoresCsvHeader(const TCsvOptions &options)
     row.Text("duration1_s").Text("duration2_s").Text("identity");
     AnswerTimesHeader(row, "p1_");
     AnswerTimesHeader(row, "p2_");
+    if (norms) {
+        NormHeader(row, "p1_");
+        NormHeader(row, "p2_");
+    }
     csv += row.Take();
     return csv;
 }
 
 std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, const TCsvOptions &options,
-                         const TVerdictThresholds &thresholds)
+                         const TVerdictThresholds &thresholds, const TNorms *norms)
 {
     TCsvRow row(options);
     {
@@ -284,6 +321,11 @@ std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, 
         row.Text(ExaminationIdentity(exam));
         AnswerTimesCells(row, profile ? &profile->PartOne : nullptr);
         AnswerTimesCells(row, profile && profile->PartTwo ? &*profile->PartTwo : nullptr);
+        if (norms) {
+            const TNormScores scores = ScoreAgainstNorms(exam, *norms);
+            NormCells(row, scores.PartOne);
+            NormCells(row, scores.PartTwo);
+        }
     }
     return row.Take();
 }
@@ -291,10 +333,10 @@ std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, 
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
                       const TScoresInputs &inputs)
 {
-    std::string csv = ScoresCsvHeader(options);
+    std::string csv = ScoresCsvHeader(options, inputs.Norms);
     for (std::size_t i = 0; i < examinations.size(); ++i)
         csv += ScoresCsvRow(examinations[i], i < inputs.Journals.size() ? inputs.Journals[i] : nullptr, options,
-                            inputs.Thresholds);
+                            inputs.Thresholds, inputs.Norms);
     return csv;
 }
 
@@ -414,6 +456,86 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
             csv += row.Take();
         }
     }
+    return csv;
+}
+
+namespace {
+
+void OptionalCell(TCsvRow &row, const std::optional<double> &value, int decimals)
+{
+    if (value)
+        row.Real(*value, decimals);
+    else
+        row.Empty();
+}
+
+// A test's p with six significant digits (at least six places, at most 12), so that a statistics
+// program gets more than 0.000000 of a small one.
+void GroupPCell(TCsvRow &row, const std::optional<double> &p)
+{
+    if (!p) {
+        row.Empty();
+        return;
+    }
+    const int places = *p > 0 ? std::clamp(5 - static_cast<int>(std::floor(std::log10(*p))), 6, 12) : 6;
+    row.Real(*p, places);
+}
+
+void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &group)
+{
+    const std::optional<TGroupPart> *parts[] = {&group.PartOne, &group.PartTwo};
+    for (int p = 1; p <= 2; ++p) {
+        const std::optional<TGroupPart> &part = *parts[p - 1];
+        for (int f = 1; f <= ProfileFactors; ++f) {
+            const auto i = static_cast<std::size_t>(f - 1);
+            row.Int(number).Int(p).Int(f).Int(part ? part->N : 0);
+            if (!part) {
+                EmptyCells(row, 23);
+                csv += row.Take();
+                continue;
+            }
+            const TGroupShare &share = part->Shares[i];
+            row.Real(share.Mean, 4);
+            OptionalCell(row, share.Sd, 4);
+            OptionalCell(row, share.Low, 4);
+            OptionalCell(row, share.High, 4);
+            row.Real(share.Rank, 1).Real(part->AipWeights[i], 6).Real(part->AijWeights[i], 6);
+            OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.Worths[i]) : std::nullopt, 6);
+            row.Real(part->AijLambdaMax, 4).Real(part->AijConsistencyIndex, 4).Real(part->AijConsistencyRatio, 4);
+            const TAgreement &a = part->Agreement;
+            OptionalCell(row, a.U, 4);
+            row.Int(a.PairsCounted).Int(a.Ties);
+            OptionalCell(row, a.ChiSquare, 3);
+            OptionalCell(row, a.ChiSquare ? std::optional(a.DegreesOfFreedom) : std::nullopt, 3);
+            GroupPCell(row, a.ChiSquare ? std::optional(a.PValue) : std::nullopt);
+            row.Int(a.PairsTested);
+            const TConcordance &c = part->Concordance;
+            OptionalCell(row, c.W, 4);
+            OptionalCell(row, c.W ? std::optional(c.ChiSquare) : std::nullopt, 3);
+            OptionalCell(row, c.W ? std::optional(c.DegreesOfFreedom) : std::nullopt, 0);
+            GroupPCell(row, c.W ? std::optional(c.PValue) : std::nullopt);
+            OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.LogLikelihood) : std::nullopt, 4);
+            csv += row.Take();
+        }
+    }
+}
+
+} // namespace
+
+std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
+                     const TCsvOptions &options)
+{
+    std::string csv(Bom);
+    TCsvRow row(options);
+    for (const char *name : {"group", "part", "factor", "n", "mean_share", "sd_share", "ci95_low", "ci95_high",
+                             "rank", "aip_weight", "aij_weight", "bt_worth", "aij_lambda_max", "aij_CI", "aij_CR",
+                             "kendall_u", "u_pairs", "u_ties", "u_chi2", "u_df", "u_p", "u_pairs_tested",
+                             "kendall_w", "w_chi2", "w_df", "w_p", "bt_loglik"})
+        row.Text(name);
+    csv += row.Take();
+    GroupRows(csv, row, 1, ComputeGroup(first));
+    if (!second.empty())
+        GroupRows(csv, row, 2, ComputeGroup(second));
     return csv;
 }
 

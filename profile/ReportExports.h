@@ -22,6 +22,7 @@ struct TExamination;
 // mark), never guarded.
 
 struct TJournalFile;
+struct TNorms;
 
 struct TCsvOptions
 {
@@ -38,6 +39,7 @@ struct TScoresInputs
 {
     std::vector<const TJournalFile *> Journals; // beside the examinations: each one's answer journal (null or missing: none)
     TVerdictThresholds Thresholds;              // the lines of the verdict columns
+    const TNorms *Norms = nullptr;              // with norms: their columns at the end of each row
 };
 
 // One row per examination: file, sortable date-time, date, code, name, start
@@ -53,15 +55,19 @@ struct TScoresInputs
 // median and fastest in ms, answers under 1 s). Part 2's cells are empty for
 // an incomplete examination, every figure's for a part 1 without all its
 // answers, a duration's seconds when its text is not hours, minutes and
-// seconds, the times without a journal.
+// seconds, the times without a journal. With `inputs.Norms`, then per part
+// and factor the share read against them (Norms.h): p1_z1..p1_z12,
+// p1_sten1..12, p1_pr1..12, the same for p2_; empty where a part or its
+// norms are missing, a z and sten where the norm's SD is 0.
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {},
                       const TScoresInputs &inputs = {});
 // The same in pieces, for a writer that builds the rows on several threads:
 // the header row (after the byte order mark), and one examination's row with
-// its answer journal (or null). ScoresCsv is the header and the rows in order.
-std::string ScoresCsvHeader(const TCsvOptions &options = {});
+// its answer journal (or null), each with the norms' columns where norms are
+// given. ScoresCsv is the header and the rows in order.
+std::string ScoresCsvHeader(const TCsvOptions &options = {}, const TNorms *norms = nullptr);
 std::string ScoresCsvRow(const TExamination &examination, const TJournalFile *journal, const TCsvOptions &options,
-                         const TVerdictThresholds &thresholds);
+                         const TVerdictThresholds &thresholds, const TNorms *norms = nullptr);
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns f1_vs_f2, f1_vs_f3, f2_vs_f3, f1_vs_f4, ... (pair (i, j),
@@ -74,6 +80,19 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 // Copies of one record (the same ExaminationIdentity) count once, and so
 // does a record saved after part 1 beside its complete state (IsEarlierState).
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
+
+// The group's figures (Group.h), one row per group, part and factor: group
+// (1, and 2 for `second` when it is not empty), part, factor, n, then the
+// factor's mean share, SD, 95 % interval, rank of the mean, AIP and AIJ
+// weights and Bradley-Terry worth (sum 1), then the part's AIJ lambda_max,
+// CI and CR, Kendall's u with its pairs, ties dropped, chi-square, df, p and
+// pairs tested, Kendall's W with its chi-square, df and p, and the
+// Bradley-Terry log-likelihood, repeated on the part's rows; a p with six
+// significant digits (at least six places, at most 12). Empty where a
+// figure is undefined (n = 1, no strict answers, no finite fit) and every
+// figure of a part without members (n 0).
+std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
+                     const TCsvOptions &options = {});
 
 // One answer of the long layout: the pairs of a part in the order the
 // questionnaire shows them (factor 1 against 2, 3, ... 12, then 2 against 3,

@@ -1,5 +1,7 @@
 #include "report/CommandLine.h"
 
+#include "profile/GroupText.h"
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "report/Exports.h"
@@ -10,11 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -91,8 +95,85 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
+// The norm file named by --norms, or why it was not read (on standard error).
+std::optional<TNorms> LoadNorms(const QString &path)
+{
+    QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        PrintReportError(QStringLiteral("%1: файл норм не открыт (%2)").arg(shown, file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(NormFileSizeLimit) + 1);
+    const TNormsReadResult read = ReadNormFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read.Ok())
+        PrintReportError(QStringLiteral("%1: %2").arg(shown, Q(read.Refusal)));
+    return read.Norms;
+}
+
+// The examinations read, each once (MergeCopies), in the records' order.
+std::vector<TExamination> ExaminationsOf(std::vector<TLoadedRecord> records)
+{
+    MergeCopies(records);
+    std::vector<TExamination> examinations;
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok())
+            examinations.push_back(*record.Examination);
+    }
+    return examinations;
+}
+
+bool WriteText(const std::string &text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Anonymised: the examinations of a group and of the one beside it (--versus) as every output
+// writes them (TPseudonyms::ApplyAll), both at once, so that two codes given one pseudonym are
+// told across the groups too.
+void Anonymise(std::vector<TExamination> &first, std::vector<TExamination> &second, const TPseudonyms *pseudonyms)
+{
+    if (!pseudonyms)
+        return;
+    const auto split = static_cast<std::ptrdiff_t>(first.size());
+    first.insert(first.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+    for (const QString &warning : pseudonyms->ApplyAll(first))
+        PrintReportError(warning);
+    second.assign(std::make_move_iterator(first.begin() + split), std::make_move_iterator(first.end()));
+    first.erase(first.begin() + split, first.end());
+}
+
+// The group's figures; with a second group, each group's and then the two side by side.
+int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoadedRecord> &versus, bool twoGroups,
+             const TPseudonyms *pseudonyms)
+{
+    bool refused = TellRefusals(records);
+    refused = TellRefusals(versus) || refused;
+    std::vector<TExamination> members = ExaminationsOf(records);
+    std::vector<TExamination> others = ExaminationsOf(versus);
+    Anonymise(members, others, pseudonyms);
+    const TGroupFigures first = ComputeGroup(members);
+    bool written = true;
+    if (!twoGroups) {
+        written = WriteText(GroupTextSummary(BuildGroupText(first)));
+    } else {
+        const TGroupFigures second = ComputeGroup(others);
+        written = WriteText(GroupTextSummary(BuildGroupText(first, "Группа 1")));
+        written = WriteText("\n") && WriteText(GroupTextSummary(BuildGroupText(second, "Группа 2"))) && written;
+        written = WriteText("\n")
+                  && WriteText(GroupComparisonSummary(BuildGroupComparisonText(first, "группа 1", second, "группа 2")))
+                  && written;
+    }
+    written = std::fflush(stdout) == 0 && written;
+    if (!written) {
+        PrintReportError(StandardOutputError());
+        return ExitRefused;
+    }
+    return refused ? ExitRefused : ExitOk;
+}
+
 int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds,
-            const TPseudonyms *pseudonyms)
+            const TPseudonyms *pseudonyms, const TNorms *norms)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -106,7 +187,12 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
         TExamination examination = *record.Examination;
         if (pseudonyms)
             pseudonyms->Apply(examination);
-        const std::string text = TextSummary(examination, JournalOf(record), thresholds);
+        std::string text = TextSummary(examination, JournalOf(record), thresholds);
+        // Appended in place: g++ 12 at -O3 warns falsely (-Wrestrict) of "\n" + a temporary.
+        if (norms && examination.PartOneWhole()) {
+            text += '\n';
+            text += NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(examination, *norms), *norms));
+        }
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -121,15 +207,21 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
 // The examinations are moved out of `records` into the export's source: the
 // records are not read again.
 int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records,
+              const std::vector<TLoadedRecord> &versus, const std::optional<TNorms> &norms,
               const TPseudonyms *pseudonyms)
 {
     const TExport &what = *options.Export;
     bool refused = TellRefusals(records);
+    refused = TellRefusals(versus) || refused;
 
     TExportSource source;
     source.Separator = options.Separator;
     source.FormulaGuard = options.FormulaGuard;
     source.Thresholds = options.Thresholds;
+    source.Norms = norms;
+    source.Versus = ExaminationsOf(versus);
+    for (const TLoadedRecord &record : versus)
+        source.Inputs << record.Path;
     std::vector<std::size_t> readIndex; // each examination's record
     source.Examinations.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -141,10 +233,7 @@ int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records
         }
     }
     // Anonymised: every export writes from these examinations alone.
-    if (pseudonyms) {
-        for (const QString &warning : pseudonyms->ApplyAll(source.Examinations))
-            PrintReportError(warning);
-    }
+    Anonymise(source.Examinations, source.Versus, pseudonyms);
     if (what.OneExamination && source.Examinations.size() == 1) {
         // One examination: a part 1 without all its answers has no profile, and the writer says why.
         source.Examination = &source.Examinations.front();
@@ -207,8 +296,15 @@ int RunReportCommand(const TReportOptions &options)
     }
 
     std::vector<TLoadedRecord> records = LoadRecords(options.Paths);
+    const std::vector<TLoadedRecord> versus =
+        options.VersusPaths.isEmpty() ? std::vector<TLoadedRecord>() : LoadRecords(options.VersusPaths);
     if (!options.Out.isEmpty()) {
-        if (NamesARecordRead(options.Out, records)) {
+        if (!options.NormsPath.isEmpty() && NamesAnInput(options.Out, {options.NormsPath})) {
+            PrintReportError(QStringLiteral("«%1» - файл норм; он не будет перезаписан.")
+                                 .arg(QDir::toNativeSeparators(options.Out)));
+            return ExitUsage;
+        }
+        if (NamesARecordRead(options.Out, records) || NamesARecordRead(options.Out, versus)) {
             PrintReportError(KeptRecordText(options.Out));
             return ExitUsage;
         }
@@ -218,9 +314,20 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
+    // Norms that cannot be read give no figures against them: nothing is written.
+    std::optional<TNorms> norms;
+    if (!options.NormsPath.isEmpty()) {
+        norms = LoadNorms(options.NormsPath);
+        if (!norms)
+            return ExitRefused;
+    }
     std::optional<TPseudonyms> pseudonyms;
     if (options.Anonymise) {
-        if (NamesARecordRead(options.KeyFile, records) || NamesAnInput(options.KeyFile, {options.Out})) {
+        QStringList others{options.Out};
+        if (!options.NormsPath.isEmpty())
+            others << options.NormsPath;
+        if (NamesARecordRead(options.KeyFile, records) || NamesARecordRead(options.KeyFile, versus)
+            || NamesAnInput(options.KeyFile, others)) {
             PrintReportError(QStringLiteral("файл ключа «%1» - один из файлов, которые читаются или пишутся")
                                  .arg(QDir::toNativeSeparators(options.KeyFile)));
             return ExitUsage;
@@ -233,7 +340,11 @@ int RunReportCommand(const TReportOptions &options)
         }
     }
     TellSharedCodes(records);
+    TellSharedCodes(versus);
     const TPseudonyms *anonymise = pseudonyms ? &*pseudonyms : nullptr;
-    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds, anonymise)
-                                                   : RunExport(options, records, anonymise);
+    if (options.Command == TReportCommand::Group)
+        return RunGroup(records, versus, options.VersusGiven, anonymise);
+    if (options.Command == TReportCommand::Text)
+        return RunText(records, options.Thresholds, anonymise, norms ? &*norms : nullptr);
+    return RunExport(options, records, versus, norms, anonymise);
 }

@@ -1,6 +1,7 @@
 #include "report/Exports.h"
 
 #include "platform/QtText.h"
+#include "profile/Norms.h"
 #include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
@@ -13,6 +14,7 @@
 #include "profile/SavExport.h"
 #endif
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,7 +29,8 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
-    return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
+    return ScoresCsv(source.Examinations, csv,
+                     {source.Journals, source.Thresholds, source.Norms ? &*source.Norms : nullptr});
 }
 
 // Most of the scores CSV's time is each examination's figures: the rows are
@@ -35,7 +38,8 @@ std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 // more of them held than the threads are ahead.
 void ScoresRows(const TExportSource &source, const TCsvOptions &csv, const TPieceWriter &write)
 {
-    const std::string header = ScoresCsvHeader(csv);
+    const TNorms *norms = source.Norms ? &*source.Norms : nullptr;
+    const std::string header = ScoresCsvHeader(csv, norms);
     if (!write(header.data(), header.size()))
         return;
     const std::vector<TExamination> &exams = source.Examinations;
@@ -46,7 +50,7 @@ void ScoresRows(const TExportSource &source, const TCsvOptions &csv, const TPiec
         [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i)
                 rows[i] = ScoresCsvRow(exams[i], i < source.Journals.size() ? source.Journals[i] : nullptr, csv,
-                                       source.Thresholds);
+                                       source.Thresholds, norms);
         },
         [&](std::size_t first, std::size_t last) {
             std::string batch;
@@ -72,6 +76,10 @@ std::string Summary(const TExportSource &source, const TCsvOptions &csv)
         },
         [](std::size_t, std::size_t) {});
     return SummaryCsvOf(entries, csv);
+}
+std::string Group(const TExportSource &source, const TCsvOptions &csv)
+{
+    return GroupCsv(source.Examinations, source.Versus, csv);
 }
 std::string Long(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -182,6 +190,14 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
     return true;
 }
 
+// The examinations' norms, dated today.
+bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
+{
+    const std::string text =
+        NormFileText(BuildNorms(source.Examinations, QDate::currentDate().toString(Qt::ISODate).toStdString()));
+    return WriteOutput(out, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
+}
+
 const TExport Table[] = {
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
@@ -199,6 +215,10 @@ const TExport Table[] = {
      "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>, true},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>, true},
+    {"GroupCsv", "--group-csv", "CSV: &показатели группы...", "Группа CSV...",
+     "CSV: показатели группы по частям и факторам", "CSV (*.csv)", "группа.csv", false, WriteCsv<Group>, true},
+    {"Norms", "--save-norms", "Сохранить &нормы...", "Нормы...", "Файл норм группы", "Нормы (*.txt)", "нормы.txt",
+     false, WriteNorms},
     {"LongCsv", "--long-csv", "CSV: &длинный формат, строка на ответ...", "Ответы CSV...",
      "CSV: длинный формат, строка на каждый ответ", "CSV (*.csv)", "ответы.csv", false, WriteCsv<Long>, true},
 #if defined(TORVEL_SAV_EXPORT)

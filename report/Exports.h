@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/Verdict.h"
 #include "records/RecordReader.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct TExportSource
     std::vector<const TJournalFile *> Journals; // beside Examinations: each one's answer journal, or null
     QStringList Inputs;                        // the record files read: never written over
     TVerdictThresholds Thresholds;             // the verdicts' lines, in the PDF and the scores CSV
+    std::optional<TNorms> Norms;               // loaded norms: their columns in the scores CSV
+    std::vector<TExamination> Versus;          // a second group beside Examinations, for the group CSV
 };
 
 // One of the examiner's exports, as the menu, the buttons, the command line

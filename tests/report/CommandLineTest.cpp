@@ -31,6 +31,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <iostream>
 #include <map>
@@ -586,7 +587,12 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const QString out = Out(QLatin1String(what.Name));
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
-        const char *start = what.OneExamination ? "%PDF" : IsCsvExport(what) ? "\xEF\xBB\xBF" : "$FL2";
+        // The PDF, a CSV, the norm file (UTF-8 with a BOM, its format first) or an SPSS file.
+        const bool norms = QString::fromUtf8(what.FileName).endsWith(QLatin1String(".txt"));
+        const char *start = what.OneExamination ? "%PDF"
+                            : IsCsvExport(what) ? "\xEF\xBB\xBF"
+                            : norms             ? "\xEF\xBB\xBFtorvel12-norms\t"
+                                                : "$FL2";
         EXPECT_TRUE(ReadAll(out).startsWith(start)) << what.Option;
     }
 }
@@ -706,6 +712,14 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--max-same-button", "67", "--text", "x"},
         {"--text", "x", "--max-cr"},
         {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
+        // A second group only beside a group; norms only where a subject is scored.
+        {"--text", "x", "--versus", "y"},
+        {"--group", "x", "--versus"},
+        {"--group", "x", "--versus", "y", "--versus", "z"},
+        {"--pairs-csv", "out.csv", "--norms", "n.txt", "x"},
+        {"--group", "x", "--norms", "n.txt"},
+        {"--text", "x", "--norms"},
+        {"--separator", ";", "--save-norms", "n.txt", "x"},
         // Anonymised only with a key named, for an output that is written.
         {"--anonymise", "--scores-csv", "out.csv", "x"},
         {"--key", "k.key", "--scores-csv", "out.csv", "x"},
@@ -1167,12 +1181,153 @@ TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecove
     EXPECT_FALSE(again.Err.contains(QStringLiteral("B-2.journal.txt"))) << again.Err.toStdString();
 }
 
-// Anonymised, every export of the command line and --text holds no name, no
-// code and no path of the records, in UTF-8 or in Windows-1251 (the PDF read
-// as text, its bytes being compressed); the codes are the key's pseudonyms,
-// the same with the same key, others with another, and the examiner who
-// keeps the key finds a subject's by the same key. Assumes the fixture's
-// names, codes and folder name occur nowhere else.
+namespace {
+
+// Answers that look random and differ from subject to subject, the same on every run.
+int Scattered(int subject, int part, int row, int column)
+{
+    unsigned h = 2166136261u;
+    for (const int v : {subject, part, row, column})
+        h = (h ^ static_cast<unsigned>(v)) * 16777619u;
+    return 1 + static_cast<int>((h >> 7) % 9);
+}
+
+// A folder of `count` subjects, the last with part 1 only; codes prefix-1..
+QString GroupFolder(const QString &folder, const QString &prefix, int count, int offset = 0)
+{
+    TRecordMaker maker{folder};
+    for (int k = 0; k < count; ++k) {
+        maker.Day = 1 + k % 20;
+        maker.StartTime = (9.0 + k / 20) / 24;
+        const int subject = offset + k;
+        maker.Write(QStringLiteral("%1-%2").arg(prefix).arg(k + 1), QStringLiteral("Обследуемый %1").arg(k + 1),
+                    [subject](int part, int row, int column) { return Scattered(subject, part, row, column); },
+                    k + 1 < count);
+    }
+    return folder;
+}
+
+} // namespace
+
+// A folder is a group: its text gives n per part (the part-1-only subject in
+// part 1 alone) and its members by code; the group CSV's mean shares equal
+// the means of the scores CSV's shares, computed here; with --versus a second
+// group gets rows of its own and the text shows both side by side.
+TEST_F(CommandLine, AFolderIsAGroupAndTwoGroupsStandSideBySide)
+{
+    const QString first = GroupFolder(Out(QStringLiteral("отдел-1")), QStringLiteral("A"), 7);
+    const QString second = GroupFolder(Out(QStringLiteral("отдел-2")), QStringLiteral("B"), 4, 100);
+
+    const TRun text = RunTool({QStringLiteral("--group"), first});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    for (const char *expected : {"Обследований: 7", "Часть 1, n: 7", "Часть 2, n: 6", "согласие u Кендалла",
+                                 "конкордация W Кендалла", "Состав группы", "A-7"})
+        EXPECT_TRUE(text.Out.contains(expected)) << expected << "\n" << text.Out.toStdString();
+
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), first});
+    const std::vector<QStringList> rows = ParseCsv(scores.Out, QLatin1Char(','));
+    const TRun group = RunTool({QStringLiteral("--group-csv"), QStringLiteral("-"), first, QStringLiteral("--versus"), second});
+    ASSERT_EQ(group.Status, 0) << group.Err.toStdString();
+    const std::vector<QStringList> table = ParseCsv(group.Out, QLatin1Char(','));
+    ASSERT_EQ(table.size(), 1u + 2 * 24);
+    const QStringList &head = table.front();
+    const auto cell = [&](std::size_t row, const char *name) { return table[row].at(head.indexOf(QLatin1String(name))); };
+    for (int part = 1; part <= 2; ++part) {
+        for (int factor = 1; factor <= 12; ++factor) {
+            const std::size_t row = static_cast<std::size_t>((part - 1) * 12 + factor);
+            const qsizetype column = rows.front().indexOf(QStringLiteral("p%1_share%2").arg(part).arg(factor));
+            double sum = 0;
+            int n = 0;
+            for (std::size_t r = 1; r < rows.size(); ++r) {
+                if (!rows[r].at(column).isEmpty()) {
+                    sum += rows[r].at(column).toDouble();
+                    ++n;
+                }
+            }
+            EXPECT_EQ(cell(row, "group"), QStringLiteral("1"));
+            EXPECT_EQ(cell(row, "n").toInt(), part == 1 ? 7 : 6);
+            EXPECT_EQ(n, part == 1 ? 7 : 6);
+            EXPECT_NEAR(cell(row, "mean_share").toDouble(), sum / n, 1e-3) << part << "/" << factor;
+            EXPECT_EQ(cell(row + 24, "group"), QStringLiteral("2"));
+            EXPECT_EQ(cell(row + 24, "n").toInt(), part == 1 ? 4 : 3);
+        }
+    }
+
+    const TRun both = RunTool({QStringLiteral("--group"), first, QStringLiteral("--versus"), second});
+    ASSERT_EQ(both.Status, 0) << both.Err.toStdString();
+    for (const char *expected : {"Группа 1\n", "Группа 2\n", "Сравнение групп", "Δ (2 - 1), п.п."})
+        EXPECT_TRUE(both.Out.contains(expected)) << expected;
+}
+
+// Norms saved from a group and read back: each subject's z against them in
+// --text and as new columns at the end of the scores CSV, whose other
+// columns keep their bytes; z of one subject equals (share - mean) / SD
+// computed here from the group's scores CSV. A bad norm file writes nothing.
+TEST_F(CommandLine, NormsAreSavedAndEachSubjectIsScoredAgainstThem)
+{
+    const QString folder = GroupFolder(Out(QStringLiteral("норма")), QStringLiteral("N"), 12);
+    const QString norms = Out(QStringLiteral("нормы.txt"));
+    const TRun saved = RunTool({QStringLiteral("--save-norms"), norms, folder});
+    ASSERT_EQ(saved.Status, 0) << saved.Err.toStdString();
+    EXPECT_TRUE(ReadAll(norms).startsWith("\xEF\xBB\xBFtorvel12-norms\t1\n"));
+
+    const TRun plain = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    const TRun scored = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), QStringLiteral("--norms"), norms, folder});
+    ASSERT_EQ(scored.Status, 0) << scored.Err.toStdString();
+    const QList<QByteArray> before = plain.Out.split('\n');
+    const QList<QByteArray> after = scored.Out.split('\n');
+    ASSERT_EQ(before.size(), after.size());
+    for (qsizetype i = 0; i + 1 < before.size(); ++i)
+        EXPECT_TRUE(after[i].startsWith(before[i].chopped(1) + ',')) << i; // the old row, then the new cells
+
+    const std::vector<QStringList> rows = ParseCsv(scored.Out, QLatin1Char(','));
+    const QStringList &head = rows.front();
+    EXPECT_EQ(head.back(), QStringLiteral("p2_pr12"));
+    const qsizetype share = head.indexOf(QStringLiteral("p1_share3"));
+    const qsizetype z = head.indexOf(QStringLiteral("p1_z3"));
+    std::vector<double> values;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        values.push_back(rows[r].at(share).toDouble());
+    double mean = 0;
+    for (const double v : values)
+        mean += v / static_cast<double>(values.size());
+    double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    const double sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    EXPECT_NEAR(rows[1].at(z).toDouble(), (values[0] - mean) / sd, 2e-3); // shares are written with 4 places
+    const qsizetype p2z = head.indexOf(QStringLiteral("p2_z1"));
+    std::size_t partOneOnly = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        partOneOnly += rows[r].at(head.indexOf(QStringLiteral("complete"))) == QStringLiteral("0") && rows[r].at(p2z).isEmpty() ? 1 : 0;
+    EXPECT_EQ(partOneOnly, 1u);
+
+    const TRun text = RunTool({QStringLiteral("--text"), QStringLiteral("--norms"), norms, folder});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    EXPECT_EQ(text.Out.count("Сравнение с нормами"), 12);
+    EXPECT_TRUE(text.Out.contains("Нормы составлены: "));
+    EXPECT_TRUE(text.Out.contains("в норме всего 12 обследованных (меньше 100)"));
+
+    QFile bad(Out(QStringLiteral("плохие.txt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("torvel12-norms\t7\n");
+    bad.close();
+    const TRun refused = RunTool({QStringLiteral("--text"), QStringLiteral("--norms"), bad.fileName(), folder});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_TRUE(refused.Out.isEmpty());
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("версия формата норм «7» не поддерживается"))) << refused.Err.toStdString();
+    const TRun over = RunTool({QStringLiteral("--scores-csv"), norms, QStringLiteral("--norms"), norms, folder});
+    EXPECT_EQ(over.Status, 2);
+    EXPECT_TRUE(over.Err.contains(QStringLiteral("файл норм; он не будет перезаписан"))) << over.Err.toStdString();
+}
+
+// Anonymised, every export of the command line, --text (also against norms)
+// and --group with a second group behind --versus hold no name, no code and
+// no path of the records of either group, in UTF-8 or in Windows-1251 (the
+// PDF read as text, its bytes being compressed); the codes are the key's
+// pseudonyms, the same with the same key, others with another, and the
+// examiner who keeps the key finds a subject's by the same key. Assumes the
+// fixture's names, codes and folder names occur nowhere else.
 TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
 {
     QTemporaryDir dir;
@@ -1182,36 +1337,73 @@ TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
                                       [](int part, int row, int column) { return GradedAnswer(3, part, row, column); });
     maker.Day = 23;
     maker.Write(QStringLiteral("ZQ-90817"), QStringLiteral("Quaxley W."), [](int, int, int) { return 6; }, false);
+    // The second group, with a code shared with the first (the same person, before and after).
+    const QString versus = dir.filePath(QStringLiteral("отдел-Щербатовых"));
+    TRecordMaker later{versus};
+    later.Day = 24;
+    const QString third = later.Write(QStringLiteral("Щ-5521"), QStringLiteral("Щукина Ариадна"),
+                                      [](int part, int row, int column) { return GradedAnswer(5, part, row, column); });
+    later.Write(QStringLiteral("Ёлкин-17"), QStringLiteral("Ёлкина Серафима Павловна"),
+                [](int part, int row, int column) { return GradedAnswer(7, part, row, column); });
     const QString key = dir.filePath(QStringLiteral("ключ.key"));
     QStringList secrets{QStringLiteral("Ёлкин-17"), QStringLiteral("ZQ-90817"), QStringLiteral("Ёлкина"),
-                        QStringLiteral("Quaxley"), QStringLiteral("Журавлёвых"), QFileInfo(first).completeBaseName()};
+                        QStringLiteral("Quaxley"), QStringLiteral("Журавлёвых"), QFileInfo(first).completeBaseName(),
+                        QStringLiteral("Щ-5521"), QStringLiteral("Щукина"), QStringLiteral("Щербатовых"),
+                        QFileInfo(third).completeBaseName()};
 
-    std::vector<QStringList> runs;
+    // A run's arguments, the file it writes (empty: standard output) and the codes whose
+    // pseudonyms it shows: the summary, the group CSV and the norm file show no code at all.
+    struct TAnonymisedRun
+    {
+        QStringList Arguments;
+        QString Out;
+        std::vector<std::string> Codes;
+    };
+    const std::vector<std::string> firstCode{"Ёлкин-17"};
+    std::vector<TAnonymisedRun> runs;
     for (const TExport &what : Exports()) {
-        if (what.Option)
-            runs.push_back({QLatin1String(what.Option), dir.filePath(QLatin1String(what.Name) + QStringLiteral(".out"))});
+        if (!what.Option)
+            continue;
+        const QString out = dir.filePath(QLatin1String(what.Name) + QStringLiteral(".out"));
+        const bool codes = !QStringList{"--summary-csv", "--group-csv", "--save-norms"}.contains(QLatin1String(what.Option));
+        runs.push_back({{QLatin1String(what.Option), out, folder}, out, codes ? firstCode : std::vector<std::string>()});
     }
-    runs.push_back({QStringLiteral("--text")});
-    for (const QStringList &run : runs) {
-        const TRun result = RunTool(QStringList{QStringLiteral("--anonymise"), QStringLiteral("--key"), key} + run + QStringList{folder});
-        ASSERT_EQ(result.Status, 0) << run.join(' ').toStdString() << result.Err.toStdString();
-        QByteArray bytes = run.size() > 1 ? ReadAll(run[1]) : result.Out;
-        ASSERT_FALSE(bytes.isEmpty()) << run.first().toStdString();
+    const QString norms = dir.filePath(QStringLiteral("Norms.out")); // written by --save-norms above
+    const QString groups = dir.filePath(QStringLiteral("группы.csv"));
+    runs.push_back({{QStringLiteral("--text"), folder}, {}, firstCode});
+    const std::size_t againstNorms = runs.size();
+    runs.push_back({{QStringLiteral("--text"), QStringLiteral("--norms"), norms, folder}, {}, firstCode});
+    const std::size_t twoGroups = runs.size();
+    runs.push_back({{QStringLiteral("--group"), folder, QStringLiteral("--versus"), versus}, {}, {"Ёлкин-17", "ZQ-90817", "Щ-5521"}});
+    const std::size_t twoGroupsCsv = runs.size();
+    runs.push_back({{QStringLiteral("--group-csv"), groups, folder, QStringLiteral("--versus"), versus}, groups, {}});
+    std::vector<QByteArray> written;
+    for (const TAnonymisedRun &run : runs) {
+        const std::string shown = run.Arguments.join(' ').toStdString();
+        const TRun result = RunTool(QStringList{QStringLiteral("--anonymise"), QStringLiteral("--key"), key} + run.Arguments);
+        ASSERT_EQ(result.Status, 0) << shown << result.Err.toStdString();
+        QByteArray bytes = run.Out.isEmpty() ? result.Out : ReadAll(run.Out);
+        ASSERT_FALSE(bytes.isEmpty()) << shown;
         if (bytes.startsWith("%PDF"))
-            bytes += PdfPages(run[1]).join(QLatin1Char('\f')).toUtf8(); // its bytes and its text
+            bytes += PdfPages(run.Out).join(QLatin1Char('\f')).toUtf8(); // its bytes and its text
         for (const QString &secret : secrets) {
-            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << run.first().toStdString() << ": " << secret.toStdString();
+            EXPECT_FALSE(bytes.contains(secret.toUtf8())) << shown << ": " << secret.toStdString();
             const QByteArray cp1251 = ToWindows1251(secret);
-            EXPECT_FALSE(!cp1251.isEmpty() && bytes.contains(cp1251)) << run.first().toStdString() << ": " << secret.toStdString();
+            EXPECT_FALSE(!cp1251.isEmpty() && bytes.contains(cp1251)) << shown << ": " << secret.toStdString();
         }
         // The pseudonyms are there in their place.
         QString error;
         const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(key, error);
         ASSERT_TRUE(pseudonyms) << error.toStdString();
-        if (!run.first().contains(QLatin1String("summary"))) {
-            EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(pseudonyms->Of("Ёлкин-17")))) << run.first().toStdString();
-        }
+        for (const std::string &code : run.Codes)
+            EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(pseudonyms->Of(code)))) << shown << ": " << code;
+        written.push_back(bytes);
     }
+    // The second group and the norms were read.
+    EXPECT_TRUE(written[twoGroups].contains("Группа 2\n") && written[twoGroups].contains("Сравнение групп"))
+        << written[twoGroups].toStdString();
+    EXPECT_EQ(written[twoGroupsCsv].count('\n'), 1 + 2 * 24); // the header, then 24 rows of each group
+    EXPECT_TRUE(written[againstNorms].contains("Сравнение с нормами")) << written[againstNorms].toStdString();
 #if !defined(_WIN32)
     EXPECT_EQ(QFileInfo(key).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -672,8 +672,9 @@ void TestReportWindow::formulaGuardIsTheExaminersChoice()
 
 // «Обезличить» asks for the key file when turned on (cancelled: it stays off)
 // and then every export of the window, the one examination's PDF and charts
-// too, holds the code's pseudonym and no name, code or path. Assumes the
-// fixture's code, name and folder name occur nowhere else.
+// too, holds no name, code or path, and each that shows codes (not the
+// summary, the group CSV, the norm file or a picture) the code's pseudonym.
+// Assumes the fixture's code, name and folder name occur nowhere else.
 void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
 {
     TRecordMaker maker{m_folder};
@@ -724,7 +725,9 @@ void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
             QVERIFY2(!bytes.contains(secret.toUtf8()), qPrintable(name + QStringLiteral(": ") + secret));
             QVERIFY2(!bytes.contains(ToWindows1251(secret)), qPrintable(name + QStringLiteral(": ") + secret));
         }
-        if (!name.startsWith(QLatin1String("Summary")) && !m_nextSavePath.endsWith(QLatin1String(".png")))
+        const bool showsCodes = !QStringList{QStringLiteral("SummaryCsv"), QStringLiteral("GroupCsv"), QStringLiteral("Norms")}.contains(name)
+                                && !m_nextSavePath.endsWith(QLatin1String(".png"));
+        if (showsCodes)
             QVERIFY2(bytes.contains(pseudonym), qPrintable(name));
     }
     QCOMPARE(asked, 2); // the key is asked for once
