@@ -6,6 +6,7 @@
 #include "report/Charts.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
+#include "profile/GroupText.h"
 #include "report/ReportPdf.h"
 
 #include <QDir>
@@ -68,6 +69,15 @@ bool WritePdf(const QString &out, const TExportSource &source, QString &error)
         if (NoFigures(source, QStringLiteral("отчёт PDF не составлен"), error))
             return false;
         reports.push_back({source.Examination, source.Profile});
+    }
+    // With norms loaded, each subject is read against them after the scores.
+    std::vector<TNormScoresText> norms;
+    if (source.Norms) {
+        norms.reserve(reports.size());
+        for (TReportPages &report : reports) {
+            norms.push_back(BuildNormScoresText(ScoreAgainstNorms(*report.Examination, *source.Norms), *source.Norms));
+            report.Norms = &norms.back();
+        }
     }
     return WriteOutput(out, ReportPdf(reports, source.Thresholds), error);
 }
