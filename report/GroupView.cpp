@@ -109,10 +109,11 @@ TGroupView::TGroupView(QWidget *parent)
         m_partCharts[part] = new TGroupChartView(QStringLiteral("GroupChartPart%1").arg(part + 1), charts);
         charts->addTab(m_partCharts[part], part == 0 ? QStringLiteral("Часть 1: важность") : QStringLiteral("Часть 2: выраженность"));
     }
-    m_tabs->addTab(charts, QStringLiteral("Профиль группы"));
+    m_tabs->addTab(charts, QStringLiteral("Профиль"));
 
     m_subjectChart = new TGroupChartView(QStringLiteral("SubjectBandChart"), m_tabs);
-    m_tabs->addTab(m_subjectChart, QStringLiteral("Испытуемый и группа"));
+    m_tabs->addTab(m_subjectChart, QStringLiteral("Испытуемый"));
+    m_tabs->setTabToolTip(2, QStringLiteral("Профиль выбранного в списке обследования на полосе первой группы (среднее ± SD)"));
 
     m_comparison = new QWidget(this);
     m_comparison->setObjectName(QStringLiteral("GroupComparisonTab"));
