@@ -145,6 +145,9 @@ std::string StoredText(std::string_view text);
 
 // The model as plain text (UTF-8, LF line ends), for a terminal or a file.
 std::string TextSummary(const TProfileText &text);
+// One table of it as that text lays it out: its first `columns` columns, each
+// line led by two spaces, without the title.
+std::string TableText(const TProfileTable &table, std::size_t columns);
 std::string TextSummary(const TExamination &examination, const TJournalFile *journal = nullptr,
                         const TVerdictThresholds &thresholds = {});
 

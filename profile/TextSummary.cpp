@@ -117,6 +117,13 @@ std::string TextSummary(const TProfileText &text)
     return out;
 }
 
+std::string TableText(const TProfileTable &table, std::size_t columns)
+{
+    std::string out;
+    Table(out, table, columns);
+    return out;
+}
+
 std::string TextSummary(const TExamination &examination, const TJournalFile *journal,
                         const TVerdictThresholds &thresholds)
 {
