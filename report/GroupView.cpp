@@ -4,6 +4,8 @@
 #include "profile/FactorLabels.h"
 #include "report/ProfileTexts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -37,24 +41,49 @@ QTableWidget *TableOf(const TProfileTable &model, QWidget *parent, const QString
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->verticalHeader()->setVisible(false);
     table->setWordWrap(false);
+    // A little smaller than the window's text, so that nine columns of figures fit beside the list at 1024 pixels.
+    QFont font = table->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    table->setFont(font);
+    table->horizontalHeader()->setFont(font);
     QStringList heads = Heads(model);
     std::vector<QStringList> rows = Cells(model);
     const bool factors = rows.size() == ProfileFactors && heads.size() > 2;
     if (factors) {
-        heads.move(heads.size() - 1, 1);
-        for (QStringList &row : rows)
-            row.move(row.size() - 1, 1);
+        // The number and the label in one column ("3. Определённость"), the full text in its tooltip:
+        // the figures' columns keep the width a 1024-pixel screen leaves.
+        heads.removeFirst();
+        heads.move(heads.size() - 1, 0);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QStringList &row = rows[r];
+            row.removeFirst();
+            row.move(row.size() - 1, 0);
+        }
+    }
+    // A long head on two lines, broken at the space or hyphen nearest its middle.
+    QStringList shownHeads;
+    for (const QString &head : heads) {
+        qsizetype best = -1;
+        for (qsizetype k = 1; head.size() > 8 && k + 1 < head.size(); ++k) {
+            if ((head[k] == QLatin1Char(' ') || head[k - 1] == QLatin1Char('-'))
+                && (best < 0 || std::abs(k - head.size() / 2) < std::abs(best - head.size() / 2)))
+                best = k;
+        }
+        if (best < 0)
+            shownHeads << head;
+        else
+            shownHeads << head.left(best).trimmed() + QLatin1Char('\n') + head.mid(best).trimmed();
     }
     table->setColumnCount(static_cast<int>(heads.size()));
     table->setRowCount(static_cast<int>(rows.size()));
-    table->setHorizontalHeaderLabels(heads);
+    table->setHorizontalHeaderLabels(shownHeads);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < rows[r].size() && c < heads.size(); ++c) {
             auto *item = new QTableWidgetItem(rows[r][c]);
-            item->setTextAlignment(c == 0 || (factors && c == 1) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            if (factors && c == 1) {
+            item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            if (factors && c == 0) {
                 item->setToolTip(rows[r][c]);
-                item->setText(Q(FactorLabel(static_cast<int>(r) + 1)));
+                item->setText(QStringLiteral("%1. %2").arg(r + 1).arg(Q(FactorLabel(static_cast<int>(r) + 1))));
             }
             table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
@@ -63,7 +92,7 @@ QTableWidget *TableOf(const TProfileTable &model, QWidget *parent, const QString
     table->resizeRowsToContents();
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
     for (int r = 0; r < table->rowCount(); ++r)
         height += table->rowHeight(r);
     table->setFixedHeight(height + table->horizontalScrollBar()->sizeHint().height());
@@ -101,6 +130,7 @@ TGroupView::TGroupView(QWidget *parent)
     m_figures = new QWidget(this);
     m_figures->setObjectName(QStringLiteral("GroupFiguresTab"));
     m_figuresLayout = new QVBoxLayout(m_figures);
+    m_figuresLayout->setContentsMargins(2, 2, 2, 2);
     m_tabs->addTab(Scrolled(m_figures, m_tabs), QStringLiteral("Показатели"));
 
     auto *charts = new QTabWidget(m_tabs);
@@ -118,6 +148,7 @@ TGroupView::TGroupView(QWidget *parent)
     m_comparison = new QWidget(this);
     m_comparison->setObjectName(QStringLiteral("GroupComparisonTab"));
     m_comparisonLayout = new QVBoxLayout(m_comparison);
+    m_comparisonLayout->setContentsMargins(2, 2, 2, 2);
     m_tabs->addTab(Scrolled(m_comparison, m_tabs), QStringLiteral("Две группы"));
 
     m_members = new QTableWidget(m_tabs);
@@ -238,8 +269,15 @@ void TGroupView::SetGroups(const std::vector<TShownGroup> &groups)
     for (const TComputedGroup &group : m_groups) {
         for (const QStringList &cells : Cells(group.Text.Members)) {
             m_members->setItem(r, 0, new QTableWidgetItem(group.Name));
-            for (qsizetype c = 0; c < cells.size() && c + 1 < heads.size(); ++c)
-                m_members->setItem(r, static_cast<int>(c) + 1, new QTableWidgetItem(cells[c]));
+            for (qsizetype c = 0; c < cells.size() && c + 1 < heads.size(); ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                // The record file by its name; where it lies, in the tooltip.
+                if (heads[c + 1] == QStringLiteral("Файл")) {
+                    item->setToolTip(QDir::toNativeSeparators(cells[c]));
+                    item->setText(QFileInfo(cells[c]).fileName());
+                }
+                m_members->setItem(r, static_cast<int>(c) + 1, item);
+            }
             ++r;
         }
     }

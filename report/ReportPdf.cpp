@@ -532,16 +532,25 @@ void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &
         Section(flow, QStringLiteral("%1: состав (%2)").arg(group->Name, Q(members.Title)), 30);
         QStringList columns = Heads(members);
         std::vector<QStringList> rows = Cells(members);
+        const qsizetype file = columns.indexOf(QStringLiteral("Файл"));
         if (options.Pseudonym) {
-            // The pseudonym in the code's place, and no record file, whose name carries the code.
-            const qsizetype file = columns.indexOf(QStringLiteral("Файл"));
-            for (std::size_t r = 0; r < rows.size() && r < group->Figures.Members.size(); ++r) {
-                rows[r][0] = options.Pseudonym(group->Figures.Members[r]);
+            // The pseudonym in the code's place, and no record file, whose name carries the code. The
+            // table's rows are the members in the order of their stored codes.
+            std::vector<const TExamination *> byCode;
+            for (const TExamination &member : group->Figures.Members)
+                byCode.push_back(&member);
+            std::stable_sort(byCode.begin(), byCode.end(),
+                             [](const TExamination *a, const TExamination *b) { return a->SubjectCode < b->SubjectCode; });
+            for (std::size_t r = 0; r < rows.size() && r < byCode.size(); ++r) {
+                rows[r][0] = options.Pseudonym(*byCode[r]);
                 if (file >= 0)
                     rows[r].removeAt(file);
             }
             if (file >= 0)
                 columns.removeAt(file);
+        } else if (file >= 0) {
+            for (QStringList &row : rows)
+                row[file] = QFileInfo(row[file]).fileName();
         }
         std::vector<double> widths(static_cast<std::size_t>(columns.size()), 1.0);
         flow.Table(widths, columns, rows, 7.5, {0});
