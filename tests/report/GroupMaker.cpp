@@ -31,11 +31,13 @@ QStringList TGroupMaker::Write() const
             for (int f = 0; f < 12; ++f)
                 worths[part][f] = Profiles[Department][part][f] + 0.6 * noise(random);
         }
+        // Some answer with care, some carelessly: the answers' own noise differs between subjects.
+        const double care = 0.1 + 0.6 * std::uniform_real_distribution<double>(0.0, 1.0)(random);
         std::array<std::array<int, 144>, 2> answers{};
         for (int part = 0; part < 2; ++part) {
             for (int i = 0; i < 12; ++i) {
                 for (int j = i + 1; j < 12; ++j) {
-                    const double d = worths[part][i] - worths[part][j] + 0.5 * noise(random);
+                    const double d = worths[part][i] - worths[part][j] + care * noise(random);
                     // |d| under 0.25 a tie; then a button further out for each 0.5.
                     const int step = std::min(4, static_cast<int>(std::floor((std::abs(d) + 0.25) / 0.5)));
                     answers[part][i * 12 + j] = d >= 0 ? 5 + step : 5 - step;
