@@ -278,7 +278,7 @@ TNormScoresText BuildNormScoresText(const TNormScores &scores, const TNorms &nor
         }
         text.Tables.push_back(std::move(table));
     }
-    text.Notes.push_back(Plain("z = (доля - среднее нормы)/SD нормы (\"-\": SD нормы 0); стен = 2z + 5,5, округлённое "
+    text.Notes.push_back(Plain("z = (доля - среднее нормы)/SD нормы («-»: SD нормы 0); стен = 2z + 5,5, округлённое "
                                "до целого, от 1 до 10; процентиль - место доли на кривой процентилей нормы P0..P100 "
                                "(0 - ниже всех, 100 - выше всех)."));
     return text;

@@ -170,7 +170,7 @@ TNorms BuildNorms(const std::vector<TExamination> &examinations, std::string dat
 
 std::string NormFileText(const TNorms &norms)
 {
-    std::string text = std::string(NormFileMagic) + "\t" + std::to_string(NormFileVersion) + "\n";
+    std::string text = std::string(Bom) + std::string(NormFileMagic) + "\t" + std::to_string(NormFileVersion) + "\n";
     text += "# Нормы опросника: доли факторов (R/660, %) по частям; n - число обследованных,\n";
     text += "# share: часть, фактор, среднее, SD (n - 1), процентили P0..P100.\n";
     text += "date\t" + norms.Date + "\n";

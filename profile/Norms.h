@@ -14,8 +14,8 @@ struct TExamination;
 // percent) per part, kept in a small text file, and one subject read against
 // it. No norms are shipped; the examiner builds them from a norm sample.
 //
-// The norm file (UTF-8, LF or CR LF line ends, a byte order mark passed
-// over; fields apart by one tab; numbers with a point):
+// The norm file (UTF-8, LF or CR LF line ends, a byte order mark written
+// first and passed over when read; fields apart by one tab; numbers with a point):
 //   torvel12-norms<TAB>1                 the format and its version, first line
 //   date<TAB>YYYY-MM-DD                  when the norms were built
 //   n<TAB><part><TAB><N>                 for part 1 and part 2, N >= 0

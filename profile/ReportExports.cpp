@@ -1,5 +1,7 @@
 #include "profile/ReportExports.h"
 
+#include "profile/Group.h"
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "profile/Verdict.h"
@@ -184,6 +186,36 @@ void SecondsCell(TCsvRow &row, const TRecordedPart *part)
         row.Empty();
 }
 
+void NormHeader(TCsvRow &row, const std::string &p)
+{
+    for (const char *name : {"z", "sten", "pr"}) {
+        for (int factor = 1; factor <= ProfileFactors; ++factor)
+            row.Text(p + name + std::to_string(factor));
+    }
+}
+
+void NormCells(TCsvRow &row, const std::optional<TPartNormScores> &part)
+{
+    if (!part) {
+        EmptyCells(row, 3 * ProfileFactors);
+        return;
+    }
+    for (const TNormScore &score : part->Factors) {
+        if (score.Z)
+            row.Real(*score.Z, 4);
+        else
+            row.Empty();
+    }
+    for (const TNormScore &score : part->Factors) {
+        if (score.Sten)
+            row.Int(*score.Sten);
+        else
+            row.Empty();
+    }
+    for (const TNormScore &score : part->Factors)
+        row.Real(score.PercentileRank, 2);
+}
+
 // The pairs (i, j), i < j, ordered by j and then by i: (1,2), (1,3), (2,3), (1,4), ...
 template <typename F>
 void ForEachPairByColumn(F f)
@@ -230,6 +262,10 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
     row.Text("duration1_s").Text("duration2_s").Text("identity");
     AnswerTimesHeader(row, "p1_");
     AnswerTimesHeader(row, "p2_");
+    if (inputs.Norms) {
+        NormHeader(row, "p1_");
+        NormHeader(row, "p2_");
+    }
     csv += row.Take();
 
     for (std::size_t i = 0; i < examinations.size(); ++i) {
@@ -280,6 +316,11 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
         row.Text(ExaminationIdentity(exam));
         AnswerTimesCells(row, profile ? &profile->PartOne : nullptr);
         AnswerTimesCells(row, profile && profile->PartTwo ? &*profile->PartTwo : nullptr);
+        if (inputs.Norms) {
+            const TNormScores scores = ScoreAgainstNorms(exam, *inputs.Norms);
+            NormCells(row, scores.PartOne);
+            NormCells(row, scores.PartTwo);
+        }
         csv += row.Take();
     }
     return csv;
@@ -376,5 +417,73 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
             csv += row.Take();
         }
     }
+    return csv;
+}
+
+namespace {
+
+void OptionalCell(TCsvRow &row, const std::optional<double> &value, int decimals)
+{
+    if (value)
+        row.Real(*value, decimals);
+    else
+        row.Empty();
+}
+
+void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &group)
+{
+    const std::optional<TGroupPart> *parts[] = {&group.PartOne, &group.PartTwo};
+    for (int p = 1; p <= 2; ++p) {
+        const std::optional<TGroupPart> &part = *parts[p - 1];
+        for (int f = 1; f <= ProfileFactors; ++f) {
+            const auto i = static_cast<std::size_t>(f - 1);
+            row.Int(number).Int(p).Int(f).Int(part ? part->N : 0);
+            if (!part) {
+                EmptyCells(row, 23);
+                csv += row.Take();
+                continue;
+            }
+            const TGroupShare &share = part->Shares[i];
+            row.Real(share.Mean, 4);
+            OptionalCell(row, share.Sd, 4);
+            OptionalCell(row, share.Low, 4);
+            OptionalCell(row, share.High, 4);
+            row.Real(share.Rank, 1).Real(part->AipWeights[i], 6).Real(part->AijWeights[i], 6);
+            OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.Worths[i]) : std::nullopt, 6);
+            row.Real(part->AijLambdaMax, 4).Real(part->AijConsistencyIndex, 4).Real(part->AijConsistencyRatio, 4);
+            const TAgreement &a = part->Agreement;
+            OptionalCell(row, a.U, 4);
+            row.Int(a.PairsCounted).Int(a.Ties);
+            OptionalCell(row, a.ChiSquare, 3);
+            OptionalCell(row, a.ChiSquare ? std::optional(a.DegreesOfFreedom) : std::nullopt, 3);
+            OptionalCell(row, a.ChiSquare ? std::optional(a.PValue) : std::nullopt, 6);
+            row.Int(a.PairsTested);
+            const TConcordance &c = part->Concordance;
+            OptionalCell(row, c.W, 4);
+            OptionalCell(row, c.W ? std::optional(c.ChiSquare) : std::nullopt, 3);
+            OptionalCell(row, c.W ? std::optional(c.DegreesOfFreedom) : std::nullopt, 0);
+            OptionalCell(row, c.W ? std::optional(c.PValue) : std::nullopt, 6);
+            OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.LogLikelihood) : std::nullopt, 4);
+            csv += row.Take();
+        }
+    }
+}
+
+} // namespace
+
+std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
+                     const TCsvOptions &options)
+{
+    std::string csv(Bom);
+    TCsvRow row(options);
+    for (const char *name : {"group", "part", "factor", "n", "mean_share", "sd_share", "ci95_low", "ci95_high",
+                             "rank", "aip_weight", "aij_weight", "bt_worth", "aij_lambda_max", "aij_CI", "aij_CR",
+                             "kendall_u", "u_pairs", "u_ties", "u_chi2", "u_df", "u_p", "u_pairs_tested",
+                             "kendall_w", "w_chi2", "w_df", "w_p", "bt_loglik"})
+        row.Text(name);
+    csv += row.Take();
+    GroupRows(csv, row, 1, ComputeGroup(first));
+    if (!second.empty())
+        GroupRows(csv, row, 2, ComputeGroup(second));
     return csv;
 }

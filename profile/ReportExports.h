@@ -70,3 +70,15 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
 // Copies of one record (the same ExaminationIdentity) count once, and so
 // does a record saved after part 1 beside its complete state (IsEarlierState).
 std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options = {});
+
+// The group's figures (Group.h), one row per group, part and factor: group
+// (1, and 2 for `second` when it is not empty), part, factor, n, then the
+// factor's mean share, SD, 95 % interval, rank of the mean, AIP and AIJ
+// weights and Bradley-Terry worth (sum 1), then the part's AIJ lambda_max,
+// CI and CR, Kendall's u with its pairs, ties dropped, chi-square, df, p and
+// pairs tested, Kendall's W with its chi-square, df and p, and the
+// Bradley-Terry log-likelihood, repeated on the part's rows. Empty where a
+// figure is undefined (n = 1, no strict answers, no finite fit) and every
+// figure of a part without members (n 0).
+std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second = {},
+                     const TCsvOptions &options = {});

@@ -19,14 +19,21 @@ struct TCommandName
 // Besides the exports.
 constexpr TCommandName Commands[] = {
     {"--text", TReportCommand::Text},
+    {"--group", TReportCommand::Group},
     {"--help", TReportCommand::Help},
     {"--version", TReportCommand::Version},
 };
 
-// The group exports are the CSV files.
+// The group exports are the CSV files, but for the norm file.
 bool IsCsv(const TReportOptions &options)
 {
-    return options.Export && !options.Export->OneExamination;
+    return options.Export && !options.Export->OneExamination
+           && QLatin1String(options.Export->Name) != QLatin1String("Norms");
+}
+
+bool IsExport(const TReportOptions &options, const char *name)
+{
+    return options.Export && QLatin1String(options.Export->Name) == QLatin1String(name);
 }
 
 TParsedArguments Fail(const QString &error)
@@ -111,12 +118,30 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
     bool separatorGiven = false;
     bool guardGiven = false;
     QStringList operands;
+    QStringList versus; // the operands after --versus
     bool optionsEnded = false;
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-'))) {
-            operands << argument;
+            (options.VersusGiven ? versus : operands) << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--versus")) {
+            if (options.VersusGiven)
+                return Fail(QStringLiteral("--versus можно задать только один раз: групп две"));
+            options.VersusGiven = true;
+            continue;
+        }
+        if (argument == QLatin1String("--norms") || argument.startsWith(QLatin1String("--norms="))) {
+            if (!options.NormsPath.isEmpty())
+                return Fail(QStringLiteral("--norms можно задать только один раз"));
+            if (argument.contains(QLatin1Char('=')))
+                options.NormsPath = argument.section(QLatin1Char('='), 1);
+            else if (i + 1 < arguments.size())
+                options.NormsPath = arguments[++i];
+            if (options.NormsPath.isEmpty())
+                return Fail(QStringLiteral("после --norms нужен файл норм"));
             continue;
         }
         if (argument == QLatin1String("--")) {
@@ -186,6 +211,13 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         if (!judged)
             return Fail(QStringLiteral("пороги оценки относятся только к окну, --text, --scores-csv и --pdf"));
     }
+    const bool grouped = command == TReportCommand::Group || IsExport(options, "GroupCsv");
+    if (options.VersusGiven && !grouped)
+        return Fail(QStringLiteral("--versus относится только к --group и --group-csv"));
+    if (options.VersusGiven && versus.isEmpty())
+        return Fail(QStringLiteral("после --versus не указан ни один файл или папка второй группы"));
+    if (!options.NormsPath.isEmpty() && command != TReportCommand::Text && !IsExport(options, "ScoresCsv"))
+        return Fail(QStringLiteral("--norms относится только к --text и --scores-csv"));
     if (command == TReportCommand::Help || command == TReportCommand::Version) {
         if (!operands.isEmpty())
             return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
@@ -201,9 +233,10 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
     } else if (operands.isEmpty()) {
         return Fail(QStringLiteral("не указан ни один файл или папка с результатами"));
     }
-    if (operands.contains(QLatin1String("-")))
+    if (operands.contains(QLatin1String("-")) || versus.contains(QLatin1String("-")))
         return Fail(QStringLiteral("результаты читаются только из файлов и папок, не из стандартного ввода"));
     options.Paths = operands;
+    options.VersusPaths = versus;
     return {options, {}};
 }
 
@@ -230,6 +263,12 @@ QString ReportUsage()
         "  torvel12-report --pairs-csv OUT PATH...  CSV: строка на обследование и часть, 66 ответов по парам\n"
         "  torvel12-report --summary-csv OUT PATH... CSV: по группе N, среднее и SD каждой доли\n"
         "  torvel12-report --pdf OUT PATH...        отчёт PDF: каждое обследование с новой страницы, в одном файле\n"
+        "  torvel12-report --group PATH... [--versus PATH...]\n"
+        "                                           показатели группы по частям (все PATH - одна группа);\n"
+        "                                           с --versus - вторая группа рядом (два отдела, до и после)\n"
+        "  torvel12-report --group-csv OUT PATH... [--versus PATH...]\n"
+        "                                           CSV: показатели группы, строка на группу, часть и фактор\n"
+        "  torvel12-report --save-norms OUT PATH... файл норм: n, среднее, SD и процентили долей группы\n"
         "  torvel12-report --help | --version\n"
         "\n"
         "PATH - файл результатов или папка (читается со всеми вложенными папками); из нескольких\n"
@@ -239,6 +278,8 @@ QString ReportUsage()
         "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"
         "--no-formula-guard - не ставить апостроф перед текстом, начинающимся с =, +, -, @\n"
         "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
+        "--norms FILE - сравнить каждое обследование с нормами (--text, --scores-csv):\n"
+        "  z, стен и процентиль каждого фактора; в CSV - новые столбцы в конце строки.\n"
         "\n"
         "Пороги оценки пригодности каждой части (окно, --text, --scores-csv, --pdf):\n"
         "  --max-p P                  не интерпретировать при p >= P: d не отличимо от случайного (0.05)\n"

@@ -12,7 +12,7 @@ struct TExport;
 
 // What the examiner's tool was asked to do on its command line: an export is
 // one of the table's (report/Exports.h).
-enum class TReportCommand { Window, Text, Export, Help, Version };
+enum class TReportCommand { Window, Text, Export, Help, Version, Group };
 
 struct TReportOptions
 {
@@ -20,6 +20,10 @@ struct TReportOptions
     const TExport *Export = nullptr; // the export, for TReportCommand::Export
     QString Out;        // the exports' and the PDF's output: a file name or "-"
     QStringList Paths;  // record files or folders
+    // --versus PATH...: a second group beside Paths, for --group and --group-csv.
+    QStringList VersusPaths;
+    bool VersusGiven = false;
+    QString NormsPath;  // --norms FILE: a norm file to read each subject against (--text, --scores-csv)
     QChar Separator = QLatin1Char(','); // the locale's (DefaultCsvSeparator) unless --separator is given
     bool FormulaGuard = true;           // --no-formula-guard: off
     // The verdicts' lines: the defaults, changed by --max-p, --max-cr,

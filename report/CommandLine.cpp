@@ -1,5 +1,7 @@
 #include "report/CommandLine.h"
 
+#include "profile/GroupText.h"
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "report/Exports.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -71,7 +74,66 @@ const TJournalFile *JournalOf(const TLoadedRecord &record)
     return record.Journal ? &*record.Journal : nullptr;
 }
 
-int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds)
+// The norm file named by --norms, or why it was not read (on standard error).
+std::optional<TNorms> LoadNorms(const QString &path)
+{
+    QFile file(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        PrintReportError(QStringLiteral("%1: файл норм не открыт (%2)").arg(shown, file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(static_cast<qint64>(NormFileSizeLimit) + 1);
+    const TNormsReadResult read = ReadNormFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!read.Ok())
+        PrintReportError(QStringLiteral("%1: %2").arg(shown, Q(read.Refusal)));
+    return read.Norms;
+}
+
+// The examinations read, each once (MergeCopies), in the records' order.
+std::vector<TExamination> ExaminationsOf(std::vector<TLoadedRecord> records)
+{
+    MergeCopies(records);
+    std::vector<TExamination> examinations;
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok())
+            examinations.push_back(*record.Examination);
+    }
+    return examinations;
+}
+
+bool WriteText(const std::string &text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// The group's figures; with a second group, each group's and then the two side by side.
+int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoadedRecord> &versus, bool twoGroups)
+{
+    bool refused = TellRefusals(records);
+    refused = TellRefusals(versus) || refused;
+    const TGroupFigures first = ComputeGroup(ExaminationsOf(records));
+    bool written = true;
+    if (!twoGroups) {
+        written = WriteText(GroupTextSummary(BuildGroupText(first)));
+    } else {
+        const TGroupFigures second = ComputeGroup(ExaminationsOf(versus));
+        written = WriteText(GroupTextSummary(BuildGroupText(first, "Группа 1")));
+        written = WriteText("\n" + GroupTextSummary(BuildGroupText(second, "Группа 2"))) && written;
+        written = WriteText("\n" + GroupComparisonSummary(BuildGroupComparisonText(first, "группа 1", second,
+                                                                                    "группа 2")))
+                  && written;
+    }
+    written = std::fflush(stdout) == 0 && written;
+    if (!written) {
+        PrintReportError(StandardOutputError());
+        return ExitRefused;
+    }
+    return refused ? ExitRefused : ExitOk;
+}
+
+int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds &thresholds,
+            const TNorms *norms = nullptr)
 {
     const bool refused = TellRefusals(records);
     bool written = true;
@@ -82,7 +144,9 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
         if (!first)
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
-        const std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
+        std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
+        if (norms && record.Examination->PartOneWhole())
+            text += "\n" + NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(*record.Examination, *norms), *norms));
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.
@@ -94,15 +158,21 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
     return refused ? ExitRefused : ExitOk;
 }
 
-int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records)
+int RunExport(const TReportOptions &options, const std::vector<TLoadedRecord> &records,
+              const std::vector<TLoadedRecord> &versus, const std::optional<TNorms> &norms)
 {
     const TExport &what = *options.Export;
     bool refused = TellRefusals(records);
+    refused = TellRefusals(versus) || refused;
 
     TExportSource source;
     source.Separator = options.Separator;
     source.FormulaGuard = options.FormulaGuard;
     source.Thresholds = options.Thresholds;
+    source.Norms = norms;
+    source.Versus = ExaminationsOf(versus);
+    for (const TLoadedRecord &record : versus)
+        source.Inputs << record.Path;
     std::vector<std::size_t> readIndex; // each examination's record
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
@@ -172,10 +242,19 @@ int RunReportCommand(const TReportOptions &options)
     }
 
     const std::vector<TLoadedRecord> records = LoadRecords(options.Paths);
+    const std::vector<TLoadedRecord> versus =
+        options.VersusPaths.isEmpty() ? std::vector<TLoadedRecord>() : LoadRecords(options.VersusPaths);
     if (!options.Out.isEmpty()) {
         QStringList inputs;
         for (const TLoadedRecord &record : records)
             inputs << record.Path;
+        for (const TLoadedRecord &record : versus)
+            inputs << record.Path;
+        if (!options.NormsPath.isEmpty() && NamesAnInput(options.Out, {options.NormsPath})) {
+            PrintReportError(QStringLiteral("«%1» - файл норм; он не будет перезаписан.")
+                                 .arg(QDir::toNativeSeparators(options.Out)));
+            return ExitUsage;
+        }
         if (NamesAnInput(options.Out, inputs)) {
             PrintReportError(KeptRecordText(options.Out));
             return ExitUsage;
@@ -186,6 +265,18 @@ int RunReportCommand(const TReportOptions &options)
             return ExitUsage;
         }
     }
+    // Norms that cannot be read give no figures against them: nothing is written.
+    std::optional<TNorms> norms;
+    if (!options.NormsPath.isEmpty()) {
+        norms = LoadNorms(options.NormsPath);
+        if (!norms)
+            return ExitRefused;
+    }
     TellSharedCodes(records);
-    return options.Command == TReportCommand::Text ? RunText(records, options.Thresholds) : RunExport(options, records);
+    TellSharedCodes(versus);
+    if (options.Command == TReportCommand::Group)
+        return RunGroup(records, versus, options.VersusGiven);
+    if (options.Command == TReportCommand::Text)
+        return RunText(records, options.Thresholds, norms ? &*norms : nullptr);
+    return RunExport(options, records, versus, norms);
 }

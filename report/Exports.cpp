@@ -1,6 +1,7 @@
 #include "report/Exports.h"
 
 #include "platform/QtText.h"
+#include "profile/Norms.h"
 #include "profile/ProfileText.h"
 #include "profile/ReportExports.h"
 #include "report/Charts.h"
@@ -9,6 +10,7 @@
 #include "profile/GroupText.h"
 #include "report/ReportPdf.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,7 +24,8 @@ using TCsvWriter = std::string (*)(const TExportSource &, const TCsvOptions &);
 
 std::string Scores(const TExportSource &source, const TCsvOptions &csv)
 {
-    return ScoresCsv(source.Examinations, csv, {source.Journals, source.Thresholds});
+    return ScoresCsv(source.Examinations, csv,
+                     {source.Journals, source.Thresholds, source.Norms ? &*source.Norms : nullptr});
 }
 std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 {
@@ -31,6 +34,10 @@ std::string Pairs(const TExportSource &source, const TCsvOptions &csv)
 std::string Summary(const TExportSource &source, const TCsvOptions &csv)
 {
     return SummaryCsv(source.Examinations, csv);
+}
+std::string Group(const TExportSource &source, const TCsvOptions &csv)
+{
+    return GroupCsv(source.Examinations, source.Versus, csv);
 }
 
 // With ';' as the separator the decimal mark is a comma, so that a
@@ -116,7 +123,15 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
     return true;
 }
 
-const std::array<TExport, 5> Table{{
+// The examinations' norms, dated today.
+bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
+{
+    const std::string text =
+        NormFileText(BuildNorms(source.Examinations, QDate::currentDate().toString(Qt::ISODate).toStdString()));
+    return WriteOutput(out, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
+}
+
+const std::array<TExport, 7> Table{{
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
 #if defined(TORVEL_SVG_CHARTS)
@@ -133,6 +148,10 @@ const std::array<TExport, 5> Table{{
      "CSV: ответы по 66 парам, строка на обследование и часть", "CSV (*.csv)", "пары.csv", false, WriteCsv<Pairs>},
     {"SummaryCsv", "--summary-csv", "CSV: &сводка по группе...", "Сводка CSV...", "CSV: сводка по группе",
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
+    {"GroupCsv", "--group-csv", "CSV: &показатели группы...", "Группа CSV...",
+     "CSV: показатели группы по частям и факторам", "CSV (*.csv)", "группа.csv", false, WriteCsv<Group>},
+    {"Norms", "--save-norms", "Сохранить &нормы...", "Нормы...", "Файл норм группы", "Нормы (*.txt)", "нормы.txt",
+     false, WriteNorms},
 }};
 
 } // namespace

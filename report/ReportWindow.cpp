@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -184,14 +185,17 @@ QWidget *TReportWindow::BuildList()
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TReportWindow::ShowSelected);
 
-    auto *buttons = new QHBoxLayout;
+    // Three to a row, so that the list stays as narrow as the workstation's screen needs.
+    auto *buttons = new QGridLayout;
+    int placed = 0;
     for (const TExport &what : Exports()) {
         if (what.OneExamination)
             continue;
         QPushButton *button = ExportButton(what, pane);
         button->setToolTip(QStringLiteral("%1; выделено несколько строк - только они, иначе все прочитанные")
                                .arg(Q(what.Title)));
-        buttons->addWidget(button);
+        buttons->addWidget(button, placed / 3, placed % 3);
+        ++placed;
     }
     layout->addWidget(m_filterEdit);
     layout->addWidget(BuildFilterBar(pane));

@@ -187,8 +187,10 @@ TEST(NormFile, BadFilesAreRefusedWithTheReason)
         EXPECT_FALSE(read.Ok()) << c.Reason;
         EXPECT_NE(read.Refusal.find(c.Reason), std::string::npos) << read.Refusal << " / " << c.Reason;
     }
-    // Line ends CR LF and a byte order mark are read.
-    std::string crlf = "\xEF\xBB\xBF";
+    // Line ends CR LF are read, and a file without its byte order mark.
+    EXPECT_TRUE(good.starts_with("\xEF\xBB\xBF"));
+    EXPECT_TRUE(ReadNormFile(good.substr(3)).Ok());
+    std::string crlf;
     for (const char ch : good)
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
     EXPECT_TRUE(ReadNormFile(crlf).Ok()) << ReadNormFile(crlf).Refusal;

@@ -27,6 +27,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <iostream>
 #include <map>
@@ -673,6 +674,14 @@ TEST_F(CommandLine, UsageErrorsAreStatusTwo)
         {"--max-same-button", "67", "--text", "x"},
         {"--text", "x", "--max-cr"},
         {"--max-p", "0.01", "--pairs-csv", "out.csv", "x"},
+        // A second group only beside a group; norms only where a subject is scored.
+        {"--text", "x", "--versus", "y"},
+        {"--group", "x", "--versus"},
+        {"--group", "x", "--versus", "y", "--versus", "z"},
+        {"--pairs-csv", "out.csv", "--norms", "n.txt", "x"},
+        {"--group", "x", "--norms", "n.txt"},
+        {"--text", "x", "--norms"},
+        {"--separator", ";", "--save-norms", "n.txt", "x"},
     };
     for (const QStringList &line : lines) {
         const TRun run = RunTool(line);
@@ -1126,4 +1135,144 @@ TEST(CommandLineLeftovers, TemporariesAndJournalsWithoutARecordAreListedAsRecove
     EXPECT_TRUE(again.Err.contains(QStringLiteral(".2026-12-21_100000_D-4.txt.tmp-4242-1"))) << again.Err.toStdString();
     EXPECT_EQ(ByColumn(ParseCsv(again.Out, QLatin1Char(',')), QStringLiteral("code")).size(), 4u);
     EXPECT_FALSE(again.Err.contains(QStringLiteral("B-2.journal.txt"))) << again.Err.toStdString();
+}
+
+namespace {
+
+// Answers that look random and differ from subject to subject, the same on every run.
+int Scattered(int subject, int part, int row, int column)
+{
+    unsigned h = 2166136261u;
+    for (const int v : {subject, part, row, column})
+        h = (h ^ static_cast<unsigned>(v)) * 16777619u;
+    return 1 + static_cast<int>((h >> 7) % 9);
+}
+
+// A folder of `count` subjects, the last with part 1 only; codes prefix-1..
+QString GroupFolder(const QString &folder, const QString &prefix, int count, int offset = 0)
+{
+    TRecordMaker maker{folder};
+    for (int k = 0; k < count; ++k) {
+        maker.Day = 1 + k % 20;
+        maker.StartTime = (9.0 + k / 20) / 24;
+        const int subject = offset + k;
+        maker.Write(QStringLiteral("%1-%2").arg(prefix).arg(k + 1), QStringLiteral("Обследуемый %1").arg(k + 1),
+                    [subject](int part, int row, int column) { return Scattered(subject, part, row, column); },
+                    k + 1 < count);
+    }
+    return folder;
+}
+
+} // namespace
+
+// A folder is a group: its text gives n per part (the part-1-only subject in
+// part 1 alone) and its members by code; the group CSV's mean shares equal
+// the means of the scores CSV's shares, computed here; with --versus a second
+// group gets rows of its own and the text shows both side by side.
+TEST_F(CommandLine, AFolderIsAGroupAndTwoGroupsStandSideBySide)
+{
+    const QString first = GroupFolder(Out(QStringLiteral("отдел-1")), QStringLiteral("A"), 7);
+    const QString second = GroupFolder(Out(QStringLiteral("отдел-2")), QStringLiteral("B"), 4, 100);
+
+    const TRun text = RunTool({QStringLiteral("--group"), first});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    for (const char *expected : {"Обследований: 7", "Часть 1, n: 7", "Часть 2, n: 6", "согласие u Кендалла",
+                                 "конкордация W Кендалла", "Состав группы", "A-7"})
+        EXPECT_TRUE(text.Out.contains(expected)) << expected << "\n" << text.Out.toStdString();
+
+    const TRun scores = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), first});
+    const std::vector<QStringList> rows = ParseCsv(scores.Out, QLatin1Char(','));
+    const TRun group = RunTool({QStringLiteral("--group-csv"), QStringLiteral("-"), first, QStringLiteral("--versus"), second});
+    ASSERT_EQ(group.Status, 0) << group.Err.toStdString();
+    const std::vector<QStringList> table = ParseCsv(group.Out, QLatin1Char(','));
+    ASSERT_EQ(table.size(), 1u + 2 * 24);
+    const QStringList &head = table.front();
+    const auto cell = [&](std::size_t row, const char *name) { return table[row].at(head.indexOf(QLatin1String(name))); };
+    for (int part = 1; part <= 2; ++part) {
+        for (int factor = 1; factor <= 12; ++factor) {
+            const std::size_t row = static_cast<std::size_t>((part - 1) * 12 + factor);
+            const qsizetype column = rows.front().indexOf(QStringLiteral("p%1_share%2").arg(part).arg(factor));
+            double sum = 0;
+            int n = 0;
+            for (std::size_t r = 1; r < rows.size(); ++r) {
+                if (!rows[r].at(column).isEmpty()) {
+                    sum += rows[r].at(column).toDouble();
+                    ++n;
+                }
+            }
+            EXPECT_EQ(cell(row, "group"), QStringLiteral("1"));
+            EXPECT_EQ(cell(row, "n").toInt(), part == 1 ? 7 : 6);
+            EXPECT_EQ(n, part == 1 ? 7 : 6);
+            EXPECT_NEAR(cell(row, "mean_share").toDouble(), sum / n, 1e-3) << part << "/" << factor;
+            EXPECT_EQ(cell(row + 24, "group"), QStringLiteral("2"));
+            EXPECT_EQ(cell(row + 24, "n").toInt(), part == 1 ? 4 : 3);
+        }
+    }
+
+    const TRun both = RunTool({QStringLiteral("--group"), first, QStringLiteral("--versus"), second});
+    ASSERT_EQ(both.Status, 0) << both.Err.toStdString();
+    for (const char *expected : {"Группа 1\n", "Группа 2\n", "Сравнение групп", "Δ (2 - 1), п.п."})
+        EXPECT_TRUE(both.Out.contains(expected)) << expected;
+}
+
+// Norms saved from a group and read back: each subject's z against them in
+// --text and as new columns at the end of the scores CSV, whose other
+// columns keep their bytes; z of one subject equals (share - mean) / SD
+// computed here from the group's scores CSV. A bad norm file writes nothing.
+TEST_F(CommandLine, NormsAreSavedAndEachSubjectIsScoredAgainstThem)
+{
+    const QString folder = GroupFolder(Out(QStringLiteral("норма")), QStringLiteral("N"), 12);
+    const QString norms = Out(QStringLiteral("нормы.txt"));
+    const TRun saved = RunTool({QStringLiteral("--save-norms"), norms, folder});
+    ASSERT_EQ(saved.Status, 0) << saved.Err.toStdString();
+    EXPECT_TRUE(ReadAll(norms).startsWith("\xEF\xBB\xBFtorvel12-norms\t1\n"));
+
+    const TRun plain = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), folder});
+    const TRun scored = RunTool({QStringLiteral("--scores-csv"), QStringLiteral("-"), QStringLiteral("--norms"), norms, folder});
+    ASSERT_EQ(scored.Status, 0) << scored.Err.toStdString();
+    const QList<QByteArray> before = plain.Out.split('\n');
+    const QList<QByteArray> after = scored.Out.split('\n');
+    ASSERT_EQ(before.size(), after.size());
+    for (qsizetype i = 0; i + 1 < before.size(); ++i)
+        EXPECT_TRUE(after[i].startsWith(before[i].chopped(1) + ',')) << i; // the old row, then the new cells
+
+    const std::vector<QStringList> rows = ParseCsv(scored.Out, QLatin1Char(','));
+    const QStringList &head = rows.front();
+    EXPECT_EQ(head.back(), QStringLiteral("p2_pr12"));
+    const qsizetype share = head.indexOf(QStringLiteral("p1_share3"));
+    const qsizetype z = head.indexOf(QStringLiteral("p1_z3"));
+    std::vector<double> values;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        values.push_back(rows[r].at(share).toDouble());
+    double mean = 0;
+    for (const double v : values)
+        mean += v / static_cast<double>(values.size());
+    double squares = 0;
+    for (const double v : values)
+        squares += (v - mean) * (v - mean);
+    const double sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    EXPECT_NEAR(rows[1].at(z).toDouble(), (values[0] - mean) / sd, 2e-3); // shares are written with 4 places
+    const qsizetype p2z = head.indexOf(QStringLiteral("p2_z1"));
+    std::size_t partOneOnly = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        partOneOnly += rows[r].at(head.indexOf(QStringLiteral("complete"))) == QStringLiteral("0") && rows[r].at(p2z).isEmpty() ? 1 : 0;
+    EXPECT_EQ(partOneOnly, 1u);
+
+    const TRun text = RunTool({QStringLiteral("--text"), QStringLiteral("--norms"), norms, folder});
+    ASSERT_EQ(text.Status, 0) << text.Err.toStdString();
+    EXPECT_EQ(text.Out.count("Сравнение с нормами"), 12);
+    EXPECT_TRUE(text.Out.contains("Нормы составлены: "));
+    EXPECT_TRUE(text.Out.contains("в норме всего 12 обследованных (меньше 100)"));
+
+    QFile bad(Out(QStringLiteral("плохие.txt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("torvel12-norms\t7\n");
+    bad.close();
+    const TRun refused = RunTool({QStringLiteral("--text"), QStringLiteral("--norms"), bad.fileName(), folder});
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_TRUE(refused.Out.isEmpty());
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("версия формата норм «7» не поддерживается"))) << refused.Err.toStdString();
+    const TRun over = RunTool({QStringLiteral("--scores-csv"), norms, QStringLiteral("--norms"), norms, folder});
+    EXPECT_EQ(over.Status, 2);
+    EXPECT_TRUE(over.Err.contains(QStringLiteral("файл норм; он не будет перезаписан"))) << over.Err.toStdString();
 }
