@@ -8,6 +8,7 @@
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
 #include "profile/GroupText.h"
+#include "report/GroupReport.h"
 #include "report/ReportPdf.h"
 
 #include <QDate>
@@ -123,6 +124,31 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
     return true;
 }
 
+// The examinations as a group, and the second group (--versus) beside it:
+// the group report's pages.
+bool WriteGroupPdf(const QString &out, const TExportSource &source, QString &error)
+{
+    std::vector<TComputedGroup> groups;
+    for (const auto &[name, examinations] :
+         {std::pair{QStringLiteral("Группа A"), &source.Examinations}, std::pair{QStringLiteral("Группа B"), &source.Versus}}) {
+        if (examinations->empty())
+            continue;
+        TComputedGroup group;
+        group.Name = name;
+        group.Figures = ComputeGroup(*examinations);
+        group.Text = BuildGroupText(group.Figures, name.toStdString());
+        groups.push_back(std::move(group));
+    }
+    if (groups.empty()) {
+        error = QStringLiteral("отчёт группы не составлен: в группе нет ни одного прочитанного обследования");
+        return false;
+    }
+    std::vector<const TComputedGroup *> shown;
+    for (const TComputedGroup &group : groups)
+        shown.push_back(&group);
+    return WriteOutput(out, GroupReportPdf(shown), error);
+}
+
 // The examinations' norms, dated today.
 bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
 {
@@ -131,7 +157,7 @@ bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
     return WriteOutput(out, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error);
 }
 
-const std::array<TExport, 7> Table{{
+const std::array<TExport, 8> Table{{
     {"Pdf", "--pdf", "Отчёт &PDF...", "Отчёт PDF...", "Отчёт PDF об обследовании", "PDF (*.pdf)", ".pdf", true,
      WritePdf},
 #if defined(TORVEL_SVG_CHARTS)
@@ -150,6 +176,8 @@ const std::array<TExport, 7> Table{{
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>},
     {"GroupCsv", "--group-csv", "CSV: &показатели группы...", "Группа CSV...",
      "CSV: показатели группы по частям и факторам", "CSV (*.csv)", "группа.csv", false, WriteCsv<Group>},
+    {"GroupPdf", "--group-pdf", "Отчёт &группы PDF...", "Группа PDF...", "Отчёт группы PDF", "PDF (*.pdf)",
+     "группа.pdf", false, WriteGroupPdf},
     {"Norms", "--save-norms", "Сохранить &нормы...", "Нормы...", "Файл норм группы", "Нормы (*.txt)", "нормы.txt",
      false, WriteNorms},
 }};

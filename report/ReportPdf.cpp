@@ -529,7 +529,7 @@ void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &
 
     for (const TComputedGroup *group : groups) {
         const TProfileTable &members = group->Text.Members;
-        Section(flow, QStringLiteral("%1: состав (%2)").arg(group->Name, Q(members.Title)), 30);
+        Section(flow, QStringLiteral("%1 - %2").arg(Q(members.Title), group->Name), 30);
         QStringList columns = Heads(members);
         std::vector<QStringList> rows = Cells(members);
         const qsizetype file = columns.indexOf(QStringLiteral("Файл"));
@@ -552,7 +552,9 @@ void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &
             for (QStringList &row : rows)
                 row[file] = QFileInfo(row[file]).fileName();
         }
-        std::vector<double> widths(static_cast<std::size_t>(columns.size()), 1.0);
+        std::vector<double> widths;
+        for (const QString &column : columns)
+            widths.push_back(column == QStringLiteral("Файл") ? 2.6 : column == QStringLiteral("Части") ? 0.6 : 1.0);
         flow.Table(widths, columns, rows, 7.5, {0});
     }
 }

@@ -139,6 +139,11 @@ QPushButton *TReportWindow::ExportButton(const TExport &what, QWidget *parent)
 
 void TReportWindow::AskAndExport(const TExport &what)
 {
+    // The group report is of the groups made (ReportWindowGroups.cpp).
+    if (QLatin1String(what.Name) == QLatin1String("GroupPdf")) {
+        AskAndWriteGroupPdf();
+        return;
+    }
     if (what.OneExamination && !(m_shown && m_shown->Ok())) {
         Tell(NothingSelected);
         return;
@@ -159,6 +164,8 @@ void TReportWindow::AskAndExport(const TExport &what)
 
 bool TReportWindow::Export(const TExport &what, const QString &path)
 {
+    if (QLatin1String(what.Name) == QLatin1String("GroupPdf"))
+        return WriteGroupPdf(path);
     TExportSource source;
     source.Thresholds = Thresholds();
     source.Norms = m_norms;

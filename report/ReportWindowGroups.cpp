@@ -177,7 +177,7 @@ void TReportWindow::BuildGroupMenu()
     add(QStringLiteral("Сделать группой &B (для сравнения)"), "GroupBAction", [this] { MakeGroup(1); });
     add(QStringLiteral("Убрать группу B"), "ClearGroupBAction", [this] { ClearGroup(1); });
     menu->addSeparator();
-    add(QStringLiteral("Отчёт группы &PDF..."), "GroupPdfAction", [this] { AskAndWriteGroupPdf(); });
+    add(QStringLiteral("Отчёт группы &PDF..."), "GroupReportAction", [this] { AskAndWriteGroupPdf(); });
     menu->addSeparator();
     add(QStringLiteral("&Загрузить нормы..."), "LoadNormsAction", [this] { AskAndLoadNorms(); });
     add(QStringLiteral("&Сохранить группу как нормы..."), "SaveNormsAction", [this] { AskAndSaveNorms(); });
@@ -269,6 +269,19 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
     std::vector<const TComputedGroup *> groups;
     for (const TComputedGroup &group : m_groupView->Groups())
         groups.push_back(&group);
+    // No group made: the rows chosen as the other group exports take them (selected, else all read).
+    std::optional<TComputedGroup> chosen;
+    if (groups.empty()) {
+        TShownGroup rows{GroupNames[0], {}};
+        for (const TLoadedRecord *record : ChosenRecords()) {
+            if (record->Examination->PartOneWhole())
+                rows.Members.push_back(record);
+        }
+        if (!rows.Members.empty()) {
+            chosen = ComputeShownGroup(rows);
+            groups.push_back(&*chosen);
+        }
+    }
     if (groups.empty()) {
         Tell(NoGroup);
         return false;
@@ -290,7 +303,7 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
 
 void TReportWindow::AskAndWriteGroupPdf()
 {
-    if (m_groupView->Groups().empty()) {
+    if (m_groupView->Groups().empty() && ChosenRecords().empty()) {
         Tell(NoGroup);
         return;
     }

@@ -330,17 +330,18 @@ void TestGroupWindow::groupReportListsItsMembersOnFootedPages()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is missing (poppler-utils): the group report's text cannot be read back");
-    // No group yet: said, nothing written.
-    m_nextSavePath = m_dir->filePath(QStringLiteral("группа.pdf"));
+    // No group made: the export's rows are the group, as for the other group exports (every one read with figures).
+    m_nextSavePath = m_dir->filePath(QStringLiteral("все.pdf"));
     Child<QAction>("GroupPdfAction")->trigger();
-    QCOMPARE(m_told.size(), 1);
-    QVERIFY(!QFileInfo::exists(m_nextSavePath));
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(QLatin1Char('\n'))));
+    QVERIFY(PdfText(m_nextSavePath).contains(QStringLiteral("отчёт группы: Группа A (обследований 10)")));
 
     OpenFilterBar();
     TypeText(Child<QLineEdit>("PatternEdit"), QStringLiteral("ОТД2-*"));
     Click(Child<QPushButton>("GroupAButton"));
-    Child<QAction>("GroupPdfAction")->trigger();
-    QCOMPARE(m_told.size(), 1);
+    m_nextSavePath = m_dir->filePath(QStringLiteral("группа.pdf"));
+    Child<QAction>("GroupReportAction")->trigger();
+    QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(QLatin1Char('\n'))));
     const QString text = PdfText(m_nextSavePath);
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QVERIFY2(pages.size() >= 3, qPrintable(text.left(400)));
