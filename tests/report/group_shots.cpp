@@ -4,6 +4,7 @@
 // the filter bar, selects a subject, and after each view writes
 // OUTDIR/NN-name.png of the whole X screen (xwd | xwdtopnm | pnmtopng).
 // Run it on an X server (Xvfb 1024x768 with a window manager).
+#include "report/Exports.h"
 #include "report/ReportWindow.h"
 
 #include <QAction>
@@ -68,8 +69,14 @@ int main(int argc, char **argv)
     Shot(out, QStringLiteral("01-group-figures"));
     groupTabs->setCurrentIndex(1);
     Shot(out, QStringLiteral("02-group-profile"));
+    // A subject of group A over its band (a complete one).
     auto *view = Child<QTableView>(&window, "ExaminationView");
-    view->selectRow(3);
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->model()->index(row, 2).data().toString() == QStringLiteral("ОТД1-7")) {
+            view->selectRow(row);
+            break;
+        }
+    }
     groupTabs->setCurrentIndex(2);
     Shot(out, QStringLiteral("03-subject-over-band"));
     groupTabs->setCurrentIndex(3);
@@ -83,6 +90,8 @@ int main(int argc, char **argv)
         auto *detail = Child<QTabWidget>(&window, "DetailTabs");
         detail->setCurrentIndex(detail->count() - 1);
         Shot(out, QStringLiteral("06-subject-norms"));
+        if (const TExport *pdf = ExportNamed(QStringLiteral("Pdf")))
+            window.Export(*pdf, out + QStringLiteral("/subject.pdf"));
     }
     return 0;
 }
