@@ -144,6 +144,7 @@ bool WriteGroupPdf(const QString &out, const TExportSource &source, QString &err
         return false;
     }
     std::vector<const TComputedGroup *> shown;
+    shown.reserve(groups.size());
     for (const TComputedGroup &group : groups)
         shown.push_back(&group);
     return WriteOutput(out, GroupReportPdf(shown), error);

@@ -358,6 +358,7 @@ bool TReportWindow::SaveNorms(const QString &path)
         return false;
     }
     std::vector<TExamination> examinations;
+    examinations.reserve(members.size());
     for (const TLoadedRecord *record : members)
         examinations.push_back(*record->Examination);
     const TNorms norms = BuildNorms(examinations, QDate::currentDate().toString(Qt::ISODate).toStdString());
