@@ -38,8 +38,9 @@ struct TExport;
 // (GroupFilterButton shows FilterPanel: DateRangeCheck, DateFromEdit,
 // DateToEdit, StateCombo, VerdictCombo, PatternEdit, FilterCountLabel), the
 // «Группа» menu's GroupAAction, GroupBAction, ClearGroupBAction,
-// GroupPdfAction, LoadNormsAction, SaveNormsAction, ClearNormsAction, and the
-// detail's MainTabs: the examination (the profile view) and the group view.
+// GroupReportAction, LoadNormsAction, SaveNormsAction, ClearNormsAction, the
+// status line's GroupCountLabel (each group's n per part), and the detail's
+// MainTabs: the examination (the profile view) and the group view.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -163,4 +164,5 @@ private:
     class QTabWidget *m_mainTabs = nullptr;
     QWidget *m_filterPanel = nullptr;
     QLabel *m_filterCount = nullptr;
+    QLabel *m_groupCount = nullptr; // the groups' n per part, in the status line
 };

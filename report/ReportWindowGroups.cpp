@@ -251,6 +251,22 @@ void TReportWindow::ShowGroups()
             groups.push_back({GroupNames[group], std::move(members)});
     }
     m_groupView->SetGroups(groups);
+    // The groups' n per part stay in view on every tab, at the status line's right.
+    QStringList counts;
+    for (const TComputedGroup &group : m_groupView->Groups()) {
+        counts << QStringLiteral("%1: n %2 / %3")
+                      .arg(group.Name)
+                      .arg(group.Figures.PartOne ? group.Figures.PartOne->N : 0)
+                      .arg(group.Figures.PartTwo ? group.Figures.PartTwo->N : 0);
+    }
+    if (!m_groupCount) {
+        m_groupCount = new QLabel(this);
+        m_groupCount->setObjectName(QStringLiteral("GroupCountLabel"));
+        m_groupCount->setToolTip(QStringLiteral("n группы в части 1 / в части 2"));
+        statusBar()->addPermanentWidget(m_groupCount);
+    }
+    m_groupCount->setText(counts.join(QStringLiteral("; ")));
+    m_groupCount->setVisible(!counts.isEmpty());
 }
 
 namespace {

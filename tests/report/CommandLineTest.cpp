@@ -555,7 +555,8 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const QString out = Out(QLatin1String(what.Name));
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
-        EXPECT_TRUE(ReadAll(out).startsWith(what.OneExamination ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
+        const bool pdf = QString::fromUtf8(what.FileName).endsWith(QLatin1String(".pdf"));
+        EXPECT_TRUE(ReadAll(out).startsWith(pdf ? "%PDF" : "\xEF\xBB\xBF")) << what.Option;
     }
 }
 

@@ -299,6 +299,10 @@ void TestGroupWindow::rowsChosenByHandAreTheSecondGroupSideBySide()
     QVERIFY2(header.contains(QStringLiteral("Группа A: часть 1 n = 5, часть 2 n = 4"))
                  && header.contains(QStringLiteral("Группа B: часть 1 n = 3, часть 2 n = 3")),
              qPrintable(header));
+    // In view on the examination's tab too.
+    Child<QTabWidget>("MainTabs")->setCurrentIndex(0);
+    QCOMPARE(Child<QLabel>("GroupCountLabel")->text(), QStringLiteral("Группа A: n 5 / 4; Группа B: n 3 / 3"));
+    QVERIFY(Child<QLabel>("GroupCountLabel")->isVisible());
     // Side by side: the comparison's table per part with each group's n, and both groups in one chart.
     auto *comparison = Child<QTableWidget>("GroupComparison1");
     QCOMPARE(comparison->rowCount(), 12);
