@@ -2,6 +2,7 @@
 // the three CSV exports, beside reading the same bytes and nothing else.
 #include "survey/Clock.h"
 #include "survey/FormatSettings.h"
+#include "profile/Group.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "records/RecordText.h"
@@ -190,6 +191,27 @@ void ReadScoreExport(benchmark::State &state)
     }
 }
 
+// The group's figures of the first N examinations, read once beforehand: the
+// shares, AIP and AIJ, Kendall's u and W and the Bradley-Terry fit of both parts.
+void GroupFigures(benchmark::State &state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<fs::path> &files = Folder().Files();
+    TReadBuffer buffer;
+    std::vector<TExamination> exams;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!buffer.Read(files[i])) {
+            state.SkipWithError("a record file could not be read");
+            return;
+        }
+        TRecordReadResult result = ReadRecord(files[i].filename().string(), buffer.Bytes());
+        if (result.Ok())
+            exams.push_back(std::move(*result.Examination));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeGroup(exams));
+}
+
 } // namespace
 
 // 1250, 2500, 5000 and 10000 files, to see that the time grows in proportion.
@@ -200,4 +222,5 @@ BENCHMARK(ReadScoreExport)
     ->Arg(MaxFiles / 2)
     ->Arg(MaxFiles)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupFigures)->Arg(MaxFiles / 200)->Arg(MaxFiles / 8)->Arg(MaxFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

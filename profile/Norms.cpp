@@ -170,23 +170,38 @@ TNorms BuildNorms(const std::vector<TExamination> &examinations, std::string dat
 
 std::string NormFileText(const TNorms &norms)
 {
-    std::string text = std::string(Bom) + std::string(NormFileMagic) + "\t" + std::to_string(NormFileVersion) + "\n";
+    // Field by field, appended in place: g++ 12 at -O3 takes "x" + std::string (an insert at the front
+    // of a temporary) for an overlapping copy and warns (-Wrestrict) falsely.
+    std::string text(Bom);
+    const auto line = [&text](std::initializer_list<std::string_view> fields) {
+        bool first = true;
+        for (const std::string_view field : fields) {
+            if (!first)
+                text += '\t';
+            text += field;
+            first = false;
+        }
+        text += '\n';
+    };
+    line({NormFileMagic, std::to_string(NormFileVersion)});
     text += "# Нормы опросника: доли факторов (R/660, %) по частям; n - число обследованных,\n";
     text += "# share: часть, фактор, среднее, SD (n - 1), процентили P0..P100.\n";
-    text += "date\t" + norms.Date + "\n";
+    line({"date", norms.Date});
     for (int p = 1; p <= 2; ++p)
-        text += "n\t" + std::to_string(p) + "\t" + std::to_string(norms.Parts[static_cast<std::size_t>(p - 1)].N) + "\n";
+        line({"n", std::to_string(p), std::to_string(norms.Parts[static_cast<std::size_t>(p - 1)].N)});
     for (int p = 1; p <= 2; ++p) {
         const TPartNorms &part = norms.Parts[static_cast<std::size_t>(p - 1)];
         if (!part.Factors)
             continue;
         for (int f = 1; f <= ProfileFactors; ++f) {
             const TFactorNorm &norm = (*part.Factors)[static_cast<std::size_t>(f - 1)];
-            text += "share\t" + std::to_string(p) + "\t" + std::to_string(f) + "\t" + Exact(norm.Mean) + "\t"
-                    + Exact(norm.Sd);
-            for (const double value : norm.Percentiles)
-                text += "\t" + Exact(value);
-            text += "\n";
+            line({"share", std::to_string(p), std::to_string(f), Exact(norm.Mean), Exact(norm.Sd)});
+            text.pop_back(); // the percentiles follow on the same line
+            for (const double value : norm.Percentiles) {
+                text += '\t';
+                text += Exact(value);
+            }
+            text += '\n';
         }
     }
     return text;

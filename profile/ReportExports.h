@@ -80,5 +80,5 @@ std::string SummaryCsv(const std::vector<TExamination> &examinations, const TCsv
 // Bradley-Terry log-likelihood, repeated on the part's rows. Empty where a
 // figure is undefined (n = 1, no strict answers, no finite fit) and every
 // figure of a part without members (n 0).
-std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second = {},
+std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<TExamination> &second,
                      const TCsvOptions &options = {});

@@ -251,6 +251,55 @@ TEST(GroupBradleyTerry, ExactFitTournamentHasItsKnownWorths)
     EXPECT_NEAR(fit.LogLikelihood, 120 * std::log(0.5) + 36 * (3 * std::log(0.75) + std::log(0.25)), 1e-8);
 }
 
+// On data that fit no model exactly the worths must still be the maximum:
+// the likelihood equations W_i = sum_j n_ij pi_i / (pi_i + pi_j) hold (W_i
+// the wins, a tie half), and moving any worth a little either way lowers
+// the log-likelihood, computed here from the answers.
+TEST(GroupBradleyTerry, RandomGroupIsFittedAtTheMaximum)
+{
+    std::vector<TAnswerMatrix> group;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        group.push_back(Matrix(RandomPresses(seed)));
+    const TBradleyTerry fit = FitBradleyTerry(group);
+    ASSERT_TRUE(fit.Fitted);
+    ASSERT_TRUE(fit.Converged);
+    const auto wins = [&](int i, int j) {
+        double w = 0;
+        for (const TAnswerMatrix &m : group)
+            w += m(i, j) > 5 ? 1 : m(i, j) == 5 ? 0.5 : 0;
+        return w;
+    };
+    const auto logLikelihood = [&](const TPerFactor<double> &pi) {
+        double ll = 0;
+        for (int i = 1; i <= N; ++i) {
+            for (int j = 1; j <= N; ++j) {
+                if (i != j)
+                    ll += wins(i, j) * std::log(pi[i - 1] / (pi[i - 1] + pi[j - 1]));
+            }
+        }
+        return ll;
+    };
+    for (int i = 1; i <= N; ++i) {
+        double won = 0;
+        double expected = 0;
+        for (int j = 1; j <= N; ++j) {
+            if (j == i)
+                continue;
+            won += wins(i, j);
+            expected += 8 * fit.Worths[i - 1] / (fit.Worths[i - 1] + fit.Worths[j - 1]);
+        }
+        EXPECT_NEAR(won, expected, 1e-6) << i;
+    }
+    EXPECT_NEAR(fit.LogLikelihood, logLikelihood(fit.Worths), 1e-9);
+    for (int f = 0; f < N; ++f) {
+        for (const double step : {0.98, 1.02}) {
+            TPerFactor<double> moved = fit.Worths;
+            moved[f] *= step;
+            EXPECT_LT(logLikelihood(moved), fit.LogLikelihood) << f + 1 << " x " << step;
+        }
+    }
+}
+
 // A tie is half a win each way: answers all 5 give equal worths and a
 // likelihood of 66 ln(1/2). A subject's strict order never lets the first
 // factor be beaten, and a careful subject's best group of four (equal among
@@ -278,6 +327,7 @@ TEST(GroupBradleyTerry, TiesAndGroupsWithoutAFiniteFit)
 // aggregates give factor 1 the weight g / (g + 11), g = (3 5 7)^(1/3), and
 // the geometric mean matrix is consistent: CR exactly 0. A matrix and its
 // mirror (every answer reversed) average to all ones: equal AIJ weights.
+// With inconsistent subjects the weights are checked against the eigen-equation.
 TEST(GroupAggregates, AipAndAijByHand)
 {
     std::vector<TAnswerMatrix> group;
@@ -294,6 +344,26 @@ TEST(GroupAggregates, AipAndAijByHand)
     EXPECT_EQ(part.AijConsistencyIndex, 0.0);
     EXPECT_EQ(part.AijConsistencyRatio, 0.0);
     EXPECT_FALSE(std::signbit(part.AijConsistencyRatio)) << "shown as 0, never -0";
+
+    // Inconsistent subjects: AIJ's weights are an eigenvector of the
+    // geometric mean matrix, computed here (A w = lambda_max w, row by row).
+    std::vector<TAnswerMatrix> noisy;
+    for (unsigned seed = 20; seed < 23; ++seed)
+        noisy.push_back(Matrix(RandomPresses(seed)));
+    const TGroupPart mixed = ComputeGroupPart(noisy);
+    for (int i = 1; i <= N; ++i) {
+        double product = 0;
+        for (int j = 1; j <= N; ++j) {
+            double logs = 0;
+            for (const TAnswerMatrix &m : noisy)
+                logs += i == j ? 0 : std::log(RatioOfScore(m(i, j)));
+            product += std::exp(logs / 3) * mixed.AijWeights[static_cast<std::size_t>(j - 1)];
+        }
+        EXPECT_NEAR(product, mixed.AijLambdaMax * mixed.AijWeights[static_cast<std::size_t>(i - 1)], 1e-10) << i;
+    }
+    EXPECT_GT(mixed.AijConsistencyRatio, 0);
+    EXPECT_NEAR(mixed.AijConsistencyIndex, (mixed.AijLambdaMax - 12) / 11, 1e-15);
+    EXPECT_NEAR(std::accumulate(mixed.AipWeights.begin(), mixed.AipWeights.end(), 0.0), 1, 1e-12);
 
     const TAnswerMatrix random = Matrix(RandomPresses(3));
     const TAnswerMatrix mirror = Matrix([&](int i, int j) { return 10 - random(i, j); });
