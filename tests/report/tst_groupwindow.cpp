@@ -11,7 +11,9 @@
 #include "records/RecordReader.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
+#include "report/GroupReport.h"
 #include "report/GroupView.h"
+#include "report/OutputFile.h"
 #include "report/ReportWindow.h"
 #include "report/VerdictSettings.h"
 #include "tests/support/KeyInput.h"
@@ -55,6 +57,7 @@ private slots:
     void rowsChosenByHandAreTheSecondGroupSideBySide();
     void groupReportListsItsMembersOnFootedPages();
     void normsSavedAndLoadedShowTheSubjectsStens();
+    void anonymisedGroupReportListsPseudonymsOnly();
 
 private:
     QTableView *View() const { return Child<QTableView>("ExaminationView"); }
@@ -465,6 +468,52 @@ void TestGroupWindow::normsSavedAndLoadedShowTheSubjectsStens()
     const QString text = PdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Сравнение с нормами")));
     QVERIFY(text.contains(QStringLiteral("Часть 2: доли против норм")));
+}
+
+// The group report written with pseudonyms (as an anonymised export asks):
+// each member's own pseudonym beside its own date, no stored code, no record
+// file. The pseudonym here is made of the code's date and position in the
+// folder's order, so that a row given another member's pseudonym shows.
+void TestGroupWindow::anonymisedGroupReportListsPseudonymsOnly()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is missing (poppler-utils): the group report's text cannot be read back");
+    std::vector<TLoadedRecord> records = LoadRecords({m_folder});
+    TShownGroup shown{QStringLiteral("Группа A"), {}};
+    for (const TLoadedRecord &record : records) {
+        if (record.Ok())
+            shown.Members.push_back(&record);
+    }
+    // R-1, the last in the folder (20 December), is the first by its stored code: the list's order is not the folder's.
+    QCOMPARE(shown.Members.size(), std::size_t(10));
+    const TComputedGroup group = ComputeShownGroup(shown);
+    TGroupPdfOptions options;
+    // "P" and the day of the month, then the code's number reversed: tied to the member, not to its row.
+    options.Pseudonym = [](const TExamination &e) {
+        const QString code = Q(e.SubjectCode);
+        return QStringLiteral("P%1x%2").arg(Q(e.DateText).left(2), code.section(QLatin1Char('-'), 1) + code.mid(3, 1));
+    };
+    const QString path = m_dir->filePath(QStringLiteral("обезличено.pdf"));
+    QString error;
+    QVERIFY2(WriteOutput(path, GroupReportPdf({&group}, options), error), qPrintable(error));
+    const QString text = PdfText(path);
+    QVERIFY(!text.contains(QStringLiteral("ОТД")));
+    QVERIFY(!text.contains(QStringLiteral("R-1")));
+    QVERIFY(!text.contains(QStringLiteral(".txt")));
+    QVERIFY(!text.contains(QStringLiteral("Испытуемый")));
+    const QRegularExpression member(QStringLiteral("(P\\d\\dx\\d+)\\s+(\\d\\d)\\.12\\.2026"));
+    QStringList listed;
+    for (auto match = member.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        // Each pseudonym beside its own member's date.
+        QCOMPARE(m.captured(1).mid(1, 2), m.captured(2));
+        listed << m.captured(1);
+    }
+    listed.sort();
+    QCOMPARE(listed, (QStringList{QStringLiteral("P01x11"), QStringLiteral("P01x21"), QStringLiteral("P01x31"),
+                                  QStringLiteral("P01x41"), QStringLiteral("P02x51"), QStringLiteral("P10x12"),
+                                  QStringLiteral("P10x22"), QStringLiteral("P10x32"), QStringLiteral("P10x42"),
+                                  QStringLiteral("P20x1")}));
 }
 
 QTEST_MAIN(TestGroupWindow)
