@@ -36,7 +36,7 @@ QString GroupCaption(const TComputedGroup &group);
 
 // The charts of the group view and the group PDF, from the figures:
 // per part, each group's mean shares with their 95 % intervals; and a
-// subject's shares over the first group's band (mean ± SD) of each part.
+// subject's shares over a group's band (mean ± SD) of each part.
 // None when no group has the part.
 std::optional<TGroupChartData> MeansChartData(const std::vector<const TComputedGroup *> &groups, int part);
 std::optional<TGroupChartData> SubjectChartData(const TComputedGroup &group, const QString &subject,

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -305,7 +306,17 @@ void TGroupView::ShowSubject()
         m_subjectChart->SetData(std::nullopt, QStringLiteral("Выберите обследование в списке: его профиль ляжет на полосу группы."));
         return;
     }
-    m_subjectChart->SetData(SubjectChartData(m_groups.front(), Q(StoredText(m_subject->SubjectCode)), *m_subjectProfile),
+    // Over the band of the group the subject is in; one of neither group, over group A's.
+    const TComputedGroup *band = &m_groups.front();
+    for (const TComputedGroup &group : m_groups) {
+        const auto &members = group.Figures.Members;
+        if (std::any_of(members.begin(), members.end(),
+                        [&](const TExamination &member) { return member.FileName == m_subject->FileName; })) {
+            band = &group;
+            break;
+        }
+    }
+    m_subjectChart->SetData(SubjectChartData(*band, Q(StoredText(m_subject->SubjectCode)), *m_subjectProfile),
                             QStringLiteral("В группе нет частей, с которыми можно сравнить."));
 }
 

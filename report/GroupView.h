@@ -19,7 +19,7 @@ class QVBoxLayout;
 // the figures (GroupFiguresTab: each group's tables and lines from the text
 // model), the group's profile (GroupChartPart1, GroupChartPart2: the means
 // with their intervals, both groups in one chart), the selected subject over
-// the group's band (SubjectBandChart), the two groups side by side
+// its group's band (SubjectBandChart), the two groups side by side
 // (GroupComparisonTab) and the members (GroupMembersTable). Object names:
 // GroupHeader, GroupTabs, GroupPdfButton, SaveNormsButton.
 class TGroupView : public QWidget
@@ -29,7 +29,7 @@ public:
     explicit TGroupView(QWidget *parent = nullptr);
 
     void SetGroups(const std::vector<TShownGroup> &groups);
-    // The subject drawn over the first group's band; null: none selected.
+    // The subject drawn over the band of its group (group A's when it is in neither); null: none selected.
     void SetSubject(const TExamination *examination, const TProfile *profile);
     const std::vector<TComputedGroup> &Groups() const { return m_groups; }
     QHBoxLayout *ButtonRow() const { return m_buttons; }

@@ -325,6 +325,15 @@ void TestGroupWindow::rowsChosenByHandAreTheSecondGroupSideBySide()
     QVERIFY(chart->Data()->Series[0].Name.contains(QStringLiteral("n = 4")));
     QVERIFY(chart->Data()->Series[1].Name.contains(QStringLiteral("n = 3")));
     QCOMPARE(Child<QTableWidget>("GroupMembersTable")->rowCount(), 8);
+    // A subject is drawn over its own group's band: a member of B over B's, one of neither over A's.
+    const auto bandOf = [this](const QString &code) {
+        ClickRow(RowOfCode(code));
+        const auto *band = m_window->findChild<TGroupChartView *>(QStringLiteral("SubjectBandChart"));
+        return band && band->HasData() ? band->Data()->Series.front().Name : QString();
+    };
+    QVERIFY2(bandOf(QStringLiteral("ОТД2-3")).contains(QStringLiteral("Группа B (n = 3)")), qPrintable(bandOf(QStringLiteral("ОТД2-3"))));
+    QVERIFY(bandOf(QStringLiteral("ОТД1-2")).contains(QStringLiteral("Группа A (n = 5)")));
+    QVERIFY(bandOf(QStringLiteral("ОТД2-2")).contains(QStringLiteral("Группа A (n = 5)")));
 
     // Group B taken away: one group again.
     Child<QAction>("ClearGroupBAction")->trigger();
