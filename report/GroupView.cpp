@@ -34,9 +34,38 @@ QLabel *PlainLabel(QWidget *parent, const QString &text, const char *name = null
 // A table of the text model at its whole height (it lies in a scrolled
 // page): a factor's table shows the factor second by its label, its full text
 // in the tooltip, as the scores table does.
+// A table as high as its rows, and its scroll bar when one is shown (the
+// page is narrower than the table): nothing under it is left empty.
+class TWholeTable : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    void FitHeight()
+    {
+        int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
+        for (int r = 0; r < rowCount(); ++r)
+            height += rowHeight(r);
+        int width = 2 * frameWidth();
+        for (int c = 0; c < columnCount(); ++c)
+            width += columnWidth(c);
+        if (width > this->width())
+            height += horizontalScrollBar()->sizeHint().height();
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableWidget::resizeEvent(event);
+        FitHeight();
+    }
+};
+
 QTableWidget *TableOf(const TProfileTable &model, QWidget *parent, const QString &name)
 {
-    auto *table = new QTableWidget(parent);
+    auto *table = new TWholeTable(parent);
     table->setObjectName(name);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -93,10 +122,7 @@ QTableWidget *TableOf(const TProfileTable &model, QWidget *parent, const QString
     table->resizeRowsToContents();
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
-    for (int r = 0; r < table->rowCount(); ++r)
-        height += table->rowHeight(r);
-    table->setFixedHeight(height + table->horizontalScrollBar()->sizeHint().height());
+    table->FitHeight();
     return table;
 }
 
