@@ -90,12 +90,14 @@ QTableWidget *TableOf(const TProfileTable &model, QWidget *parent, const QString
             row.move(row.size() - 1, 0);
         }
     }
-    // A long head on two lines, broken at the space or hyphen nearest its middle.
+    // A long head on two lines, broken at the space or hyphen nearest its middle, never inside brackets.
     QStringList shownHeads;
     for (const QString &head : heads) {
         qsizetype best = -1;
+        int depth = 0;
         for (qsizetype k = 1; head.size() > 8 && k + 1 < head.size(); ++k) {
-            if ((head[k] == QLatin1Char(' ') || head[k - 1] == QLatin1Char('-'))
+            depth += head[k - 1] == QLatin1Char('(') ? 1 : head[k - 1] == QLatin1Char(')') ? -1 : 0;
+            if (depth == 0 && (head[k] == QLatin1Char(' ') || head[k - 1] == QLatin1Char('-'))
                 && (best < 0 || std::abs(k - head.size() / 2) < std::abs(best - head.size() / 2)))
                 best = k;
         }
