@@ -119,9 +119,9 @@ int RunGroup(const std::vector<TLoadedRecord> &records, const std::vector<TLoade
     } else {
         const TGroupFigures second = ComputeGroup(ExaminationsOf(versus));
         written = WriteText(GroupTextSummary(BuildGroupText(first, "Группа 1")));
-        written = WriteText("\n" + GroupTextSummary(BuildGroupText(second, "Группа 2"))) && written;
-        written = WriteText("\n" + GroupComparisonSummary(BuildGroupComparisonText(first, "группа 1", second,
-                                                                                    "группа 2")))
+        written = WriteText("\n") && WriteText(GroupTextSummary(BuildGroupText(second, "Группа 2"))) && written;
+        written = WriteText("\n")
+                  && WriteText(GroupComparisonSummary(BuildGroupComparisonText(first, "группа 1", second, "группа 2")))
                   && written;
     }
     written = std::fflush(stdout) == 0 && written;
@@ -145,8 +145,11 @@ int RunText(const std::vector<TLoadedRecord> &records, const TVerdictThresholds 
             written = std::fputc('\n', stdout) != EOF && written;
         first = false;
         std::string text = TextSummary(*record.Examination, JournalOf(record), thresholds);
-        if (norms && record.Examination->PartOneWhole())
-            text += "\n" + NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(*record.Examination, *norms), *norms));
+        // Appended in place: g++ 12 at -O3 warns falsely (-Wrestrict) of "\n" + a temporary.
+        if (norms && record.Examination->PartOneWhole()) {
+            text += '\n';
+            text += NormScoresSummary(BuildNormScoresText(ScoreAgainstNorms(*record.Examination, *norms), *norms));
+        }
         written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && written;
     }
     // A full disk or a closed stream shows at the latest when the buffer goes out.

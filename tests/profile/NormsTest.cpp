@@ -24,8 +24,9 @@ std::vector<TExamination> ElevenSubjects()
     for (int k = 0; k <= 10; ++k) {
         const TScoreOf score = [k](int i, int j) { return i == 1 && j <= k + 1 ? 9 : 5; };
         const std::optional<TScoreOf> two = k < 6 ? std::optional<TScoreOf>(RandomPresses(k)) : std::nullopt;
-        const TRecordReadResult read =
-            ReadRecord("k" + std::to_string(k) + ".txt", DrivenRecord("K-" + std::to_string(k), "", score, two));
+        std::string code = "K-"; // appended in place: g++ 12 at -O3 warns falsely of "x" + a temporary
+        code += std::to_string(k);
+        const TRecordReadResult read = ReadRecord(code + ".txt", DrivenRecord(code, "", score, two));
         EXPECT_TRUE(read.Ok());
         group.push_back(*read.Examination);
     }
