@@ -133,11 +133,7 @@ bool WriteGroupPdf(const QString &out, const TExportSource &source, QString &err
          {std::pair{QStringLiteral("Группа A"), &source.Examinations}, std::pair{QStringLiteral("Группа B"), &source.Versus}}) {
         if (examinations->empty())
             continue;
-        TComputedGroup group;
-        group.Name = name;
-        group.Figures = ComputeGroup(*examinations);
-        group.Text = BuildGroupText(group.Figures, name.toStdString());
-        groups.push_back(std::move(group));
+        groups.push_back(ComputeExaminationGroup(name, *examinations));
     }
     if (groups.empty()) {
         error = QStringLiteral("отчёт группы не составлен: в группе нет ни одного прочитанного обследования");

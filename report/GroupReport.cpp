@@ -8,10 +8,15 @@ TComputedGroup ComputeShownGroup(const TShownGroup &group)
     examinations.reserve(group.Members.size());
     for (const TLoadedRecord *record : group.Members)
         examinations.push_back(*record->Examination);
+    return ComputeExaminationGroup(group.Name, examinations);
+}
+
+TComputedGroup ComputeExaminationGroup(const QString &name, const std::vector<TExamination> &examinations)
+{
     TComputedGroup computed;
-    computed.Name = group.Name;
+    computed.Name = name;
     computed.Figures = ComputeGroup(examinations);
-    computed.Text = BuildGroupText(computed.Figures, group.Name.toStdString());
+    computed.Text = BuildGroupText(computed.Figures, name.toStdString());
     return computed;
 }
 

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +29,7 @@ struct TComputedGroup
     TGroupText Text;
 };
 TComputedGroup ComputeShownGroup(const TShownGroup &group);
+TComputedGroup ComputeExaminationGroup(const QString &name, const std::vector<TExamination> &examinations);
 
 // The group's name with its n per part: "Группа A: часть 1 n = 52, часть 2 n = 50".
 QString GroupCaption(const TComputedGroup &group);
@@ -47,13 +47,9 @@ std::optional<TGroupChartData> SubjectChartData(const TComputedGroup &group, con
 // agreement and aggregates), the charts of the means with their intervals
 // (both groups in one chart), the two groups side by side, what the figures
 // mean, and each group's members by code with the date. Every page's foot
-// names the groups with their n and carries "стр. N из M".
-struct TGroupPdfOptions
-{
-    // When set, a member is listed by what it gives instead of the stored
-    // code, and without the record file (an anonymised report).
-    std::function<QString(const TExamination &)> Pseudonym;
-};
-void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups,
-                      const TGroupPdfOptions &options = {});
-QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups, const TGroupPdfOptions &options = {});
+// names the groups with their n and carries "стр. N из M". An anonymised
+// report is made of groups computed from anonymised examinations (the code a
+// pseudonym, no name, no path: ComputeExaminationGroup); the members' list
+// then has no file column.
+void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups);
+QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups);

@@ -455,7 +455,7 @@ void FactorTable(TPageFlow &flow, const TProfileTable &table, double points)
     flow.Table(widths, columns, rows, points, factors ? std::vector<int>{1} : std::vector<int>{0});
 }
 
-void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &groups, const TGroupPdfOptions &options)
+void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &groups)
 {
     flow.Text(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)), 15, true);
     for (const TComputedGroup *group : groups)
@@ -533,24 +533,18 @@ void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &
         QStringList columns = Heads(members);
         std::vector<QStringList> rows = Cells(members);
         const qsizetype file = columns.indexOf(QStringLiteral("Файл"));
-        if (options.Pseudonym) {
-            // The pseudonym in the code's place, and no record file, whose name carries the code. The
-            // table's rows are the members in the order of their stored codes.
-            std::vector<const TExamination *> byCode;
-            for (const TExamination &member : group->Figures.Members)
-                byCode.push_back(&member);
-            std::stable_sort(byCode.begin(), byCode.end(),
-                             [](const TExamination *a, const TExamination *b) { return a->SubjectCode < b->SubjectCode; });
-            for (std::size_t r = 0; r < rows.size() && r < byCode.size(); ++r) {
-                rows[r][0] = options.Pseudonym(*byCode[r]);
-                if (file >= 0)
-                    rows[r].removeAt(file);
+        if (file >= 0) {
+            // The record file by its name; an anonymised group has no paths, and no such column.
+            const bool anyFile = std::any_of(rows.begin(), rows.end(),
+                                             [&](const QStringList &row) { return !row.value(file).isEmpty(); });
+            for (QStringList &row : rows) {
+                if (anyFile)
+                    row[file] = QFileInfo(row[file]).fileName();
+                else
+                    row.removeAt(file);
             }
-            if (file >= 0)
+            if (!anyFile)
                 columns.removeAt(file);
-        } else if (file >= 0) {
-            for (QStringList &row : rows)
-                row[file] = QFileInfo(row[file]).fileName();
         }
         std::vector<double> widths;
         for (const QString &column : columns)
@@ -567,21 +561,19 @@ QString GroupFooterText(const std::vector<const TComputedGroup *> &groups)
     return QStringLiteral("%1    отчёт группы: %2").arg(Q(SurveyText::ApplicationTitle), names.join(QStringLiteral(", ")));
 }
 
-int LayGroupPages(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups,
-                  const TGroupPdfOptions &options, int total)
+int LayGroupPages(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups, int total)
 {
     g_resolution = device.logicalDpiY();
     QPainter painter(&device);
     TPageFlow flow(device, painter);
     flow.Footer(GroupFooterText(groups), total);
-    LayGroupReport(flow, groups, options);
+    LayGroupReport(flow, groups);
     return flow.Finish();
 }
 
 } // namespace
 
-void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups,
-                      const TGroupPdfOptions &options)
+void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups)
 {
     if (groups.empty())
         return;
@@ -591,11 +583,11 @@ void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComput
     QPdfWriter counter(&scratch);
     counter.setResolution(device.logicalDpiY());
     SetPageLayout(counter);
-    const int total = LayGroupPages(counter, groups, options, 0);
-    LayGroupPages(device, groups, options, total);
+    const int total = LayGroupPages(counter, groups, 0);
+    LayGroupPages(device, groups, total);
 }
 
-QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups, const TGroupPdfOptions &options)
+QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -606,7 +598,7 @@ QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups, con
         SetPageLayout(writer);
         writer.setTitle(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)));
         writer.setCreator(QStringLiteral("torvel12-report"));
-        PaintGroupReport(writer, groups, options);
+        PaintGroupReport(writer, groups);
     }
     return bytes;
 }

@@ -129,6 +129,7 @@ private:
     void ClearGroup(int group);
     void ShowGroups();
     void AskAndWriteGroupPdf();
+    void AnonymiseGroup(std::vector<TExamination> &examinations) const;
     void AskAndLoadNorms();
     void AskAndSaveNorms();
     void ClearNorms();

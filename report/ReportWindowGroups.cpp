@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The window's groups: the list's rows chosen by the filter bar or by hand
 // become group A or B; the group view shows them; the norms are loaded and
@@ -282,23 +283,25 @@ QString NormsFilter()
 
 bool TReportWindow::WriteGroupPdf(const QString &path)
 {
-    std::vector<const TComputedGroup *> groups;
-    for (const TComputedGroup &group : m_groupView->Groups())
-        groups.push_back(&group);
-    // No group made: the rows chosen as the other group exports take them (selected, else all read).
-    std::optional<TComputedGroup> chosen;
-    if (groups.empty()) {
-        TShownGroup rows{GroupNames[0], {}};
+    // The groups made; with none, the rows the other group exports take (selected, else all read).
+    std::vector<std::pair<QString, std::vector<TExamination>>> made;
+    for (int group = 0; group < 2; ++group) {
+        std::vector<TExamination> examinations;
+        for (const TLoadedRecord *record : GroupMembers(group))
+            examinations.push_back(*record->Examination);
+        if (!examinations.empty())
+            made.emplace_back(GroupNames[group], std::move(examinations));
+    }
+    if (made.empty()) {
+        std::vector<TExamination> examinations;
         for (const TLoadedRecord *record : ChosenRecords()) {
             if (record->Examination->PartOneWhole())
-                rows.Members.push_back(record);
+                examinations.push_back(*record->Examination);
         }
-        if (!rows.Members.empty()) {
-            chosen = ComputeShownGroup(rows);
-            groups.push_back(&*chosen);
-        }
+        if (!examinations.empty())
+            made.emplace_back(GroupNames[0], std::move(examinations));
     }
-    if (groups.empty()) {
+    if (made.empty()) {
         Tell(NoGroup);
         return false;
     }
@@ -309,12 +312,32 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
         Tell(KeptRecordText(path));
         return false;
     }
+    std::vector<TComputedGroup> groups;
+    groups.reserve(made.size());
+    for (auto &[name, examinations] : made) {
+        AnonymiseGroup(examinations);
+        groups.push_back(ComputeExaminationGroup(name, examinations));
+    }
+    std::vector<const TComputedGroup *> shown;
+    shown.reserve(groups.size());
+    for (const TComputedGroup &group : groups)
+        shown.push_back(&group);
     QString error;
-    if (!WriteOutput(path, GroupReportPdf(groups), error)) {
+    if (!WriteOutput(path, GroupReportPdf(shown), error)) {
         Tell(error);
         return false;
     }
     return true;
+}
+
+// The group report is an export like the others: when the exports are
+// anonymised, its groups are computed from the examinations as an anonymised
+// export writes them (the code a pseudonym, no name, no path), so that no
+// figure, warning or member line of the report carries an identity. This
+// build's exports have no such switch yet; where they have it, it is applied
+// here.
+void TReportWindow::AnonymiseGroup(std::vector<TExamination> &) const
+{
 }
 
 void TReportWindow::AskAndWriteGroupPdf()

@@ -479,49 +479,45 @@ void TestGroupWindow::normsSavedAndLoadedShowTheSubjectsStens()
     QVERIFY(text.contains(QStringLiteral("Часть 2: доли против норм")));
 }
 
-// The group report written with pseudonyms (as an anonymised export asks):
-// each member's own pseudonym beside its own date, no stored code, no record
-// file. The pseudonym here is made of the code's date and position in the
-// folder's order, so that a row given another member's pseudonym shows.
+// The group report of examinations as an anonymised export leaves them (the
+// code a pseudonym, no name, no path): the pseudonyms beside their members'
+// dates, no stored code, no name, no record file, and no file column.
 void TestGroupWindow::anonymisedGroupReportListsPseudonymsOnly()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is missing (poppler-utils): the group report's text cannot be read back");
-    std::vector<TLoadedRecord> records = LoadRecords({m_folder});
-    TShownGroup shown{QStringLiteral("Группа A"), {}};
-    for (const TLoadedRecord &record : records) {
-        if (record.Ok())
-            shown.Members.push_back(&record);
-    }
-    // R-1, the last in the folder (20 December), is the first by its stored code: the list's order is not the folder's.
-    QCOMPARE(shown.Members.size(), std::size_t(10));
-    const TComputedGroup group = ComputeShownGroup(shown);
-    TGroupPdfOptions options;
-    // "P" and the day of the month, then the code's number reversed: tied to the member, not to its row.
-    options.Pseudonym = [](const TExamination &e) {
+    std::vector<TExamination> examinations;
+    for (const TLoadedRecord &record : LoadRecords({m_folder})) {
+        if (!record.Ok())
+            continue;
+        TExamination e = record.Examination.value();
+        // "P", the day of the month and the code's number: tied to the member, whichever row it takes.
         const QString code = Q(e.SubjectCode);
-        return QStringLiteral("P%1x%2").arg(Q(e.DateText).left(2), code.section(QLatin1Char('-'), 1) + code.mid(3, 1));
-    };
+        e.SubjectCode = QStringLiteral("P%1x%2").arg(Q(e.DateText).left(2), code.section(QLatin1Char('-'), 1)).toStdString();
+        e.SubjectName.clear();
+        e.FileName.clear();
+        examinations.push_back(e);
+    }
+    QCOMPARE(examinations.size(), std::size_t(10));
+    const TComputedGroup group = ComputeExaminationGroup(QStringLiteral("Группа A"), examinations);
     const QString path = m_dir->filePath(QStringLiteral("обезличено.pdf"));
     QString error;
-    QVERIFY2(WriteOutput(path, GroupReportPdf({&group}, options), error), qPrintable(error));
+    QVERIFY2(WriteOutput(path, GroupReportPdf({&group}), error), qPrintable(error));
     const QString text = PdfText(path);
-    QVERIFY(!text.contains(QStringLiteral("ОТД")));
-    QVERIFY(!text.contains(QStringLiteral("R-1")));
-    QVERIFY(!text.contains(QStringLiteral(".txt")));
-    QVERIFY(!text.contains(QStringLiteral("Испытуемый")));
+    for (const QString &kept : {QStringLiteral("ОТД"), QStringLiteral("R-1"), QStringLiteral(".txt"),
+                                QStringLiteral("Испытуемый"), QStringLiteral("Равнов"), QStringLiteral("Файл")})
+        QVERIFY2(!text.contains(kept), qPrintable(kept));
     const QRegularExpression member(QStringLiteral("(P\\d\\dx\\d+)\\s+(\\d\\d)\\.12\\.2026"));
     QStringList listed;
     for (auto match = member.globalMatch(text); match.hasNext();) {
         const QRegularExpressionMatch m = match.next();
-        // Each pseudonym beside its own member's date.
-        QCOMPARE(m.captured(1).mid(1, 2), m.captured(2));
+        QCOMPARE(m.captured(1).mid(1, 2), m.captured(2)); // each beside its own member's date
         listed << m.captured(1);
     }
     listed.sort();
-    QCOMPARE(listed, (QStringList{QStringLiteral("P01x11"), QStringLiteral("P01x21"), QStringLiteral("P01x31"),
-                                  QStringLiteral("P01x41"), QStringLiteral("P02x51"), QStringLiteral("P10x12"),
-                                  QStringLiteral("P10x22"), QStringLiteral("P10x32"), QStringLiteral("P10x42"),
+    QCOMPARE(listed, (QStringList{QStringLiteral("P01x1"), QStringLiteral("P01x2"), QStringLiteral("P01x3"),
+                                  QStringLiteral("P01x4"), QStringLiteral("P02x5"), QStringLiteral("P10x1"),
+                                  QStringLiteral("P10x2"), QStringLiteral("P10x3"), QStringLiteral("P10x4"),
                                   QStringLiteral("P20x1")}));
 }
 
