@@ -232,13 +232,14 @@ TParsedArguments ParseReportArguments(const QStringList &arguments)
         if (!judged)
             return Fail(QStringLiteral("пороги оценки относятся только к окну, --text, --scores-csv и --pdf"));
     }
-    const bool grouped = command == TReportCommand::Group || IsExport(options, "GroupCsv");
+    const bool grouped = command == TReportCommand::Group || IsExport(options, "GroupCsv") || IsExport(options, "GroupPdf");
     if (options.VersusGiven && !grouped)
-        return Fail(QStringLiteral("--versus относится только к --group и --group-csv"));
+        return Fail(QStringLiteral("--versus относится только к --group, --group-csv и --group-pdf"));
     if (options.VersusGiven && versus.isEmpty())
         return Fail(QStringLiteral("после --versus не указан ни один файл или папка второй группы"));
-    if (!options.NormsPath.isEmpty() && command != TReportCommand::Text && !IsExport(options, "ScoresCsv"))
-        return Fail(QStringLiteral("--norms относится только к --text и --scores-csv"));
+    if (!options.NormsPath.isEmpty() && command != TReportCommand::Text && !IsExport(options, "ScoresCsv")
+        && !IsExport(options, "Pdf"))
+        return Fail(QStringLiteral("--norms относится только к --text, --scores-csv и --pdf"));
     if (command == TReportCommand::Help || command == TReportCommand::Version) {
         if (!operands.isEmpty())
             return Fail(QStringLiteral("лишний аргумент «%1»").arg(operands.first()));
@@ -308,6 +309,8 @@ QString ReportUsage()
         "                                           с --versus - вторая группа рядом (два отдела, до и после)\n"
         "  torvel12-report --group-csv OUT PATH... [--versus PATH...]\n"
         "                                           CSV: показатели группы, строка на группу, часть и фактор\n"
+        "  torvel12-report --group-pdf OUT PATH... [--versus PATH...]\n"
+        "                                           отчёт группы PDF: показатели, графики средних, состав по кодам\n"
         "  torvel12-report --save-norms OUT PATH... файл норм: n, среднее, SD и процентили долей группы\n"
         "  torvel12-report --help | --version\n"
         "\n"
@@ -318,7 +321,7 @@ QString ReportUsage()
         "  ';' и десятичная запятая там, где дробная часть отделяется запятой (ru_RU), иначе ','.\n"
         "--no-formula-guard - не ставить апостроф перед текстом, начинающимся с =, +, -, @\n"
         "  (для программ статистики: код +7 остаётся +7; для электронных таблиц защиту лучше оставить).\n"
-        "--norms FILE - сравнить каждое обследование с нормами (--text, --scores-csv):\n"
+        "--norms FILE - сравнить каждое обследование с нормами (--text, --scores-csv, --pdf):\n"
         "  z, стен и процентиль каждого фактора; в CSV - новые столбцы в конце строки.\n"
         "--anonymise --key ФАЙЛ - обезличить (--text, --group и любая выгрузка): без фамилии и пути к файлу,\n"
         "  код заменён псевдонимом, который зависит только от кода и ключа; файл ключа создаётся\n"

@@ -8,6 +8,8 @@
 #include "report/OutputFile.h"
 #include "report/Parallel.h"
 #include "report/ProfileTexts.h"
+#include "profile/GroupText.h"
+#include "report/GroupReport.h"
 #include "report/ReportPdf.h"
 
 #if defined(TORVEL_SAV_EXPORT)
@@ -153,6 +155,15 @@ bool WritePdf(const QString &out, const TExportSource &source, QString &error)
             return false;
         reports.push_back({source.Examination, source.Profile});
     }
+    // With norms loaded, each subject is read against them after the scores.
+    std::vector<TNormScoresText> norms;
+    if (source.Norms) {
+        norms.reserve(reports.size());
+        for (TReportPages &report : reports) {
+            norms.push_back(BuildNormScoresText(ScoreAgainstNorms(*report.Examination, *source.Norms), *source.Norms));
+            report.Norms = &norms.back();
+        }
+    }
     return WriteOutput(out, ReportPdf(reports, source.Thresholds), error);
 }
 
@@ -190,6 +201,28 @@ bool WriteCharts(const QString &out, const TExportSource &source, QString &error
     return true;
 }
 
+// The examinations as a group, and the second group (--versus) beside it:
+// the group report's pages.
+bool WriteGroupPdf(const QString &out, const TExportSource &source, QString &error)
+{
+    std::vector<TComputedGroup> groups;
+    for (const auto &[name, examinations] :
+         {std::pair{QStringLiteral("Группа A"), &source.Examinations}, std::pair{QStringLiteral("Группа B"), &source.Versus}}) {
+        if (examinations->empty())
+            continue;
+        groups.push_back(ComputeExaminationGroup(name, *examinations));
+    }
+    if (groups.empty()) {
+        error = QStringLiteral("отчёт группы не составлен: в группе нет ни одного прочитанного обследования");
+        return false;
+    }
+    std::vector<const TComputedGroup *> shown;
+    shown.reserve(groups.size());
+    for (const TComputedGroup &group : groups)
+        shown.push_back(&group);
+    return WriteOutput(out, GroupReportPdf(shown), error);
+}
+
 // The examinations' norms, dated today.
 bool WriteNorms(const QString &out, const TExportSource &source, QString &error)
 {
@@ -217,6 +250,8 @@ const TExport Table[] = {
      "CSV (*.csv)", "сводка.csv", false, WriteCsv<Summary>, true},
     {"GroupCsv", "--group-csv", "CSV: &показатели группы...", "Группа CSV...",
      "CSV: показатели группы по частям и факторам", "CSV (*.csv)", "группа.csv", false, WriteCsv<Group>, true},
+    {"GroupPdf", "--group-pdf", "Отчёт &группы PDF...", "Группа PDF...", "Отчёт группы PDF", "PDF (*.pdf)",
+     "группа.pdf", false, WriteGroupPdf},
     {"Norms", "--save-norms", "Сохранить &нормы...", "Нормы...", "Файл норм группы", "Нормы (*.txt)", "нормы.txt",
      false, WriteNorms},
     {"LongCsv", "--long-csv", "CSV: &длинный формат, строка на ответ...", "Ответы CSV...",

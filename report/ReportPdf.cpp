@@ -1,9 +1,11 @@
 #include "report/ReportPdf.h"
 
 #include "report/Charts.h"
+#include "report/GroupReport.h"
 #include "report/ProfileTexts.h"
 #include "report/VerdictLook.h"
 #include "profile/FactorLabels.h"
+#include "profile/GroupText.h"
 #include "profile/Profile.h"
 #include "records/RecordReader.h"
 #include "survey/SurveyTexts.h"
@@ -16,6 +18,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -174,6 +177,14 @@ public:
         m_y += Mm(heightMm);
     }
 
+    // A picture `heightMm` high across the page, painted by `paint` into its rectangle.
+    void Picture(double heightMm, const std::function<void(QPainter &, const QRectF &)> &paint)
+    {
+        Fit(Mm(heightMm));
+        paint(m_painter, QRectF(0, m_y, m_page.width(), Mm(heightMm)));
+        m_y += Mm(heightMm);
+    }
+
     void Fit(double height)
     {
         if (m_y > 0 && m_y + height > m_page.height())
@@ -231,9 +242,42 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
     flow.Space(1.5);
 }
 
+// The subject against the loaded norms: per part the share, z, sten and
+// percentile rank of each factor, the norms' date and N, the notes.
+void LayNormScores(TPageFlow &flow, const TNormScoresText &norms)
+{
+    Section(flow, Q(norms.Title), 60);
+    std::vector<QStringList> header;
+    for (const TLabelledText &field : norms.Header)
+        header.push_back({Q(field.Label), Q(field.Value)});
+    flow.Table({1, 2.2}, {}, header, 8, {0, 1});
+    for (const TProfileTable &table : norms.Tables) {
+        flow.Space(2);
+        flow.Fit(Mm(60));
+        flow.Text(Q(table.Title), 9, true);
+        flow.Space(1);
+        QStringList columns = Heads(table);
+        std::vector<QStringList> rows = Cells(table);
+        // The factor's label second, after its number, as in the scores table.
+        columns.move(columns.size() - 1, 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].move(rows[r].size() - 1, 1);
+            if (rows.size() == ProfileFactors)
+                rows[r][1] = Q(FactorLabel(static_cast<int>(r) + 1));
+        }
+        std::vector<double> widths(static_cast<std::size_t>(columns.size()), 1.0);
+        widths[0] = 0.6;
+        widths[1] = 2.6;
+        flow.Table(widths, columns, rows, 7.5, {1});
+    }
+    flow.Space(1);
+    for (const TPhrase &note : norms.Notes)
+        flow.Text(Text(note), 7);
+}
+
 // One examination's pages, from the top of a page.
 void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile &profile,
-               const TVerdictThresholds &thresholds)
+               const TVerdictThresholds &thresholds, const TNormScoresText *norms)
 {
     const TProfileText text = BuildProfileText(examination, profile, thresholds);
     flow.Text(Q(text.Title), 15, true);
@@ -269,6 +313,9 @@ void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile 
         key.push_back({QStringLiteral("%1. %2").arg(f).arg(Q(FactorLabel(f))), FactorText(f)});
     flow.Table({1.6, 6}, {QStringLiteral("Фактор (краткое название)"), QStringLiteral("Текст фактора в опроснике")}, key,
                6.5, {0, 1});
+
+    if (norms)
+        LayNormScores(flow, *norms);
 
     Section(flow, Q(text.PatternsTitle));
     std::vector<QStringList> patterns;
@@ -324,7 +371,7 @@ std::vector<int> LayReports(QPagedPaintDevice &device, const std::vector<TReport
             flow.NewSet();
         }
         flow.Footer(FooterText(*reports[i].Examination), i < totals.size() ? totals[i] : 0);
-        LayReport(flow, *reports[i].Examination, *reports[i].Profile, thresholds);
+        LayReport(flow, *reports[i].Examination, *reports[i].Profile, thresholds, reports[i].Norms);
     }
     pages.push_back(flow.Finish());
     return pages;
@@ -380,4 +427,178 @@ QByteArray ReportPdf(const TExamination &examination, const TProfile &profile, c
 void PrepareReportPages(QPagedPaintDevice &device)
 {
     SetPageLayout(device);
+}
+
+// The group report (GroupReport.h), on the same pages as the subject's.
+namespace {
+
+// A table of the text model whose rows are the twelve factors: the factor's
+// label second, after its number; its full text is in the subject's report
+// and the README's list.
+void FactorTable(TPageFlow &flow, const TProfileTable &table, double points)
+{
+    QStringList columns = Heads(table);
+    std::vector<QStringList> rows = Cells(table);
+    const bool factors = rows.size() == ProfileFactors && columns.size() > 2;
+    if (factors) {
+        columns.move(columns.size() - 1, 1);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].move(rows[r].size() - 1, 1);
+            rows[r][1] = Q(FactorLabel(static_cast<int>(r) + 1));
+        }
+    }
+    std::vector<double> widths(static_cast<std::size_t>(columns.size()), 1.0);
+    if (factors) {
+        widths[0] = 0.5;
+        widths[1] = 2.4;
+    }
+    flow.Table(widths, columns, rows, points, factors ? std::vector<int>{1} : std::vector<int>{0});
+}
+
+void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &groups)
+{
+    flow.Text(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)), 15, true);
+    for (const TComputedGroup *group : groups)
+        flow.Text(GroupCaption(*group), 9);
+    for (const TComputedGroup *group : groups) {
+        const TGroupText &text = group->Text;
+        Section(flow, Q(text.Title), 40);
+        std::vector<QStringList> header;
+        for (const TLabelledText &field : text.Header)
+            header.push_back({Q(field.Label), Q(field.Value)});
+        flow.Table({1, 2.2}, {}, header, 8.5, {0, 1});
+        for (const TPhrase &warning : text.Warnings) {
+            flow.Space(1);
+            flow.Text(Text(warning), 8.5, true);
+        }
+        for (const TProfileTable &table : text.Shares) {
+            flow.Space(3);
+            flow.Fit(Mm(70));
+            flow.Text(Q(table.Title), 9.5, true);
+            flow.Space(1);
+            FactorTable(flow, table, 7);
+        }
+        std::vector<QStringList> parts;
+        for (const TGroupPartText &part : text.Parts)
+            parts.push_back({Q(part.Part), Texts(part.Lines).join(QLatin1Char('\n'))});
+        if (!parts.empty()) {
+            flow.Space(3);
+            flow.Table({1, 6}, {}, parts, 7.5, {0, 1});
+        }
+    }
+
+    for (int part = 1; part <= 2; ++part) {
+        const std::optional<TGroupChartData> chart = MeansChartData(groups, part);
+        if (!chart)
+            continue;
+        Section(flow,
+                part == 1 ? QStringLiteral("Профиль группы, часть 1 (важность): средние доли и их 95 % интервалы")
+                          : QStringLiteral("Профиль группы, часть 2 (выраженность): средние доли и их 95 % интервалы"),
+                120);
+        flow.Picture(120, [&](QPainter &painter, const QRectF &area) { PaintGroupChart(painter, area, *chart); });
+    }
+
+    if (groups.size() > 1) {
+        const TGroupComparisonText comparison = BuildGroupComparisonText(
+            groups[0]->Figures, groups[0]->Name.toStdString(), groups[1]->Figures, groups[1]->Name.toStdString());
+        Section(flow, Q(comparison.Title), 60);
+        for (const TProfileTable &table : comparison.Tables) {
+            flow.Space(2);
+            flow.Fit(Mm(60));
+            flow.Text(Q(table.Title), 9.5, true);
+            flow.Space(1);
+            FactorTable(flow, table, 7);
+        }
+        flow.Space(1);
+        for (const TPhrase &note : comparison.Notes)
+            flow.Text(Text(note), 7);
+    }
+
+    const TGroupText &first = groups.front()->Text;
+    if (!first.Notes.empty()) {
+        Section(flow, QStringLiteral("Что значат показатели"));
+        for (const TPhrase &note : first.Notes)
+            flow.Text(Text(note), 7);
+    }
+    std::vector<QStringList> key;
+    for (int f = 1; f <= ProfileFactors; ++f)
+        key.push_back({QStringLiteral("%1. %2").arg(f).arg(Q(FactorLabel(f))), FactorText(f)});
+    flow.Space(2);
+    flow.Table({1.6, 6}, {QStringLiteral("Фактор (краткое название)"), QStringLiteral("Текст фактора в опроснике")}, key,
+               6.5, {0, 1});
+
+    for (const TComputedGroup *group : groups) {
+        const TProfileTable &members = group->Text.Members;
+        Section(flow, QStringLiteral("%1 - %2").arg(Q(members.Title), group->Name), 30);
+        QStringList columns = Heads(members);
+        std::vector<QStringList> rows = Cells(members);
+        const qsizetype file = columns.indexOf(QStringLiteral("Файл"));
+        if (file >= 0) {
+            // The record file by its name; an anonymised group has no paths, and no such column.
+            const bool anyFile = std::any_of(rows.begin(), rows.end(),
+                                             [&](const QStringList &row) { return !row.value(file).isEmpty(); });
+            for (QStringList &row : rows) {
+                if (anyFile)
+                    row[file] = QFileInfo(row[file]).fileName();
+                else
+                    row.removeAt(file);
+            }
+            if (!anyFile)
+                columns.removeAt(file);
+        }
+        std::vector<double> widths;
+        for (const QString &column : columns)
+            widths.push_back(column == QStringLiteral("Файл") ? 2.6 : column == QStringLiteral("Части") ? 0.6 : 1.0);
+        flow.Table(widths, columns, rows, 7.5, {0});
+    }
+}
+
+QString GroupFooterText(const std::vector<const TComputedGroup *> &groups)
+{
+    QStringList names;
+    for (const TComputedGroup *group : groups)
+        names << QStringLiteral("%1 (обследований %2)").arg(group->Name).arg(group->Figures.Members.size());
+    return QStringLiteral("%1    отчёт группы: %2").arg(Q(SurveyText::ApplicationTitle), names.join(QStringLiteral(", ")));
+}
+
+int LayGroupPages(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups, int total)
+{
+    g_resolution = device.logicalDpiY();
+    QPainter painter(&device);
+    TPageFlow flow(device, painter);
+    flow.Footer(GroupFooterText(groups), total);
+    LayGroupReport(flow, groups);
+    return flow.Finish();
+}
+
+} // namespace
+
+void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComputedGroup *> &groups)
+{
+    if (groups.empty())
+        return;
+    // A first pass on a PDF of the same pages counts them, for "стр. N из M".
+    QBuffer scratch;
+    scratch.open(QIODevice::WriteOnly);
+    QPdfWriter counter(&scratch);
+    counter.setResolution(device.logicalDpiY());
+    SetPageLayout(counter);
+    const int total = LayGroupPages(counter, groups, 0);
+    LayGroupPages(device, groups, total);
+}
+
+QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(Resolution);
+        SetPageLayout(writer);
+        writer.setTitle(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)));
+        writer.setCreator(QStringLiteral("torvel12-report"));
+        PaintGroupReport(writer, groups);
+    }
+    return bytes;
 }

@@ -8,13 +8,16 @@
 
 class QPagedPaintDevice;
 struct TExamination;
+struct TNormScoresText;
 struct TProfile;
 
-// One examination's pages: the record and its profile.
+// One examination's pages: the record and its profile, and the subject
+// against the loaded norms (after the scores) when there are norms.
 struct TReportPages
 {
     const TExamination *Examination;
     const TProfile *Profile;
+    const TNormScoresText *Norms = nullptr;
 };
 
 // The report as pages: A4, for each examination at the top of its first page

@@ -3,10 +3,12 @@
 #include "platform/QtText.h"
 #include "platform/RecordStore.h"
 #include "report/Arguments.h"
+#include "report/ExaminationFilter.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/FolderLoading.h"
 #include "report/FolderWatch.h"
+#include "report/GroupView.h"
 #include "report/ProfileView.h"
 #include "report/VerdictSettings.h"
 #include "survey/SurveyTexts.h"
@@ -30,6 +32,7 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,8 +79,8 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     m_list = new TExaminationList(this);
     QString settingsProblem;
     m_list->SetThresholds(LoadThresholds(&settingsProblem));
-    m_filter = new TExaminationSortFilter(this);
-    m_filter->setSourceModel(m_list);
+    m_criteriaFilter = new TExaminationFilter(m_list, this);
+    m_filter = m_criteriaFilter;
     m_filter->setFilterKeyColumn(-1);
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSortRole(TExaminationList::SortRole);
@@ -121,6 +124,7 @@ TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     connect(m_watch, &TFolderWatch::Changed, this, &TReportWindow::Reload);
 
     BuildMenus();
+    BuildGroupMenu();
     m_splitter = new QSplitter(this);
     m_splitter->setObjectName(QStringLiteral("MainSplitter"));
     m_splitter->addWidget(BuildList());
@@ -245,6 +249,7 @@ QWidget *TReportWindow::BuildList()
         ++placed;
     }
     layout->addWidget(m_filterEdit);
+    layout->addWidget(BuildFilterBar(pane));
     layout->addWidget(m_view, 1);
     layout->addLayout(buttons);
     return pane;
@@ -267,7 +272,16 @@ QWidget *TReportWindow::BuildDetail()
         connect(print, &QPushButton::clicked, this, [this] { Print(); });
         buttons->addWidget(print);
     }
-    return m_profileView;
+    // The examination and the groups, on tabs of their own.
+    m_mainTabs = new QTabWidget(this);
+    m_mainTabs->setObjectName(QStringLiteral("MainTabs"));
+    m_mainTabs->setDocumentMode(true);
+    m_mainTabs->addTab(m_profileView, QStringLiteral("Обследование"));
+    m_groupView = new TGroupView(m_mainTabs);
+    m_normsView = new TNormsView(m_profileView);
+    m_profileView->findChild<QTabWidget *>(QStringLiteral("DetailTabs"))->addTab(m_normsView, QStringLiteral("Нормы"));
+    m_mainTabs->addTab(m_groupView, QStringLiteral("Группа"));
+    return m_mainTabs;
 }
 
 void TReportWindow::OpenFolder(const QString &folder)
@@ -361,6 +375,7 @@ void TReportWindow::FinishLoading(const std::function<void()> &setRows, const QS
     SelectKept(true);
     if (m_view->currentIndex().isValid())
         m_view->scrollTo(m_view->currentIndex());
+    ShowGroups();
     if (!m_view->currentIndex().isValid())
         ShowRecord(nullptr);
     else
@@ -483,6 +498,8 @@ void TReportWindow::ShowRecord(const TLoadedRecord *record)
     if (record && record->Ok() && record->Examination->PartOneWhole())
         m_profile = BuildProfile(*record->Examination, record->Journal ? &*record->Journal : nullptr);
     m_profileView->Show(record, m_profile ? &*m_profile : nullptr);
+    m_groupView->SetSubject(record && m_profile ? &*record->Examination : nullptr, m_profile ? &*m_profile : nullptr);
+    ShowNorms();
 }
 
 const TVerdictThresholds &TReportWindow::Thresholds() const

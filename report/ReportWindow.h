@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profile/Norms.h"
 #include "profile/Profile.h"
 #include "profile/Verdict.h"
 #include "report/Pseudonyms.h"
@@ -22,10 +23,12 @@ class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
+class TExaminationFilter;
 class TExaminationList;
 class TExaminationSortFilter;
 class TFolderLoading;
 class TFolderWatch;
+class TGroupView;
 class TProfileView;
 struct TExport;
 
@@ -37,6 +40,13 @@ struct TExport;
 // exports' Name + "Action" and Name + "Button", FormulaGuardAction, AnonymiseAction,
 // AddFolderAction, FolderLabel (the status line's folders and counts),
 // MainSplitter, PrintAction and PrintButton (where the tool has printing).
+// Groups (ReportWindowGroups.cpp): the filter bar over the list
+// (GroupFilterButton shows FilterPanel: DateRangeCheck, DateFromEdit,
+// DateToEdit, StateCombo, VerdictCombo, PatternEdit, FilterCountLabel), the
+// «Группа» menu's GroupAAction, GroupBAction, ClearGroupBAction,
+// GroupReportAction, LoadNormsAction, SaveNormsAction, ClearNormsAction, the
+// status line's GroupCountLabel (each group's n per part), and the detail's
+// MainTabs: the examination (the profile view) and the group view.
 class TReportWindow : public QMainWindow
 {
     Q_OBJECT
@@ -100,6 +110,19 @@ public:
     // Prints the chosen examinations, the same pages as the PDF; false with the reason told.
     bool Print();
 
+    // Asked for a file to open: title, name filters; empty: cancelled. The
+    // file dialog by default; the tests put their own.
+    std::function<QString(const QString &, const QString &)> AskOpenPath;
+    // The examinations of group A (0) or B (1) as their record files; empty: none.
+    QStringList GroupPaths(int group) const;
+    // The group report of the groups made to `path`; false with the reason told.
+    bool WriteGroupPdf(const QString &path);
+    // Loads a norm file (the selected subject is then shown against it) or
+    // saves group A's norms; false with the reason told.
+    bool LoadNorms(const QString &path);
+    bool SaveNorms(const QString &path);
+    const std::optional<TNorms> &Norms() const { return m_norms; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -128,6 +151,20 @@ private:
     // The PDF's and the printer's: the rows selected when there are several,
     // else the examination shown; with their profiles.
     void ChooseReports(std::vector<TExamination> &examinations, std::vector<TProfile> &profiles) const;
+    // Groups and norms (ReportWindowGroups.cpp).
+    QWidget *BuildFilterBar(QWidget *parent);
+    void BuildGroupMenu();
+    void ApplyCriteria();
+    void MakeGroup(int group);
+    void ClearGroup(int group);
+    void ShowGroups();
+    void AskAndWriteGroupPdf();
+    void AskAndLoadNorms();
+    void AskAndSaveNorms();
+    void ClearNorms();
+    // The group's examinations that have figures (read, part 1 whole), in the list's order.
+    std::vector<const TLoadedRecord *> GroupMembers(int group) const;
+
     // The splitters and the columns as the examiner left them (QSettings).
     void RestoreLayout();
     void SaveLayout() const;
@@ -144,6 +181,7 @@ private:
     TExaminationList *m_list = nullptr;
     TExaminationSortFilter *m_filter = nullptr;
     TFolderLoading *m_loading = nullptr;
+    TExaminationFilter *m_criteriaFilter = nullptr; // m_filter itself, with the filter bar's criteria
     TFolderWatch *m_watch = nullptr;
     QLineEdit *m_filterEdit = nullptr;
     QTableView *m_view = nullptr;
@@ -160,4 +198,15 @@ private:
     QSplitter *m_splitter = nullptr;
     std::optional<TLoadedRecord> m_shown;
     std::optional<TProfile> m_profile;
+    // Groups A and B as their examinations' record files, so that they outlast a reload.
+    QStringList m_groups[2];
+    TGroupView *m_groupView = nullptr;
+    class TNormsView *m_normsView = nullptr;
+    std::optional<TNorms> m_norms;
+    QString m_normsFile;
+    void ShowNorms();
+    class QTabWidget *m_mainTabs = nullptr;
+    QWidget *m_filterPanel = nullptr;
+    QLabel *m_filterCount = nullptr;
+    QLabel *m_groupCount = nullptr; // the groups' n per part, in the status line
 };

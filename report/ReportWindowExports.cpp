@@ -1,6 +1,7 @@
 #include "report/ReportWindow.h"
 
 #include "platform/QtText.h"
+#include "profile/GroupText.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
 #include "report/OutputFile.h"
@@ -146,8 +147,15 @@ bool TReportWindow::Print()
         return false;
     PrepareReportPages(printer); // the PDF's pages, whatever paper the dialog was left at
     std::vector<TReportPages> reports;
-    for (std::size_t i = 0; i < examinations.size(); ++i)
+    std::vector<TNormScoresText> norms;
+    norms.reserve(examinations.size());
+    for (std::size_t i = 0; i < examinations.size(); ++i) {
         reports.push_back({&examinations[i], &profiles[i]});
+        if (m_norms) {
+            norms.push_back(BuildNormScoresText(ScoreAgainstNorms(examinations[i], *m_norms), *m_norms));
+            reports.back().Norms = &norms.back();
+        }
+    }
     PaintReports(printer, reports, Thresholds());
     if (printer.printerState() == QPrinter::Error) {
         Tell(QStringLiteral("Печать не удалась: принтер сообщил об ошибке."));
@@ -171,6 +179,11 @@ QPushButton *TReportWindow::ExportButton(const TExport &what, QWidget *parent)
 
 void TReportWindow::AskAndExport(const TExport &what)
 {
+    // The group report is of the groups made (ReportWindowGroups.cpp).
+    if (QLatin1String(what.Name) == QLatin1String("GroupPdf")) {
+        AskAndWriteGroupPdf();
+        return;
+    }
     if (what.OneExamination && !(m_shown && m_shown->Ok())) {
         Tell(NothingSelected);
         return;
@@ -192,8 +205,11 @@ void TReportWindow::AskAndExport(const TExport &what)
 
 bool TReportWindow::Export(const TExport &what, const QString &path)
 {
+    if (QLatin1String(what.Name) == QLatin1String("GroupPdf"))
+        return WriteGroupPdf(path);
     TExportSource source;
     source.Thresholds = Thresholds();
+    source.Norms = m_norms;
     for (const TLoadedRecord &record : m_list->Records())
         source.Inputs << record.Path << record.Copies << record.EarlierCopies;
     if (NamesAnInput(path, source.Inputs)) {

@@ -587,9 +587,10 @@ TEST_F(CommandLine, EveryExportOptionOfTheTableWritesItsFile)
         const QString out = Out(QLatin1String(what.Name));
         const TRun run = RunTool({QLatin1String(what.Option), out, Equal});
         EXPECT_EQ(run.Status, 0) << what.Option << ": " << run.Err.toStdString();
-        // The PDF, a CSV, the norm file (UTF-8 with a BOM, its format first) or an SPSS file.
+        // A PDF, a CSV, the norm file (UTF-8 with a BOM, its format first) or an SPSS file.
         const bool norms = QString::fromUtf8(what.FileName).endsWith(QLatin1String(".txt"));
-        const char *start = what.OneExamination ? "%PDF"
+        const bool pdf = QString::fromUtf8(what.FileName).endsWith(QLatin1String(".pdf"));
+        const char *start = pdf ? "%PDF"
                             : IsCsvExport(what) ? "\xEF\xBB\xBF"
                             : norms             ? "\xEF\xBB\xBFtorvel12-norms\t"
                                                 : "$FL2";

@@ -1,0 +1,344 @@
+#include "report/GroupCharts.h"
+
+#include "platform/QtText.h"
+#include "profile/FactorLabels.h"
+#include "profile/ProfileText.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor EqualShareColour(0xb0, 0x20, 0x20);
+const QColor GridColour(0xdd, 0xdd, 0xdd);
+
+QString Number(double value, int decimals)
+{
+    return Q(FigureText({value, decimals, fsPlain, {}}));
+}
+
+QString RowLabel(int factor)
+{
+    return QStringLiteral("%1. %2").arg(factor).arg(Q(FactorLabel(factor)));
+}
+
+class TMaker
+{
+public:
+    TMaker(const QRectF &area, double unit, const QPaintDevice *device)
+        : m_area(area)
+        , m_device(device)
+    {
+        m_layout.Unit = unit;
+    }
+
+    double U() const { return m_layout.Unit; }
+
+    QFontMetricsF Metrics() const
+    {
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(U()))));
+        return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+    }
+    double H() const { return Metrics().height(); }
+    double Width(const QString &text) const { return std::ceil(Metrics().horizontalAdvance(text)) + 1; }
+
+    void Add(const QRectF &box, const QString &text, int flags)
+    {
+        TChartLabel label;
+        label.Box = box;
+        label.Text = text;
+        label.Flags = flags;
+        m_layout.Labels.push_back(label);
+    }
+
+    const QRectF &Area() const { return m_area; }
+    TGroupChartLayout &Layout() { return m_layout; }
+
+private:
+    QRectF m_area;
+    const QPaintDevice *m_device;
+    TGroupChartLayout m_layout;
+};
+
+double AxisTop(const TGroupChartData &data)
+{
+    double top = 16.0;
+    for (const TGroupSeries &series : data.Series) {
+        for (double v : series.Value)
+            top = std::max(top, v);
+        if (series.High) {
+            for (double v : *series.High)
+                top = std::max(top, v);
+        }
+    }
+    return std::ceil(top / 2.0) * 2.0;
+}
+
+// The legend from the area's top, item after item on as many lines as the
+// width needs; false when an item is wider than the area.
+bool Legend(TMaker &maker, const TGroupChartData &data, double &bottom)
+{
+    TGroupChartLayout &layout = maker.Layout();
+    const QRectF &area = maker.Area();
+    const double u = maker.U();
+    const double h = maker.H();
+    const double left = area.left() + u;
+    double x = left;
+    double y = area.top() + 0.3 * u;
+    struct TItem
+    {
+        QString Text;
+        QColor Colour;
+        TGroupSeriesLook Look;
+        int Line;
+    };
+    std::vector<TItem> items;
+    for (const TGroupSeries &series : data.Series) {
+        if (series.InLegend)
+            items.push_back({series.Name, series.Colour, series.Look, 0});
+    }
+    items.push_back({QStringLiteral("равная доля %1 %").arg(Number(EqualShare, 2)), EqualShareColour, glMean, 1});
+    for (const TItem &item : items) {
+        const double width = 2.0 * u + maker.Width(item.Text);
+        if (width > area.width() - 2 * u)
+            return false;
+        if (x > left && x + width > area.right() - u) {
+            x = left;
+            y += 1.2 * h;
+        }
+        layout.Swatches.push_back({QRectF(x, y + 0.2 * h, 1.6 * u, 0.6 * h), item.Colour, item.Look, item.Line});
+        maker.Add(QRectF(x + 2.0 * u, y, maker.Width(item.Text), h), item.Text, Qt::AlignLeft | Qt::AlignVCenter);
+        x += width + 1.2 * u;
+    }
+    bottom = y + 1.2 * h;
+    return true;
+}
+
+bool Lay(TMaker &maker, const TGroupChartData &data)
+{
+    const QRectF &area = maker.Area();
+    TGroupChartLayout &layout = maker.Layout();
+    const double u = maker.U();
+    const double h = maker.H();
+
+    double legendBottom = 0;
+    if (!Legend(maker, data, legendBottom))
+        return false;
+    const double top = AxisTop(data);
+    const double tickWidth = maker.Width(Number(top, 0));
+    double labelWidth = 0;
+    for (int f = 1; f <= ProfileFactors; ++f)
+        labelWidth = std::max(labelWidth, maker.Width(RowLabel(f)));
+    const double left = area.left() + 0.5 * u + labelWidth + 0.5 * u;
+    const double right = area.right() - std::max(u, tickWidth / 2 + 0.3 * u);
+    const double bottom = area.bottom() - 0.3 * u - 2 * h - 0.4 * u;
+    layout.Plot = QRectF(QPointF(left, legendBottom + 0.5 * u), QPointF(right, bottom));
+    const QRectF plot = layout.Plot;
+    const double band = plot.height() / ProfileFactors;
+    if (band < 1.1 * h || plot.width() < 6 * u)
+        return false;
+    int lanes = 1;
+    for (const TGroupSeries &series : data.Series)
+        lanes = std::max(lanes, series.Lane + 1);
+    const double lane = 0.84 * band / lanes;
+    const auto xOf = [&](double v) { return plot.left() + plot.width() * std::clamp(v, 0.0, top) / top; };
+
+    double step = top;
+    for (double s : {1.0, 2.0, 4.0, 5.0, 10.0, 20.0, 50.0}) {
+        if (plot.width() * s / top >= tickWidth + 0.8 * u) {
+            step = s;
+            break;
+        }
+    }
+    for (int k = 0; k * step <= top + 1e-9; ++k) {
+        const double v = k * step;
+        const double x = xOf(v);
+        layout.Grid.push_back(QLineF(x, plot.top(), x, plot.bottom()));
+        const QString text = Number(v, 0);
+        const double w = maker.Width(text);
+        maker.Add(QRectF(x - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
+    }
+    const QString title = QStringLiteral("доля, %");
+    const double titleWidth = maker.Width(title);
+    maker.Add(QRectF(plot.center().x() - titleWidth / 2, plot.bottom() + 0.4 * u + h, titleWidth, h), title,
+              Qt::AlignCenter);
+    layout.Axes.push_back(QLineF(plot.bottomLeft(), plot.bottomRight()));
+    layout.Axes.push_back(QLineF(plot.topLeft(), plot.bottomLeft()));
+    layout.EqualShare.push_back(QLineF(xOf(EqualShare), plot.top(), xOf(EqualShare), plot.bottom()));
+
+    layout.DotRadius = std::min(0.32 * u, 0.4 * lane);
+    // The bands first, the bars over them, then the strokes and the dots over all.
+    std::vector<TGroupChartLayout::TBox> bands;
+    std::vector<TGroupChartLayout::TBox> bars;
+    for (int f = 1; f <= ProfileFactors; ++f) {
+        const auto i = static_cast<std::size_t>(f - 1);
+        const double rowTop = plot.top() + band * (f - 1);
+        const QString text = RowLabel(f);
+        const double w = maker.Width(text);
+        maker.Add(QRectF(plot.left() - 0.5 * u - w, rowTop + band / 2 - h / 2, w, h), text,
+                  Qt::AlignRight | Qt::AlignVCenter);
+        for (const TGroupSeries &series : data.Series) {
+            const double laneTop = rowTop + 0.08 * band + lane * series.Lane;
+            const double centre = laneTop + lane / 2;
+            const double x = xOf(series.Value[i]);
+            const bool interval = series.Low && series.High;
+            const double low = interval ? xOf((*series.Low)[i]) : x;
+            const double high = interval ? xOf((*series.High)[i]) : x;
+            switch (series.Look) {
+            case glMean: {
+                bars.push_back({QRectF(QPointF(plot.left(), laneTop + 0.2 * lane), QPointF(x, laneTop + 0.8 * lane)),
+                                series.Colour});
+                if (interval) {
+                    const QColor ink = series.Colour.darker(180);
+                    layout.Strokes.push_back({QLineF(low, centre, high, centre), ink, 0.12});
+                    for (double end : {low, high})
+                        layout.Strokes.push_back({QLineF(end, laneTop + 0.05 * lane, end, laneTop + 0.95 * lane), ink, 0.12});
+                }
+                break;
+            }
+            case glBand: {
+                QColor pale = series.Colour;
+                pale.setAlpha(90);
+                if (interval)
+                    bands.push_back({QRectF(QPointF(low, laneTop), QPointF(high, laneTop + lane)), pale});
+                layout.Strokes.push_back({QLineF(x, laneTop, x, laneTop + lane), series.Colour.darker(150), 0.2});
+                break;
+            }
+            case glPoint:
+                layout.Dots.push_back({QPointF(x, centre), series.Colour});
+                break;
+            }
+        }
+    }
+    layout.Boxes = bands;
+    layout.Boxes.insert(layout.Boxes.end(), bars.begin(), bars.end());
+    return true;
+}
+
+QPen Pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
+{
+    QPen pen(colour, width, style);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+} // namespace
+
+QColor GroupColour(int group)
+{
+    return group == 0 ? QColor(0x2f, 0x6d, 0xb5) : QColor(0xe0, 0x8a, 0x1e);
+}
+
+QColor SubjectColour()
+{
+    return QColor(0x20, 0x20, 0x20);
+}
+
+TGroupChartLayout LayoutGroupChart(const QRectF &area, const TGroupChartData &data, double unit,
+                                   const QPaintDevice *device)
+{
+    if (unit <= 0)
+        unit = std::max(1.0, std::min(area.width() / 46.0, area.height() / 26.0));
+    for (;;) {
+        TMaker maker(area, unit, device);
+        if (Lay(maker, data) || unit <= 4)
+            return maker.Layout();
+        unit = std::max(4.0, unit * 0.9);
+    }
+}
+
+void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartData &data, double unit)
+{
+    const TGroupChartLayout layout = LayoutGroupChart(area, data, unit, painter.device());
+    const double u = layout.Unit;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(Pen(GridColour, u / 12.0));
+    painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
+    for (const TGroupChartLayout::TBox &box : layout.Boxes)
+        painter.fillRect(box.Box, box.Colour);
+    painter.setPen(Pen(Qt::black, u / 10.0));
+    painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
+    painter.setPen(Pen(EqualShareColour, u / 6.0, Qt::DashLine));
+    painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
+    for (const TGroupChartLayout::TStroke &stroke : layout.Strokes) {
+        painter.setPen(Pen(stroke.Colour, u * stroke.Width));
+        painter.drawLine(stroke.Line);
+    }
+    for (const TGroupChartLayout::TDot &dot : layout.Dots) {
+        painter.setPen(Pen(Qt::white, u / 14.0));
+        painter.setBrush(dot.Colour);
+        painter.drawEllipse(dot.Centre, layout.DotRadius, layout.DotRadius);
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (const TGroupChartLayout::TSwatch &swatch : layout.Swatches) {
+        const QRectF &box = swatch.Box;
+        if (swatch.Line == 1) {
+            painter.setPen(Pen(swatch.Colour, u / 6.0, Qt::DashLine));
+            painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
+            continue;
+        }
+        switch (swatch.Look) {
+        case glMean:
+            painter.fillRect(box.adjusted(0, 0, -box.width() / 3, 0), swatch.Colour);
+            painter.setPen(Pen(swatch.Colour.darker(180), u * 0.12));
+            painter.drawLine(QPointF(box.left() + box.width() / 3, box.center().y()),
+                             QPointF(box.right(), box.center().y()));
+            painter.drawLine(QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom()));
+            break;
+        case glBand: {
+            QColor pale = swatch.Colour;
+            pale.setAlpha(90);
+            painter.fillRect(box, pale);
+            painter.setPen(Pen(swatch.Colour.darker(150), u * 0.2));
+            painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
+            break;
+        }
+        case glPoint:
+            painter.setPen(Pen(Qt::white, u / 14.0));
+            painter.setBrush(swatch.Colour);
+            painter.drawEllipse(box.center(), layout.DotRadius, layout.DotRadius);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+    }
+    for (const TChartLabel &label : layout.Labels) {
+        QFont font;
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(u * label.Size))));
+        painter.setFont(font);
+        painter.setPen(label.Colour);
+        painter.drawText(label.Box, label.Flags, label.Text);
+    }
+    painter.restore();
+}
+
+TGroupChartView::TGroupChartView(const QString &name, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    setMinimumSize(320, 240);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TGroupChartView::SetData(const std::optional<TGroupChartData> &data, const QString &why)
+{
+    m_data = data;
+    m_why = why;
+    update();
+}
+
+void TGroupChartView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_data)
+        PaintGroupChart(painter, QRectF(rect()), *m_data, QFontInfo(font()).pixelSize());
+    else
+        painter.drawText(rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, m_why);
+}
