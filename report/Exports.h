@@ -30,8 +30,10 @@ struct TExportSource
 };
 
 // One of the examiner's exports, as the menu, the buttons, the command line
-// and the tests all know it.
-struct TExport
+// and the tests all know it. Its fields stand in the order the table's rows
+// read best, not the tightest one: a few bytes of padding in a table of a
+// dozen rows.
+struct TExport // NOLINT(clang-analyzer-optin.performance.Padding)
 {
     const char *Name;         // the object names of its menu action and button: Name + "Action", Name + "Button"
     const char *Option;       // on the command line; null where it has none
