@@ -1385,8 +1385,14 @@ TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
         ASSERT_EQ(result.Status, 0) << shown << result.Err.toStdString();
         QByteArray bytes = run.Out.isEmpty() ? result.Out : ReadAll(run.Out);
         ASSERT_FALSE(bytes.isEmpty()) << shown;
-        if (bytes.startsWith("%PDF"))
-            bytes += PdfPages(run.Out).join(QLatin1Char('\f')).toUtf8(); // its bytes and its text
+        // A PDF's bytes and its text; its pseudonyms are looked for only where its
+        // text can be read (pdftotext, not under Wine): the bytes are compressed.
+        bool readable = true;
+        if (bytes.startsWith("%PDF")) {
+            const QStringList pages = PdfPages(run.Out);
+            readable = !pages.isEmpty();
+            bytes += pages.join(QLatin1Char('\f')).toUtf8();
+        }
         for (const QString &secret : secrets) {
             EXPECT_FALSE(bytes.contains(secret.toUtf8())) << shown << ": " << secret.toStdString();
             const QByteArray cp1251 = ToWindows1251(secret);
@@ -1397,7 +1403,7 @@ TEST(CommandLineAnonymised, NoExportHoldsANameACodeOrAPath)
         const std::optional<TPseudonyms> pseudonyms = TPseudonyms::FromKeyFile(key, error);
         ASSERT_TRUE(pseudonyms) << error.toStdString();
         for (const std::string &code : run.Codes)
-            EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(pseudonyms->Of(code)))) << shown << ": " << code;
+            EXPECT_TRUE(!readable || bytes.contains(QByteArray::fromStdString(pseudonyms->Of(code)))) << shown << ": " << code;
         written.push_back(bytes);
     }
     // The second group and the norms were read.

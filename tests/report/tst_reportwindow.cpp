@@ -713,8 +713,9 @@ void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
         QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join('\n')));
         QByteArray bytes = ReadAll(m_nextSavePath);
         // The PDF's text too where pdftotext is (not under Wine): its bytes are compressed.
-        if (m_nextSavePath.endsWith(QLatin1String(".pdf"))
-            && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const bool pdf = m_nextSavePath.endsWith(QLatin1String(".pdf"));
+        const bool pdfText = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+        if (pdf && pdfText) {
             QProcess text;
             text.start(QStringLiteral("pdftotext"), {m_nextSavePath, QStringLiteral("-")});
             QVERIFY(text.waitForFinished(60000));
@@ -726,7 +727,7 @@ void TestReportWindow::anonymisedExportsHoldNoNameCodeOrPath()
             QVERIFY2(!bytes.contains(ToWindows1251(secret)), qPrintable(name + QStringLiteral(": ") + secret));
         }
         const bool showsCodes = !QStringList{QStringLiteral("SummaryCsv"), QStringLiteral("GroupCsv"), QStringLiteral("Norms")}.contains(name)
-                                && !m_nextSavePath.endsWith(QLatin1String(".png"));
+                                && !m_nextSavePath.endsWith(QLatin1String(".png")) && (!pdf || pdfText);
         if (showsCodes)
             QVERIFY2(bytes.contains(pseudonym), qPrintable(name));
     }
