@@ -3,8 +3,12 @@
 #include <QEvent>
 #include <QWidget>
 
-TFrameHints::TFrameHints(Display *display) : m_display(display)
+#include <algorithm>
+#include <iterator>
+
+TFrameHints::TFrameHints(Display *display, const unsigned long (&atoms)[AtomCount]) : m_display(display)
 {
+    std::copy(std::begin(atoms), std::end(atoms), std::begin(m_atoms));
     m_check.setInterval(20);
     connect(&m_check, &QTimer::timeout, this, [this] { CheckWindowManager(); });
 }
@@ -44,6 +48,9 @@ constexpr long MwmFuncAll = 1L << 0;
 constexpr long MwmFuncResize = 1L << 1;
 constexpr int MwmHintsLength = 5;
 
+// The places of the atoms in TFrameHints::AtomNames.
+enum : int { MotifHints, AllowedActions, ActionMaximizeHorz, WmState, MaximizedVert, MaximizedHorz };
+
 // A 32-bit property as longs (as Xlib hands them over); empty when the
 // window has none.
 QVector<long> LongProperty(Display *display, Window window, Atom property)
@@ -82,7 +89,7 @@ void TFrameHints::TakeOutResize(QWidget *window)
         return;
     Display *display = m_display;
     TErrorTrap trap(display);
-    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const Atom hintsAtom = m_atoms[MotifHints];
     m_id = id;
     m_qtHints = LongProperty(display, id, hintsAtom);
     QVector<long> hints = m_qtHints;
@@ -111,14 +118,14 @@ void TFrameHints::CheckWindowManager()
     Display *display = m_display;
     TErrorTrap trap(display);
     const QVector<long> allowed =
-        LongProperty(display, m_id, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False));
+        LongProperty(display, m_id, m_atoms[AllowedActions]);
     if (allowed.isEmpty())
         return;
     m_check.stop();
-    const Atom maximize = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    const Atom maximize = m_atoms[ActionMaximizeHorz];
     if (!(m_window->windowState() & Qt::WindowMaximized) || allowed.contains(static_cast<long>(maximize)))
         return;
-    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const Atom hintsAtom = m_atoms[MotifHints];
     if (m_qtHints.isEmpty())
         XDeleteProperty(display, m_id, hintsAtom);
     else
@@ -127,11 +134,11 @@ void TFrameHints::CheckWindowManager()
     XEvent request = {};
     request.xclient.type = ClientMessage;
     request.xclient.window = m_id;
-    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.message_type = m_atoms[WmState];
     request.xclient.format = 32;
     request.xclient.data.l[0] = 1;
-    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    request.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    request.xclient.data.l[1] = static_cast<long>(m_atoms[MaximizedVert]);
+    request.xclient.data.l[2] = static_cast<long>(m_atoms[MaximizedHorz]);
     request.xclient.data.l[3] = 1;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &request);

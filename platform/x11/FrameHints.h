@@ -18,8 +18,15 @@ typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier)
 class TFrameHints : public QObject
 {
 public:
+    // The atoms it uses, in the order of AtomNames: interned by the caller,
+    // with its own, in one round trip to the server.
+    static constexpr int AtomCount = 6;
+    static constexpr const char *AtomNames[AtomCount] = {
+        "_MOTIF_WM_HINTS",           "_NET_WM_ALLOWED_ACTIONS",      "_NET_WM_ACTION_MAXIMIZE_HORZ",
+        "_NET_WM_STATE",             "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+
     // Over the connection given (none: nothing is done).
-    explicit TFrameHints(Display *display);
+    TFrameHints(Display *display, const unsigned long (&atoms)[AtomCount]);
 
     // The window whose frame is looked after from its next show on.
     void Watch(QWidget *window);
@@ -33,6 +40,7 @@ private:
     void CheckWindowManager();
 
     Display *m_display;
+    unsigned long m_atoms[AtomCount] = {};
     QPointer<QWidget> m_window;
     unsigned long m_id = 0;      // its native window once done
     QVector<long> m_qtHints;     // Qt's hints as they were
