@@ -1,7 +1,19 @@
 #include "platform/x11/FrameHints.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+
+#if defined(TORVEL_X11_XCB)
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// The places of the atoms in TFrameHints::AtomNames.
+enum : int { MotifHints, AllowedActions, ActionMaximizeHorz, WmState, MaximizedVert, MaximizedHorz };
+
+} // namespace
 
 #include <algorithm>
 #include <iterator>
@@ -22,6 +34,53 @@ void TFrameHints::Watch(QWidget *window)
     m_window = window;
     m_id = 0;
     window->installEventFilter(this);
+}
+
+TFrameHints::~TFrameHints()
+{
+    StopListening();
+}
+
+void TFrameHints::StartListening()
+{
+#if defined(TORVEL_X11_XCB)
+    if (!m_listening && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_listening = true;
+    }
+#else
+    // The window manager says what it allows once it has taken the window;
+    // without one, nothing is ever said: five seconds of asking.
+    m_checksLeft = 250;
+    m_check.start();
+#endif
+}
+
+void TFrameHints::StopListening()
+{
+    m_check.stop();
+    if (m_listening && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_listening = false;
+}
+
+bool TFrameHints::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
+{
+    Q_UNUSED(result);
+#if defined(TORVEL_X11_XCB)
+    if (m_id == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (change->window == m_id && change->atom == m_atoms[AllowedActions] && change->state == XCB_PROPERTY_NEW_VALUE)
+        CheckWindowManager(); // Qt handles the event as ever
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
 }
 
 bool TFrameHints::eventFilter(QObject *watched, QEvent *event)
@@ -47,9 +106,6 @@ constexpr long MwmHintsFunctions = 1L << 0;
 constexpr long MwmFuncAll = 1L << 0;
 constexpr long MwmFuncResize = 1L << 1;
 constexpr int MwmHintsLength = 5;
-
-// The places of the atoms in TFrameHints::AtomNames.
-enum : int { MotifHints, AllowedActions, ActionMaximizeHorz, WmState, MaximizedVert, MaximizedHorz };
 
 // A 32-bit property as longs (as Xlib hands them over); empty when the
 // window has none.
@@ -103,16 +159,13 @@ void TFrameHints::TakeOutResize(QWidget *window)
         hints[1] &= ~MwmFuncResize;
     }
     SetHints(display, id, hintsAtom, hints);
-    // The window manager says what it allows once it has taken the window;
-    // without one, nothing is ever said: five seconds of asking.
-    m_checksLeft = 250;
-    m_check.start();
+    StartListening();
 }
 
 void TFrameHints::CheckWindowManager()
 {
-    if (!m_window || --m_checksLeft < 0) {
-        m_check.stop();
+    if (!m_window || (m_check.isActive() && --m_checksLeft < 0)) {
+        StopListening();
         return;
     }
     Display *display = m_display;
@@ -121,7 +174,7 @@ void TFrameHints::CheckWindowManager()
         LongProperty(display, m_id, m_atoms[AllowedActions]);
     if (allowed.isEmpty())
         return;
-    m_check.stop();
+    StopListening();
     const Atom maximize = m_atoms[ActionMaximizeHorz];
     if (!(m_window->windowState() & Qt::WindowMaximized) || allowed.contains(static_cast<long>(maximize)))
         return;
