@@ -300,6 +300,34 @@ void TForm1::FormShow(QObject *)
 {
 }
 
+// The first show of any widget starts Qt's accessibility bridge, which
+// first connects to the session bus and waits for it: a few milliseconds, and
+// more where there is no bus (under tools/run.sh's display, the bus library
+// then looks for a program to start one). Shown with the window, the panels
+// are shown before it is, and that wait came before the window manager had
+// the window; shown after it, the wait falls while the window manager frames
+// and maximizes the window, as it does for any window without children. The
+// window shows nothing before the server exposes it, and by then the panels
+// are shown: the first frame is the same.
+void TForm1::setVisible(bool visible)
+{
+    if (!visible || m_shownOnce || !isHidden()) {
+        TForm::setVisible(visible);
+        return;
+    }
+    m_shownOnce = true;
+    QVector<QWidget *> panels;
+    for (QWidget *panel : {static_cast<QWidget *>(PaPassword), static_cast<QWidget *>(paTest)}) {
+        if (panel && !panel->isHidden() && !panel->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            panel->hide();
+            panels.append(panel);
+        }
+    }
+    TForm::setVisible(true);
+    for (QWidget *panel : std::as_const(panels))
+        panel->show();
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     TForm::showEvent(event);

@@ -120,6 +120,10 @@ public:
     void SystemCommand(Os::UINT cmdType) override;
     void SettingsChanged() override;
 
+    // The first show puts the window on the screen before its two panels
+    // are shown (see the definition).
+    void setVisible(bool visible) override;
+
 protected:
     void KeyDown(WORD &key, TShiftState shift) override;
     void FormClose() override;
@@ -144,6 +148,7 @@ private:
 
     Os::HWND m_handle = 0;
     bool m_controlsCreated = false;
+    bool m_shownOnce = false;
     // Made at registration for the two part ends: the part 2 instruction and
     // the end screen's text (children of mInstruction).
     QPointer<QTextDocument> m_partTwoInstruction;

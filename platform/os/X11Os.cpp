@@ -109,6 +109,7 @@ private:
     unsigned long m_dockTypeAtom = 0;
     unsigned long m_rulesNamesAtom = 0;
     unsigned long m_markAtom = 0;
+    unsigned long m_frameAtoms[TFrameHints::AtomCount] = {}; // TFrameHints'
     QByteArray m_mark; // on the docks this run hides
     QVector<unsigned long> m_docks; // as the first FindWindowA found them
     bool m_docksLooked = false;
@@ -122,7 +123,7 @@ private:
 TX11Os::TX11Os()
 {
     OpenDisplay();
-    m_frameHints = std::make_unique<TFrameHints>(m_display);
+    m_frameHints = std::make_unique<TFrameHints>(m_display, m_frameAtoms);
 }
 
 Os::HWND TX11Os::AttachWindow(QWidget *window, TSystemEventSink *sink)
@@ -180,15 +181,20 @@ void TX11Os::OpenDisplay()
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     XkbQueryExtension(display, &opcode, &event, &error, &major, &minor);
     m_display = display;
-    // The four atoms in one round trip to the server.
-    char *names[] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"), const_cast<char *>("_NET_WM_WINDOW_TYPE_DOCK"),
-                     const_cast<char *>("_XKB_RULES_NAMES"), const_cast<char *>(DockMarkProperty)};
-    Atom atoms[4] = {};
-    if (XInternAtoms(display, names, 4, False, atoms)) {
+    // Our four atoms and the frame hints' in one round trip to the server.
+    constexpr int Own = 4, Count = Own + TFrameHints::AtomCount;
+    char *names[Count] = {const_cast<char *>("_NET_WM_WINDOW_TYPE"), const_cast<char *>("_NET_WM_WINDOW_TYPE_DOCK"),
+                          const_cast<char *>("_XKB_RULES_NAMES"), const_cast<char *>(DockMarkProperty)};
+    for (int i = 0; i < TFrameHints::AtomCount; ++i)
+        names[Own + i] = const_cast<char *>(TFrameHints::AtomNames[i]);
+    Atom atoms[Count] = {};
+    if (XInternAtoms(display, names, Count, False, atoms)) {
         m_windowTypeAtom = atoms[0];
         m_dockTypeAtom = atoms[1];
         m_rulesNamesAtom = atoms[2];
         m_markAtom = atoms[3];
+        for (int i = 0; i < TFrameHints::AtomCount; ++i)
+            m_frameAtoms[i] = atoms[Own + i];
     }
     m_mark = QByteArray::fromStdString(OwnDockMark());
     m_guard.OnLost = [this] { GuardLost(); };
@@ -272,12 +278,33 @@ bool TX11Os::IsDock(unsigned long window) const
 }
 
 #if defined(TORVEL_X11_XCB) && QT_CONFIG(xcb)
+// The children of each window asked for, in their order, from the replies to
+// the query_tree requests sent for them; a window whose tree did not come
+// (gone meanwhile) has none.
+QVector<QVector<xcb_window_t>> ChildrenFromReplies(xcb_connection_t *connection,
+                                                   const QVector<xcb_query_tree_cookie_t> &trees)
+{
+    QVector<QVector<xcb_window_t>> children(trees.size());
+    for (qsizetype i = 0; i < trees.size(); ++i) {
+        xcb_generic_error_t *error = nullptr; // taken here, not left to Qt's event queue
+        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, trees[i], &error);
+        std::free(error);
+        if (!reply)
+            continue;
+        const xcb_window_t *kids = xcb_query_tree_children(reply);
+        children[i] = QVector<xcb_window_t>(kids, kids + xcb_query_tree_children_length(reply));
+        std::free(reply);
+    }
+    return children;
+}
+
 // FindDocks' walk on Qt's own connection, a level at a time: every request of
-// a level is sent before any reply is read, so that a level costs one round
-// trip to the server however many windows it has (under a window manager,
-// whose frames each hold several, Xlib's one trip a window made the walk some
-// hundred trips at the start). The same windows in the same order; false
-// without that connection.
+// a level is sent before any reply is read, and with each window's type its
+// children are asked for too (needed unless it is a dock, which is known only
+// from the type's reply), so that a level costs one round trip to the server
+// however many windows it has (under a window manager, whose frames each hold
+// several, Xlib's one trip a window made the walk some hundred trips at the
+// start). The same windows in the same order; false without that connection.
 bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVector<unsigned long> &docks)
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -286,49 +313,47 @@ bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVect
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection || xcb_connection_has_error(connection))
         return false;
-    QVector<xcb_window_t> level{static_cast<xcb_window_t>(root)};
-    for (int depth = 0; depth < 3 && !level.isEmpty(); ++depth) {
-        QVector<xcb_query_tree_cookie_t> trees;
-        trees.reserve(level.size());
-        for (const xcb_window_t parent : std::as_const(level))
-            trees.append(xcb_query_tree(connection, parent));
+    // The top-level windows and two levels below them, as FindDocks walks them.
+    constexpr int Levels = 3;
+    QVector<QVector<xcb_window_t>> childrenOfLevel =
+        ChildrenFromReplies(connection, {xcb_query_tree(connection, static_cast<xcb_window_t>(root))});
+    for (int depth = 0; depth < Levels && !childrenOfLevel.isEmpty(); ++depth) {
         QVector<xcb_window_t> children;
-        for (const xcb_query_tree_cookie_t cookie : std::as_const(trees)) {
-            xcb_generic_error_t *error = nullptr; // taken here, not left to Qt's event queue
-            xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, cookie, &error);
-            std::free(error);
-            if (!reply)
-                continue;
-            const xcb_window_t *kids = xcb_query_tree_children(reply);
-            for (int i = 0; i < xcb_query_tree_children_length(reply); ++i)
-                children.append(kids[i]);
-            std::free(reply);
-        }
+        for (const QVector<xcb_window_t> &some : std::as_const(childrenOfLevel))
+            children += some;
+        const bool last = depth + 1 == Levels;
         QVector<xcb_get_property_cookie_t> types;
+        QVector<xcb_query_tree_cookie_t> trees;
         types.reserve(children.size());
-        for (const xcb_window_t child : std::as_const(children))
+        for (const xcb_window_t child : std::as_const(children)) {
             types.append(xcb_get_property(connection, 0, child, static_cast<xcb_atom_t>(windowType), XCB_ATOM_ATOM, 0, 32));
-        QVector<xcb_window_t> next;
+            if (!last)
+                trees.append(xcb_query_tree(connection, child));
+        }
+        QVector<bool> isDock(children.size(), false);
         for (qsizetype i = 0; i < children.size(); ++i) {
             xcb_generic_error_t *error = nullptr;
             xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, types[i], &error);
             std::free(error);
-            bool dock = false;
             if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
                 const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
                 const int count = xcb_get_property_value_length(reply) / 4;
-                for (int k = 0; k < count && !dock; ++k)
-                    dock = atoms[k] == static_cast<xcb_atom_t>(dockType);
+                for (int k = 0; k < count && !isDock[i]; ++k)
+                    isDock[i] = atoms[k] == static_cast<xcb_atom_t>(dockType);
             }
             std::free(reply);
-            if (dock) {
-                if (!docks.contains(children[i]))
-                    docks.append(children[i]);
-            } else {
-                next.append(children[i]);
-            }
+            if (isDock[i] && !docks.contains(children[i]))
+                docks.append(children[i]);
         }
-        level = next;
+        if (last)
+            break;
+        // The next level: the children of the windows that are not docks.
+        QVector<QVector<xcb_window_t>> next = ChildrenFromReplies(connection, trees);
+        childrenOfLevel.clear();
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            if (!isDock[i])
+                childrenOfLevel.append(std::move(next[i]));
+        }
     }
     return true;
 }

@@ -1,10 +1,26 @@
 #include "platform/x11/FrameHints.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
-TFrameHints::TFrameHints(Display *display) : m_display(display)
+#if defined(TORVEL_X11_XCB)
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// The places of the atoms in TFrameHints::AtomNames.
+enum : int { MotifHints, AllowedActions, ActionMaximizeHorz, WmState, MaximizedVert, MaximizedHorz };
+
+} // namespace
+
+#include <algorithm>
+#include <iterator>
+
+TFrameHints::TFrameHints(Display *display, const unsigned long (&atoms)[AtomCount]) : m_display(display)
 {
+    std::copy(std::begin(atoms), std::end(atoms), std::begin(m_atoms));
     m_check.setInterval(20);
     connect(&m_check, &QTimer::timeout, this, [this] { CheckWindowManager(); });
 }
@@ -18,6 +34,53 @@ void TFrameHints::Watch(QWidget *window)
     m_window = window;
     m_id = 0;
     window->installEventFilter(this);
+}
+
+TFrameHints::~TFrameHints()
+{
+    StopListening();
+}
+
+void TFrameHints::StartListening()
+{
+#if defined(TORVEL_X11_XCB)
+    if (!m_listening && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_listening = true;
+    }
+#else
+    // The window manager says what it allows once it has taken the window;
+    // without one, nothing is ever said: five seconds of asking.
+    m_checksLeft = 250;
+    m_check.start();
+#endif
+}
+
+void TFrameHints::StopListening()
+{
+    m_check.stop();
+    if (m_listening && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_listening = false;
+}
+
+bool TFrameHints::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
+{
+    Q_UNUSED(result);
+#if defined(TORVEL_X11_XCB)
+    if (m_id == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (change->window == m_id && change->atom == m_atoms[AllowedActions] && change->state == XCB_PROPERTY_NEW_VALUE)
+        CheckWindowManager(); // Qt handles the event as ever
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
 }
 
 bool TFrameHints::eventFilter(QObject *watched, QEvent *event)
@@ -82,7 +145,7 @@ void TFrameHints::TakeOutResize(QWidget *window)
         return;
     Display *display = m_display;
     TErrorTrap trap(display);
-    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const Atom hintsAtom = m_atoms[MotifHints];
     m_id = id;
     m_qtHints = LongProperty(display, id, hintsAtom);
     QVector<long> hints = m_qtHints;
@@ -96,29 +159,26 @@ void TFrameHints::TakeOutResize(QWidget *window)
         hints[1] &= ~MwmFuncResize;
     }
     SetHints(display, id, hintsAtom, hints);
-    // The window manager says what it allows once it has taken the window;
-    // without one, nothing is ever said: five seconds of asking.
-    m_checksLeft = 250;
-    m_check.start();
+    StartListening();
 }
 
 void TFrameHints::CheckWindowManager()
 {
-    if (!m_window || --m_checksLeft < 0) {
-        m_check.stop();
+    if (!m_window || (m_check.isActive() && --m_checksLeft < 0)) {
+        StopListening();
         return;
     }
     Display *display = m_display;
     TErrorTrap trap(display);
     const QVector<long> allowed =
-        LongProperty(display, m_id, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False));
+        LongProperty(display, m_id, m_atoms[AllowedActions]);
     if (allowed.isEmpty())
         return;
-    m_check.stop();
-    const Atom maximize = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    StopListening();
+    const Atom maximize = m_atoms[ActionMaximizeHorz];
     if (!(m_window->windowState() & Qt::WindowMaximized) || allowed.contains(static_cast<long>(maximize)))
         return;
-    const Atom hintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    const Atom hintsAtom = m_atoms[MotifHints];
     if (m_qtHints.isEmpty())
         XDeleteProperty(display, m_id, hintsAtom);
     else
@@ -127,11 +187,11 @@ void TFrameHints::CheckWindowManager()
     XEvent request = {};
     request.xclient.type = ClientMessage;
     request.xclient.window = m_id;
-    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.message_type = m_atoms[WmState];
     request.xclient.format = 32;
     request.xclient.data.l[0] = 1;
-    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    request.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    request.xclient.data.l[1] = static_cast<long>(m_atoms[MaximizedVert]);
+    request.xclient.data.l[2] = static_cast<long>(m_atoms[MaximizedHorz]);
     request.xclient.data.l[3] = 1;
     XSendEvent(display, DefaultRootWindow(display), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &request);

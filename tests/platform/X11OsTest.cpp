@@ -28,6 +28,7 @@
 // After Qt's headers: Xlib's macros (None, Bool, ...) would clash with them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "platform/x11/ErrorTrap.h"
 
 extern char **environ;
 
@@ -126,6 +127,50 @@ TEST_F(X11Os, TaskbarIsTheDockWindowsHiddenAndShownAgain)
     ASSERT_NE(again, 0u);
     EXPECT_FALSE(s_os->ShowWindow(again, SwShow)); // it was hidden
     EXPECT_EQ(dock.MapState(), MapStateViewable);
+}
+
+// The error trap around the services' requests: what was sent under it has
+// reached the server when it ends, its errors swallowed; with nothing left
+// unanswered (after a reply, or after the previous trap's sync) it sends no
+// sync of its own, which would be a round trip to the server for nothing.
+TEST_F(X11Os, ErrorTrapSyncsOnlyWhatIsUnanswered)
+{
+    ::Display *display = XOpenDisplay(Display().c_str());
+    ::Display *other = XOpenDisplay(Display().c_str());
+    ASSERT_TRUE(display && other);
+    const Atom property = XInternAtom(display, "_TORVEL12_TRAP_TEST", False); // a reply: all answered
+    unsigned long sent = NextRequest(display);
+    {
+        TErrorTrap idle(display);
+    }
+    EXPECT_EQ(NextRequest(display), sent) << "a trap with nothing to sync sent requests";
+
+    {
+        TErrorTrap trap(display);
+        static const unsigned char value[] = "1";
+        XChangeProperty(display, DefaultRootWindow(display), property, XA_STRING, 8, PropModeReplace, value, 1);
+        XMapWindow(display, 0x1FFFFFFF); // no such window: its error is the trap's
+        EXPECT_TRUE(HasUnansweredRequests(display));
+    }
+    EXPECT_FALSE(HasUnansweredRequests(display));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(other, DefaultRootWindow(other), property, 0, 4, False, XA_STRING, &type, &format,
+                                 &count, &after, &data),
+              Success);
+    EXPECT_EQ(count, 1u) << "the change had not reached the server when the trap ended";
+    XFree(data);
+
+    sent = NextRequest(display);
+    {
+        TErrorTrap afterSync(display);
+    }
+    EXPECT_EQ(NextRequest(display), sent);
+    XDeleteProperty(display, DefaultRootWindow(display), property);
+    XCloseDisplay(other);
+    XCloseDisplay(display);
 }
 
 TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)

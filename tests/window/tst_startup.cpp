@@ -5,12 +5,32 @@
 
 #include <QInputMethodEvent>
 #include <QSignalSpy>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 const QString TaskbarText = QString::number(TRecordingOs::TaskbarHandle);
 const QString FindTaskbarCall = QStringLiteral("FindWindowA(Shell_TrayWnd, (null))");
 const QString ShowTaskbarCall = QStringLiteral("ShowWindow(%1, 5)").arg(TaskbarText);
 const QString HideTaskbarCall = QStringLiteral("ShowWindow(%1, 0)").arg(TaskbarText);
+
+// Hands every event of the objects it watches to a function.
+class TEventWatch : public QObject
+{
+public:
+    explicit TEventWatch(std::function<void(QObject *, QEvent *)> seen) : m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
 } // namespace
 
 class TestStartup : public QObject
@@ -43,6 +63,7 @@ private slots:
     void controlsComeAfterTheFirstFrame();
     void controlsComeWhenNeededBeforeTheFirstFrame_data();
     void controlsComeWhenNeededBeforeTheFirstFrame();
+    void panelsAreShownOnceTheWindowIs();
 
 private:
     void Close(const QString &how);
@@ -454,4 +475,34 @@ void TestStartup::controlsComeWhenNeededBeforeTheFirstFrame()
     } else {
         QVERIFY(f->IsClosed());
     }
+}
+
+// The first show of a widget starts the toolkit's accessibility bridge, which
+// waits for the session bus: the panels are shown only once the window is on
+// the screen, so that the wait falls while the window manager takes it. The
+// screen is the same: both panels shown.
+void TestStartup::panelsAreShownOnceTheWindowIs()
+{
+    m_run.reset();
+    m_run = std::make_unique<TProgramRun>(nullptr, false);
+    TForm1 *f = m_run->Form;
+    QStringList shows;
+    TEventWatch watch([&](QObject *watched, QEvent *event) {
+        if (event->type() == QEvent::Show) {
+            const bool windowVisible = f->windowHandle() && f->windowHandle()->isVisible();
+            shows << watched->objectName() + (windowVisible ? QStringLiteral(" after") : QStringLiteral(" before"));
+        }
+    });
+    f->installEventFilter(&watch);
+    f->PaPassword->installEventFilter(&watch);
+    f->paTest->installEventFilter(&watch);
+    f->showMaximized();
+    QCOMPARE(shows, QStringList({QStringLiteral("Form1 before"), QStringLiteral("PaPassword after"),
+                                 QStringLiteral("paTest after")}));
+    QVERIFY(f->PaPassword->isVisible() && f->paTest->isVisible());
+    // Hidden and shown again (a minimized window restored): the panels come with it.
+    f->hide();
+    f->showMaximized();
+    QVERIFY(f->PaPassword->isVisible() && f->paTest->isVisible());
+    QTRY_VERIFY(f->ControlsCreated());
 }
