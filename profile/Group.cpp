@@ -12,7 +12,7 @@ namespace {
 
 constexpr int N = ProfileFactors;
 
-using TRealMatrix = std::array<std::array<double, N>, N>;
+using TRealMatrix = TFactorMatrix;
 
 // How many of the matrices prefer the row factor of (i, j), the column
 // factor, and tie it; i, j 1-based.
@@ -41,35 +41,6 @@ TPairCount CountPair(const std::vector<TAnswerMatrix> &matrices, int i, int j)
 double Choose2(double m)
 {
     return m * (m - 1) / 2;
-}
-
-// Principal eigenvector of a positive matrix by power iteration, sum 1; its
-// eigenvalue in `lambda`. The same iteration as a subject's weights.
-TPerFactor<double> Eigenvector(const TRealMatrix &a, double &lambda)
-{
-    constexpr int MaxIterations = 10000;
-    constexpr double Tolerance = 1e-15;
-    TPerFactor<double> w;
-    w.fill(1.0 / N);
-    lambda = N;
-    for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-        TPerFactor<double> next{};
-        for (int i = 0; i < N; ++i) {
-            for (int j = 0; j < N; ++j)
-                next[i] += a[i][j] * w[j];
-        }
-        const double total = std::accumulate(next.begin(), next.end(), 0.0);
-        double change = 0;
-        for (int i = 0; i < N; ++i) {
-            next[i] /= total;
-            change = std::max(change, std::fabs(next[i] - w[i]));
-        }
-        w = next;
-        lambda = total;
-        if (change < Tolerance)
-            break;
-    }
-    return w;
 }
 
 // Continued fraction of the incomplete beta function (modified Lentz).
@@ -378,7 +349,7 @@ TGroupPart ComputeGroupPart(const std::vector<TAnswerMatrix> &matrices, double r
         for (int j = 0; j < N; ++j)
             mean[i][j] = std::exp(logRatios[i][j] / n);
     }
-    part.AijWeights = Eigenvector(mean, part.AijLambdaMax);
+    part.AijWeights = PrincipalEigenvector(mean, part.AijLambdaMax);
     part.AijConsistencyIndex = Clean((part.AijLambdaMax - N) / (N - 1));
     part.AijConsistencyRatio = Clean(part.AijConsistencyIndex / randomIndex);
 

@@ -102,7 +102,7 @@ double UpperGammaQ(double a, double x)
     return std::clamp(front * h, 0.0, 1.0);
 }
 
-using TRatioMatrix = std::array<std::array<double, N>, N>;
+using TRatioMatrix = TFactorMatrix;
 
 TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
 {
@@ -113,6 +113,8 @@ TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
     }
     return a;
 }
+
+} // namespace
 
 // Principal eigenvector by power iteration, normalised to sum 1; a positive
 // matrix has one positive eigenvector, and the iteration converges to it.
@@ -135,7 +137,7 @@ TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
 // then differ from the exact one's only when that lies within about 1e-10 of
 // a rounding boundary. The rule also ends the iteration once rounding alone
 // moves w: an absolute change of 1e-15, the rule before, may never come.
-TPerFactor<double> PrincipalEigenvector(const TRatioMatrix &a, double &lambda)
+TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda)
 {
     constexpr int MaxIterations = 10000;
     constexpr double RelativeGap = 1e-12;
@@ -165,8 +167,6 @@ TPerFactor<double> PrincipalEigenvector(const TRatioMatrix &a, double &lambda)
     }
     return w;
 }
-
-} // namespace
 
 // MeasureRandomIndex over 3 x 1,000,000 matrices (seeds 1, 2, 3) gave 1.63503,
 // 1.63472 and 1.63502.

@@ -22,6 +22,16 @@ inline constexpr double EqualShare = 100.0 / ProfileFactors; // 8.33 %
 template <typename T>
 using TPerFactor = std::array<T, ProfileFactors>;  // index factor - 1
 
+// A matrix over the factors, [row - 1][column - 1].
+using TFactorMatrix = std::array<std::array<double, ProfileFactors>, ProfileFactors>;
+
+// The principal eigenvector of a positive matrix whose entries lie within
+// 1/9..9 (a subject's ratio matrix, or a geometric mean of such), normalised
+// to sum 1, by power iteration; its eigenvalue in `lambda`. It stops when the
+// eigenvalue's bracket is within 1e-12 of it, which leaves every printed
+// figure as the exact eigenvector's (the argument beside its definition).
+TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda);
+
 // Scores of one part.
 struct TScores
 {
