@@ -58,7 +58,7 @@ trap 'exit 130' INT TERM
 echo "bench: building the bench preset (Release)..." >&2
 if ! { cmake --preset bench && cmake --build --preset bench -j2 \
     --target bench_launch bench_startup bench_empty bench_exam bench_engine bench_report bench_stats \
-    bench_report_window bench_make_records bench_folder torvel12-report; } >"$work/build.log" 2>&1; then
+    bench_report_window bench_folder torvel12-report; } >"$work/build.log" 2>&1; then
     cat "$work/build.log" >&2
     echo "bench: the build failed" >&2
     exit 1
@@ -221,12 +221,12 @@ fi
 window_files=100000
 [ "$mode" = smoke ] && window_files=10000
 echo "bench: the examiner's window: writing 10,000 and $window_files record files..." >&2
-"$bin/bench_make_records" "$work/window-10k" 10000
+"$bin/bench_folder" generate "$work/window-10k" 10000
 mkdir -p "$work/window-empty"
 if [ "$window_files" -eq 10000 ]; then
     ln -s "$work/window-10k" "$work/window-large"
 else
-    "$bin/bench_make_records" "$work/window-large" "$window_files"
+    "$bin/bench_folder" generate "$work/window-large" "$window_files"
 fi
 report_window() { # folder; environment as the caller sets it
     rm -rf "$work/report-config"
