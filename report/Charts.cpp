@@ -1,8 +1,8 @@
 #include "report/Charts.h"
 
 #include "platform/QtText.h"
-#include "profile/FactorLabels.h"
 #include "profile/ProfileText.h"
+#include "report/ChartCommon.h"
 #include "report/OutputFile.h"
 #include "survey/SurveyTexts.h"
 
@@ -27,27 +27,10 @@ namespace {
 
 const QColor ImportanceColour(0x2f, 0x6d, 0xb5);
 const QColor PresenceColour(0xe0, 0x8a, 0x1e);
-const QColor EqualShareColour(0xb0, 0x20, 0x20);
 const QColor DiagonalColour(0x40, 0x40, 0x40);
-const QColor GridColour(0xdd, 0xdd, 0xdd);
 const QColor MoreColour(0x3a, 0x8a, 0x4a);
 const QColor LessColour(0xc0, 0x50, 0x4d);
 const QColor QuadrantColour(0x70, 0x70, 0x70);
-
-QString Number(double value, int decimals, TFigureStyle style = fsPlain)
-{
-    return Q(FigureText({value, decimals, style, {}}));
-}
-
-QString EqualShareText()
-{
-    return QStringLiteral("равная доля %1 %").arg(Number(EqualShare, 2));
-}
-
-QString RowLabel(int factor)
-{
-    return QStringLiteral("%1. %2").arg(factor).arg(Q(FactorLabel(factor)));
-}
 
 // The text height every length of a chart is measured in, from its area.
 double UnitFor(const QRectF &area, TChartKind kind)
@@ -103,15 +86,14 @@ public:
 
     QFontMetricsF Metrics(double size, bool bold) const
     {
-        QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(U() * size))));
+        QFont font = ChartFont(U() * size);
         font.setBold(bold);
-        return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+        return ChartMetrics(font, m_device);
     }
 
     double Width(const QString &text, double size = 1, bool bold = false) const
     {
-        return std::ceil(Metrics(size, bold).horizontalAdvance(text)) + 1;
+        return ChartTextWidth(Metrics(size, bold), text);
     }
 
     TChartLabel &Add(const QRectF &box, const QString &text, int flags, const QColor &colour = Qt::black,
@@ -156,16 +138,6 @@ public:
         return y + 1.2 * h;
     }
 
-    // The smallest step of the ticks whose texts keep apart along `length`.
-    static double TickStep(double span, double length, double textLength)
-    {
-        for (double step : {1.0, 2.0, 4.0, 5.0, 10.0, 20.0, 50.0}) {
-            if (length * step / span >= textLength)
-                return step;
-        }
-        return span;
-    }
-
     const QRectF &Area() const { return m_area; }
     TChartLayout &Layout() { return m_layout; }
 
@@ -208,23 +180,17 @@ bool LayoutRows(TLayoutMaker &maker, TChartKind kind, const TShareChartData &dat
         }
         lo = -hi;
     }
-    const auto tickText = [&](double v) { return Number(v, 0, gap ? fsSigned : fsPlain); };
+    const auto tickText = [&](double v) { return ChartNumber(v, 0, gap ? fsSigned : fsPlain); };
     const double tickWidth = std::max(maker.Width(tickText(lo)), maker.Width(tickText(hi)));
 
-    double labelWidth = 0;
-    for (int f = 1; f <= ProfileFactors; ++f)
-        labelWidth = std::max(labelWidth, maker.Width(RowLabel(f)));
-    const double left = area.left() + 0.5 * u + labelWidth + 0.5 * u;
-    const double right = area.right() - std::max(u, tickWidth / 2 + 0.3 * u);
-    const double bottom = area.bottom() - 0.3 * u - 2 * h - 0.4 * u;
-    layout.Plot = QRectF(QPointF(left, legendBottom + 0.5 * u), QPointF(right, bottom));
+    layout.Plot = RowsPlot(area, legendBottom + 0.5 * u, tickWidth, u, maker.Metrics(1, false));
     const QRectF plot = layout.Plot;
     const double band = plot.height() / ProfileFactors;
     if (band < 1.1 * h || plot.width() < 6 * u)
         return false;
     const auto xOf = [&](double v) { return plot.left() + plot.width() * (v - lo) / (hi - lo); };
 
-    const double step = TLayoutMaker::TickStep(hi - lo, plot.width(), tickWidth + 0.8 * u);
+    const double step = TickStep(hi - lo, plot.width(), tickWidth + 0.8 * u);
     const int first = static_cast<int>(std::ceil(lo / step));
     const int last = static_cast<int>(std::floor(hi / step + 1e-9));
     for (int k = first; k <= last; ++k) {
@@ -313,7 +279,7 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
     const double legendBottom = maker.Legend({{EqualShareText(), EqualShareColour, 1},
                                               {QStringLiteral("выраженность = важности"), DiagonalColour, 2}});
     const double top = AxisTop(data);
-    const double tickWidth = maker.Width(Number(top, 0));
+    const double tickWidth = maker.Width(ChartNumber(top, 0));
     const double leftZone = 1.2 * h + tickWidth + 0.6 * u;
     const double bottomZone = 2 * h + 0.8 * u;
     const double side = std::min(area.width() - leftZone - u, area.bottom() - legendBottom - 0.5 * u - bottomZone);
@@ -325,13 +291,13 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
     const auto xOf = [&](double v) { return plot.left() + plot.width() * v / top; };
     const auto yOf = [&](double v) { return plot.bottom() - plot.height() * v / top; };
 
-    const double step = TLayoutMaker::TickStep(top, side, std::max(tickWidth, h) + 0.8 * u);
+    const double step = TickStep(top, side, std::max(tickWidth, h) + 0.8 * u);
     const int ticks = static_cast<int>(std::floor(top / step + 1e-9));
     for (int k = 0; k <= ticks; ++k) {
         const double v = k * step;
         layout.Grid.push_back(QLineF(xOf(v), plot.top(), xOf(v), plot.bottom()));
         layout.Grid.push_back(QLineF(plot.left(), yOf(v), plot.right(), yOf(v)));
-        const QString text = Number(v, 0);
+        const QString text = ChartNumber(v, 0);
         const double w = maker.Width(text);
         maker.Add(QRectF(xOf(v) - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
         // The corner's 0 is the x axis's; the y axis's would stand on it.
@@ -456,13 +422,6 @@ bool LayoutGrid(TLayoutMaker &maker, const TShareChartData &data)
     return true;
 }
 
-QPen Pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(colour, width, style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
 } // namespace
 
 QString ChartTitle(TChartKind kind)
@@ -511,31 +470,31 @@ void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TS
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Pen(GridColour, u / 12.0));
+    painter.setPen(ChartPen(GridColour, u / 12.0));
     painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
     for (const TChartLayout::TBar &bar : layout.Bars)
         painter.fillRect(bar.Box, bar.Colour);
-    painter.setPen(Pen(Qt::black, u / 10.0));
+    painter.setPen(ChartPen(Qt::black, u / 10.0));
     painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
-    painter.setPen(Pen(DiagonalColour, u / 10.0, Qt::DotLine));
+    painter.setPen(ChartPen(DiagonalColour, u / 10.0, Qt::DotLine));
     painter.drawLines(layout.Diagonal.data(), static_cast<int>(layout.Diagonal.size()));
-    painter.setPen(Pen(EqualShareColour, u / 6.0, Qt::DashLine));
+    painter.setPen(ChartPen(EqualShareColour, u / 6.0, Qt::DashLine));
     painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
     for (const TChartLayout::TSwatch &swatch : layout.Swatches) {
         if (swatch.Line == 0) {
             painter.fillRect(swatch.Box, swatch.Colour);
             continue;
         }
-        painter.setPen(Pen(swatch.Colour, u / (swatch.Line == 1 ? 6.0 : 8.0), swatch.Line == 1 ? Qt::DashLine : Qt::DotLine));
+        painter.setPen(ChartPen(swatch.Colour, u / (swatch.Line == 1 ? 6.0 : 8.0), swatch.Line == 1 ? Qt::DashLine : Qt::DotLine));
         painter.drawLine(QPointF(swatch.Box.left(), swatch.Box.center().y()),
                          QPointF(swatch.Box.right(), swatch.Box.center().y()));
     }
     for (const TChartLayout::TPoint &point : layout.Points) {
         if (!point.Leader.isNull()) {
-            painter.setPen(Pen(Qt::darkGray, u / 14.0));
+            painter.setPen(ChartPen(Qt::darkGray, u / 14.0));
             painter.drawLine(point.Leader);
         }
-        painter.setPen(Pen(Qt::black, u / 12.0));
+        painter.setPen(ChartPen(Qt::black, u / 12.0));
         painter.setBrush(ImportanceColour);
         painter.drawEllipse(point.Centre, layout.PointRadius, layout.PointRadius);
     }
@@ -545,8 +504,7 @@ void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TS
         // the backing covers no point and no other text, as no text meets them.
         if (layout.Plot.contains(label.Box))
             painter.fillRect(label.Box, QColor(255, 255, 255, 220));
-        QFont font; // the font LayoutChart measured
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(u * label.Size))));
+        QFont font = ChartFont(u * label.Size); // the font LayoutChart measured
         font.setBold(label.Bold);
         painter.setFont(font);
         painter.setPen(label.Colour);

@@ -1,8 +1,6 @@
 #include "report/GroupCharts.h"
 
-#include "platform/QtText.h"
-#include "profile/FactorLabels.h"
-#include "profile/ProfileText.h"
+#include "report/ChartCommon.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -12,19 +10,6 @@
 #include <cmath>
 
 namespace {
-
-const QColor EqualShareColour(0xb0, 0x20, 0x20);
-const QColor GridColour(0xdd, 0xdd, 0xdd);
-
-QString Number(double value, int decimals)
-{
-    return Q(FigureText({value, decimals, fsPlain, {}}));
-}
-
-QString RowLabel(int factor)
-{
-    return QStringLiteral("%1. %2").arg(factor).arg(Q(FactorLabel(factor)));
-}
 
 class TMaker
 {
@@ -40,12 +25,10 @@ public:
 
     QFontMetricsF Metrics() const
     {
-        QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(U()))));
-        return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+        return ChartMetrics(ChartFont(U()), m_device);
     }
     double H() const { return Metrics().height(); }
-    double Width(const QString &text) const { return std::ceil(Metrics().horizontalAdvance(text)) + 1; }
+    double Width(const QString &text) const { return ChartTextWidth(Metrics(), text); }
 
     void Add(const QRectF &box, const QString &text, int flags)
     {
@@ -102,7 +85,7 @@ bool Legend(TMaker &maker, const TGroupChartData &data, double &bottom)
         if (series.InLegend)
             items.push_back({series.Name, series.Colour, series.Look, 0});
     }
-    items.push_back({QStringLiteral("равная доля %1 %").arg(Number(EqualShare, 2)), EqualShareColour, glMean, 1});
+    items.push_back({EqualShareText(), EqualShareColour, glMean, 1});
     for (const TItem &item : items) {
         const double width = 2.0 * u + maker.Width(item.Text);
         if (width > area.width() - 2 * u)
@@ -130,14 +113,8 @@ bool Lay(TMaker &maker, const TGroupChartData &data)
     if (!Legend(maker, data, legendBottom))
         return false;
     const double top = AxisTop(data);
-    const double tickWidth = maker.Width(Number(top, 0));
-    double labelWidth = 0;
-    for (int f = 1; f <= ProfileFactors; ++f)
-        labelWidth = std::max(labelWidth, maker.Width(RowLabel(f)));
-    const double left = area.left() + 0.5 * u + labelWidth + 0.5 * u;
-    const double right = area.right() - std::max(u, tickWidth / 2 + 0.3 * u);
-    const double bottom = area.bottom() - 0.3 * u - 2 * h - 0.4 * u;
-    layout.Plot = QRectF(QPointF(left, legendBottom + 0.5 * u), QPointF(right, bottom));
+    const double tickWidth = maker.Width(ChartNumber(top, 0));
+    layout.Plot = RowsPlot(area, legendBottom + 0.5 * u, tickWidth, u, maker.Metrics());
     const QRectF plot = layout.Plot;
     const double band = plot.height() / ProfileFactors;
     if (band < 1.1 * h || plot.width() < 6 * u)
@@ -148,18 +125,12 @@ bool Lay(TMaker &maker, const TGroupChartData &data)
     const double lane = 0.84 * band / lanes;
     const auto xOf = [&](double v) { return plot.left() + plot.width() * std::clamp(v, 0.0, top) / top; };
 
-    double step = top;
-    for (double s : {1.0, 2.0, 4.0, 5.0, 10.0, 20.0, 50.0}) {
-        if (plot.width() * s / top >= tickWidth + 0.8 * u) {
-            step = s;
-            break;
-        }
-    }
+    const double step = TickStep(top, plot.width(), tickWidth + 0.8 * u);
     for (int k = 0; k * step <= top + 1e-9; ++k) {
         const double v = k * step;
         const double x = xOf(v);
         layout.Grid.push_back(QLineF(x, plot.top(), x, plot.bottom()));
-        const QString text = Number(v, 0);
+        const QString text = ChartNumber(v, 0);
         const double w = maker.Width(text);
         maker.Add(QRectF(x - w / 2, plot.bottom() + 0.2 * u, w, h), text, Qt::AlignCenter);
     }
@@ -220,13 +191,6 @@ bool Lay(TMaker &maker, const TGroupChartData &data)
     return true;
 }
 
-QPen Pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(colour, width, style);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
-}
-
 } // namespace
 
 QColor GroupColour(int group)
@@ -259,20 +223,20 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(Pen(GridColour, u / 12.0));
+    painter.setPen(ChartPen(GridColour, u / 12.0));
     painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
     for (const TGroupChartLayout::TBox &box : layout.Boxes)
         painter.fillRect(box.Box, box.Colour);
-    painter.setPen(Pen(Qt::black, u / 10.0));
+    painter.setPen(ChartPen(Qt::black, u / 10.0));
     painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
-    painter.setPen(Pen(EqualShareColour, u / 6.0, Qt::DashLine));
+    painter.setPen(ChartPen(EqualShareColour, u / 6.0, Qt::DashLine));
     painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
     for (const TGroupChartLayout::TStroke &stroke : layout.Strokes) {
-        painter.setPen(Pen(stroke.Colour, u * stroke.Width));
+        painter.setPen(ChartPen(stroke.Colour, u * stroke.Width));
         painter.drawLine(stroke.Line);
     }
     for (const TGroupChartLayout::TDot &dot : layout.Dots) {
-        painter.setPen(Pen(Qt::white, u / 14.0));
+        painter.setPen(ChartPen(Qt::white, u / 14.0));
         painter.setBrush(dot.Colour);
         painter.drawEllipse(dot.Centre, layout.DotRadius, layout.DotRadius);
     }
@@ -280,14 +244,14 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
     for (const TGroupChartLayout::TSwatch &swatch : layout.Swatches) {
         const QRectF &box = swatch.Box;
         if (swatch.Line == 1) {
-            painter.setPen(Pen(swatch.Colour, u / 6.0, Qt::DashLine));
+            painter.setPen(ChartPen(swatch.Colour, u / 6.0, Qt::DashLine));
             painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
             continue;
         }
         switch (swatch.Look) {
         case glMean:
             painter.fillRect(box.adjusted(0, 0, -box.width() / 3, 0), swatch.Colour);
-            painter.setPen(Pen(swatch.Colour.darker(180), u * 0.12));
+            painter.setPen(ChartPen(swatch.Colour.darker(180), u * 0.12));
             painter.drawLine(QPointF(box.left() + box.width() / 3, box.center().y()),
                              QPointF(box.right(), box.center().y()));
             painter.drawLine(QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom()));
@@ -296,12 +260,12 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
             QColor pale = swatch.Colour;
             pale.setAlpha(90);
             painter.fillRect(box, pale);
-            painter.setPen(Pen(swatch.Colour.darker(150), u * 0.2));
+            painter.setPen(ChartPen(swatch.Colour.darker(150), u * 0.2));
             painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
             break;
         }
         case glPoint:
-            painter.setPen(Pen(Qt::white, u / 14.0));
+            painter.setPen(ChartPen(Qt::white, u / 14.0));
             painter.setBrush(swatch.Colour);
             painter.drawEllipse(box.center(), layout.DotRadius, layout.DotRadius);
             painter.setBrush(Qt::NoBrush);
@@ -309,8 +273,7 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
         }
     }
     for (const TChartLabel &label : layout.Labels) {
-        QFont font;
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(u * label.Size))));
+        const QFont font = ChartFont(u * label.Size);
         painter.setFont(font);
         painter.setPen(label.Colour);
         painter.drawText(label.Box, label.Flags, label.Text);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "profile/ProfileText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+
+class QPaintDevice;
+
+// What the profile's charts (Charts.cpp) and the group's charts
+// (GroupCharts.cpp) lay out and paint alike, so that both keep one rule.
+
+inline const QColor EqualShareColour(0xb0, 0x20, 0x20);
+inline const QColor GridColour(0xdd, 0xdd, 0xdd);
+
+// A figure of a chart (a tick, a share) as the profile's text writes it.
+QString ChartNumber(double value, int decimals, TFigureStyle style = fsPlain);
+
+// "3. label": a factor's row.
+QString RowLabel(int factor);
+
+// The legend's text of the equal share.
+QString EqualShareText();
+
+// A pen with flat ends, so that a line stops where the layout ends it.
+QPen ChartPen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine);
+
+// The font of a chart's text `pixels` high (at least one pixel), and its
+// metrics on `device` (null: the screen's).
+QFont ChartFont(double pixels);
+QFontMetricsF ChartMetrics(const QFont &font, const QPaintDevice *device);
+
+// The width a text takes in a chart: its advance, rounded up, and a pixel.
+double ChartTextWidth(const QFontMetricsF &metrics, const QString &text);
+
+// The smallest step of the ticks whose texts keep apart along `length`.
+double TickStep(double span, double length, double textLength);
+
+// The plot of a chart with a row per factor: the widest row label at its
+// left, the ticks' half-width at its right, the ticks and the axis title
+// under it, from `top` down. `metrics` are the text's at the unit `u`.
+QRectF RowsPlot(const QRectF &area, double top, double tickWidth, double u, const QFontMetricsF &metrics);
