@@ -383,24 +383,22 @@ void SetPageLayout(QPagedPaintDevice &device)
                                      QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter));
 }
 
-} // namespace
-
-void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
-                  const TVerdictThresholds &thresholds)
+// Lays the pages once on a PDF of the same pages as `device`, thrown away, so
+// that the real pass can say how many there are; returns what `lay` counted.
+template <typename TLay>
+auto CountPages(const QPagedPaintDevice &device, const TLay &lay)
 {
-    if (reports.empty())
-        return;
-    // A first pass on a PDF of the same pages counts each set's pages.
     QBuffer scratch;
     scratch.open(QIODevice::WriteOnly);
     QPdfWriter counter(&scratch);
     counter.setResolution(device.logicalDpiY());
     SetPageLayout(counter);
-    const std::vector<int> totals = LayReports(counter, reports, thresholds, {});
-    LayReports(device, reports, thresholds, totals);
+    return lay(counter);
 }
 
-QByteArray ReportPdf(const std::vector<TReportPages> &reports, const TVerdictThresholds &thresholds)
+// A PDF of A4 pages at the report's resolution, with its title, painted by `paint`.
+template <typename TPaint>
+QByteArray WritePdf(const QString &title, const TPaint &paint)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -409,14 +407,33 @@ QByteArray ReportPdf(const std::vector<TReportPages> &reports, const TVerdictThr
         QPdfWriter writer(&buffer);
         writer.setResolution(Resolution);
         SetPageLayout(writer);
-        const TExamination &first = *reports.front().Examination;
-        writer.setTitle(reports.size() == 1
-                            ? QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(first.SubjectCode)))
-                            : QStringLiteral("%1: обследований %2").arg(Q(SurveyText::ApplicationTitle)).arg(reports.size()));
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("torvel12-report"));
-        PaintReports(writer, reports, thresholds);
+        paint(writer);
     }
     return bytes;
+}
+
+} // namespace
+
+void PaintReports(QPagedPaintDevice &device, const std::vector<TReportPages> &reports,
+                  const TVerdictThresholds &thresholds)
+{
+    if (reports.empty())
+        return;
+    // A first pass on a PDF of the same pages counts each set's pages.
+    const std::vector<int> totals =
+        CountPages(device, [&](QPagedPaintDevice &counter) { return LayReports(counter, reports, thresholds, {}); });
+    LayReports(device, reports, thresholds, totals);
+}
+
+QByteArray ReportPdf(const std::vector<TReportPages> &reports, const TVerdictThresholds &thresholds)
+{
+    const TExamination &first = *reports.front().Examination;
+    const QString title = reports.size() == 1
+                              ? QStringLiteral("%1: %2").arg(Q(SurveyText::ApplicationTitle), Q(StoredText(first.SubjectCode)))
+                              : QStringLiteral("%1: обследований %2").arg(Q(SurveyText::ApplicationTitle)).arg(reports.size());
+    return WritePdf(title, [&](QPdfWriter &writer) { PaintReports(writer, reports, thresholds); });
 }
 
 QByteArray ReportPdf(const TExamination &examination, const TProfile &profile, const TVerdictThresholds &thresholds)
@@ -578,27 +595,12 @@ void PaintGroupReport(QPagedPaintDevice &device, const std::vector<const TComput
     if (groups.empty())
         return;
     // A first pass on a PDF of the same pages counts them, for "стр. N из M".
-    QBuffer scratch;
-    scratch.open(QIODevice::WriteOnly);
-    QPdfWriter counter(&scratch);
-    counter.setResolution(device.logicalDpiY());
-    SetPageLayout(counter);
-    const int total = LayGroupPages(counter, groups, 0);
+    const int total = CountPages(device, [&](QPagedPaintDevice &counter) { return LayGroupPages(counter, groups, 0); });
     LayGroupPages(device, groups, total);
 }
 
 QByteArray GroupReportPdf(const std::vector<const TComputedGroup *> &groups)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(Resolution);
-        SetPageLayout(writer);
-        writer.setTitle(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)));
-        writer.setCreator(QStringLiteral("torvel12-report"));
-        PaintGroupReport(writer, groups);
-    }
-    return bytes;
+    return WritePdf(QStringLiteral("%1: отчёт группы").arg(Q(SurveyText::ApplicationTitle)),
+                    [&](QPdfWriter &writer) { PaintGroupReport(writer, groups); });
 }
