@@ -281,6 +281,26 @@ QString NormsFilter()
 
 } // namespace
 
+bool TReportWindow::NamesARecord(const QString &path)
+{
+    QStringList inputs;
+    for (const TLoadedRecord &record : m_list->Records())
+        inputs << record.Path << record.Copies << record.EarlierCopies;
+    if (!NamesAnInput(path, inputs))
+        return false;
+    Tell(KeptRecordText(path));
+    return true;
+}
+
+bool TReportWindow::WriteGroupFile(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (WriteOutput(path, bytes, error))
+        return true;
+    Tell(error);
+    return false;
+}
+
 bool TReportWindow::WriteGroupPdf(const QString &path)
 {
     // The groups made; with none, the rows the other group exports take (selected, else all read).
@@ -305,13 +325,8 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
         Tell(NoGroup);
         return false;
     }
-    QStringList inputs;
-    for (const TLoadedRecord &record : m_list->Records())
-        inputs << record.Path << record.Copies << record.EarlierCopies;
-    if (NamesAnInput(path, inputs)) {
-        Tell(KeptRecordText(path));
+    if (NamesARecord(path))
         return false;
-    }
     std::vector<TComputedGroup> groups;
     groups.reserve(made.size());
     for (auto &[name, examinations] : made) {
@@ -322,12 +337,7 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
     shown.reserve(groups.size());
     for (const TComputedGroup &group : groups)
         shown.push_back(&group);
-    QString error;
-    if (!WriteOutput(path, GroupReportPdf(shown), error)) {
-        Tell(error);
-        return false;
-    }
-    return true;
+    return WriteGroupFile(path, GroupReportPdf(shown));
 }
 
 void TReportWindow::AskAndWriteGroupPdf()
@@ -379,24 +389,16 @@ bool TReportWindow::SaveNorms(const QString &path)
         Tell(NoGroup);
         return false;
     }
-    QStringList inputs;
-    for (const TLoadedRecord &record : m_list->Records())
-        inputs << record.Path << record.Copies << record.EarlierCopies;
-    if (NamesAnInput(path, inputs)) {
-        Tell(KeptRecordText(path));
+    if (NamesARecord(path))
         return false;
-    }
     std::vector<TExamination> examinations;
     examinations.reserve(members.size());
     for (const TLoadedRecord *record : members)
         examinations.push_back(*record->Examination);
     const TNorms norms = BuildNorms(examinations, QDate::currentDate().toString(Qt::ISODate).toStdString());
     const std::string text = NormFileText(norms);
-    QString error;
-    if (!WriteOutput(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), error)) {
-        Tell(error);
+    if (!WriteGroupFile(path, QByteArray(text.data(), static_cast<qsizetype>(text.size()))))
         return false;
-    }
     QString message = QStringLiteral("Нормы группы A записаны: %1 (часть 1 n = %2, часть 2 n = %3)")
                           .arg(QDir::toNativeSeparators(path))
                           .arg(norms.Parts[0].N)
