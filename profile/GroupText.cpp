@@ -308,6 +308,24 @@ void FactorsList(std::string &out)
         out += "  " + std::to_string(f) + ". " + std::string(FactorTexts[f]) + "\n";
 }
 
+// Lines of phrases, each indented on a line of its own.
+void PhraseLines(std::string &out, const std::vector<TPhrase> &lines)
+{
+    for (const TPhrase &line : lines)
+        out += "  " + PhraseText(line) + "\n";
+}
+
+// The tables of a comparison or of norm scores, each under its title and
+// without its last column, then the notes.
+void TablesAndNotes(std::string &out, const std::vector<TProfileTable> &tables, const std::vector<TPhrase> &notes)
+{
+    for (const TProfileTable &table : tables) {
+        Title(out, table.Title);
+        out += TableText(table, table.Columns.size() - 1);
+    }
+    PhraseLines(out, notes);
+}
+
 } // namespace
 
 std::string GroupTextSummary(const TGroupText &text)
@@ -320,15 +338,12 @@ std::string GroupTextSummary(const TGroupText &text)
     for (std::size_t p = 0; p < text.Shares.size(); ++p) {
         Title(out, text.Shares[p].Title);
         out += TableText(text.Shares[p], text.Shares[p].Columns.size() - 1);
-        if (p < text.Parts.size()) {
-            for (const TPhrase &line : text.Parts[p].Lines)
-                out += "  " + PhraseText(line) + "\n";
-        }
+        if (p < text.Parts.size())
+            PhraseLines(out, text.Parts[p].Lines);
     }
     if (!text.Notes.empty()) {
         Title(out, "Пояснения");
-        for (const TPhrase &note : text.Notes)
-            out += "  " + PhraseText(note) + "\n";
+        PhraseLines(out, text.Notes);
     }
     Title(out, text.Members.Title);
     out += TableText(text.Members, text.Members.Columns.size());
@@ -339,12 +354,7 @@ std::string GroupTextSummary(const TGroupText &text)
 std::string GroupComparisonSummary(const TGroupComparisonText &text)
 {
     std::string out = text.Title + "\n";
-    for (const TProfileTable &table : text.Tables) {
-        Title(out, table.Title);
-        out += TableText(table, table.Columns.size() - 1);
-    }
-    for (const TPhrase &note : text.Notes)
-        out += "  " + PhraseText(note) + "\n";
+    TablesAndNotes(out, text.Tables, text.Notes);
     return out;
 }
 
@@ -353,11 +363,6 @@ std::string NormScoresSummary(const TNormScoresText &text)
     std::string out = text.Title + "\n";
     for (const TLabelledText &field : text.Header)
         out += field.Label + ": " + field.Value + "\n";
-    for (const TProfileTable &table : text.Tables) {
-        Title(out, table.Title);
-        out += TableText(table, table.Columns.size() - 1);
-    }
-    for (const TPhrase &note : text.Notes)
-        out += "  " + PhraseText(note) + "\n";
+    TablesAndNotes(out, text.Tables, text.Notes);
     return out;
 }
