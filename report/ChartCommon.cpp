@@ -4,6 +4,8 @@
 #include "profile/FactorLabels.h"
 #include "profile/Profile.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,4 +67,15 @@ QRectF RowsPlot(const QRectF &area, double top, double tickWidth, double u, cons
     const double right = area.right() - std::max(u, tickWidth / 2 + 0.3 * u);
     const double bottom = area.bottom() - 0.3 * u - 2 * h - 0.4 * u;
     return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+double RowsUnit(const QRectF &area)
+{
+    return std::max(1.0, std::min(area.width() / 46.0, area.height() / 26.0));
+}
+
+void DrawLines(QPainter &painter, const QPen &pen, const std::vector<QLineF> &lines)
+{
+    painter.setPen(pen);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }

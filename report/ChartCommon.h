@@ -5,11 +5,16 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLineF>
 #include <QPen>
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 class QPaintDevice;
+class QPainter;
 
 // What the profile's charts (Charts.cpp) and the group's charts
 // (GroupCharts.cpp) lay out and paint alike, so that both keep one rule.
@@ -44,3 +49,22 @@ double TickStep(double span, double length, double textLength);
 // left, the ticks' half-width at its right, the ticks and the axis title
 // under it, from `top` down. `metrics` are the text's at the unit `u`.
 QRectF RowsPlot(const QRectF &area, double top, double tickWidth, double u, const QFontMetricsF &metrics);
+
+// The text height of a chart with a row per factor, from its area.
+double RowsUnit(const QRectF &area);
+
+// Lays a chart out at `unit`, then at a smaller one until `lay` says it fits;
+// at the smallest (4), what fits. `lay(unit, layout)` fills `layout`.
+template <typename TLayout, typename TLay>
+TLayout LayOutShrinking(double unit, const TLay &lay)
+{
+    for (;;) {
+        TLayout layout;
+        if (lay(unit, layout) || unit <= 4)
+            return layout;
+        unit = std::max(4.0, unit * 0.9);
+    }
+}
+
+// The lines of a chart with one pen.
+void DrawLines(QPainter &painter, const QPen &pen, const std::vector<QLineF> &lines);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -37,7 +38,7 @@ double UnitFor(const QRectF &area, TChartKind kind)
 {
     if (kind == TChartKind::Grid)
         return std::max(1.0, std::min(area.width() / 32.0, area.height() / 30.0));
-    return std::max(1.0, std::min(area.width() / 46.0, area.height() / 26.0));
+    return RowsUnit(area);
 }
 
 // The top of the share axis: the next even percent above every share, at least 16.
@@ -454,13 +455,12 @@ TChartLayout LayoutChart(const QRectF &area, TChartKind kind, const TShareChartD
     if (unit <= 0)
         unit = UnitFor(area, kind);
     // A smaller text until everything fits; at the smallest, what fits.
-    for (;;) {
-        TLayoutMaker maker(area, unit, device);
+    return LayOutShrinking<TChartLayout>(unit, [&](double at, TChartLayout &layout) {
+        TLayoutMaker maker(area, at, device);
         const bool fits = kind == TChartKind::Grid ? LayoutGrid(maker, data) : LayoutRows(maker, kind, data);
-        if (fits || unit <= 4)
-            return maker.Layout();
-        unit = std::max(4.0, unit * 0.9);
-    }
+        layout = std::move(maker.Layout());
+        return fits;
+    });
 }
 
 void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TShareChartData &data, double unit)
@@ -470,16 +470,12 @@ void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TS
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(ChartPen(GridColour, u / 12.0));
-    painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
+    DrawLines(painter, ChartPen(GridColour, u / 12.0), layout.Grid);
     for (const TChartLayout::TBar &bar : layout.Bars)
         painter.fillRect(bar.Box, bar.Colour);
-    painter.setPen(ChartPen(Qt::black, u / 10.0));
-    painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
-    painter.setPen(ChartPen(DiagonalColour, u / 10.0, Qt::DotLine));
-    painter.drawLines(layout.Diagonal.data(), static_cast<int>(layout.Diagonal.size()));
-    painter.setPen(ChartPen(EqualShareColour, u / 6.0, Qt::DashLine));
-    painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
+    DrawLines(painter, ChartPen(Qt::black, u / 10.0), layout.Axes);
+    DrawLines(painter, ChartPen(DiagonalColour, u / 10.0, Qt::DotLine), layout.Diagonal);
+    DrawLines(painter, ChartPen(EqualShareColour, u / 6.0, Qt::DashLine), layout.EqualShare);
     for (const TChartLayout::TSwatch &swatch : layout.Swatches) {
         if (swatch.Line == 0) {
             painter.fillRect(swatch.Box, swatch.Colour);

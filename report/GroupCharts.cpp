@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -207,13 +208,13 @@ TGroupChartLayout LayoutGroupChart(const QRectF &area, const TGroupChartData &da
                                    const QPaintDevice *device)
 {
     if (unit <= 0)
-        unit = std::max(1.0, std::min(area.width() / 46.0, area.height() / 26.0));
-    for (;;) {
-        TMaker maker(area, unit, device);
-        if (Lay(maker, data) || unit <= 4)
-            return maker.Layout();
-        unit = std::max(4.0, unit * 0.9);
-    }
+        unit = RowsUnit(area);
+    return LayOutShrinking<TGroupChartLayout>(unit, [&](double at, TGroupChartLayout &layout) {
+        TMaker maker(area, at, device);
+        const bool fits = Lay(maker, data);
+        layout = std::move(maker.Layout());
+        return fits;
+    });
 }
 
 void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartData &data, double unit)
@@ -223,14 +224,11 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(ChartPen(GridColour, u / 12.0));
-    painter.drawLines(layout.Grid.data(), static_cast<int>(layout.Grid.size()));
+    DrawLines(painter, ChartPen(GridColour, u / 12.0), layout.Grid);
     for (const TGroupChartLayout::TBox &box : layout.Boxes)
         painter.fillRect(box.Box, box.Colour);
-    painter.setPen(ChartPen(Qt::black, u / 10.0));
-    painter.drawLines(layout.Axes.data(), static_cast<int>(layout.Axes.size()));
-    painter.setPen(ChartPen(EqualShareColour, u / 6.0, Qt::DashLine));
-    painter.drawLines(layout.EqualShare.data(), static_cast<int>(layout.EqualShare.size()));
+    DrawLines(painter, ChartPen(Qt::black, u / 10.0), layout.Axes);
+    DrawLines(painter, ChartPen(EqualShareColour, u / 6.0, Qt::DashLine), layout.EqualShare);
     for (const TGroupChartLayout::TStroke &stroke : layout.Strokes) {
         painter.setPen(ChartPen(stroke.Colour, u * stroke.Width));
         painter.drawLine(stroke.Line);
