@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileText.h"
+#include "report/Charts.h"
 
 #include <QColor>
 #include <QFont>
@@ -68,3 +69,48 @@ TLayout LayOutShrinking(double unit, const TLay &lay)
 
 // The lines of a chart with one pen.
 void DrawLines(QPainter &painter, const QPen &pen, const std::vector<QLineF> &lines);
+
+// What both charts' layouts are made with: the unit, the text's metrics on
+// the device, and the labels added to `TLayout` (a TChartLayout or a
+// TGroupChartLayout).
+template <typename TLayout>
+class TChartMaker
+{
+public:
+    TChartMaker(const QRectF &area, double unit, const QPaintDevice *device)
+        : m_area(area)
+        , m_device(device)
+    {
+        m_layout.Unit = unit;
+    }
+
+    double U() const { return m_layout.Unit; }
+    double H(double size = 1) const { return Metrics(size, false).height(); }
+
+    QFontMetricsF Metrics(double size = 1, bool bold = false) const
+    {
+        QFont font = ChartFont(U() * size);
+        font.setBold(bold);
+        return ChartMetrics(font, m_device);
+    }
+
+    double Width(const QString &text, double size = 1, bool bold = false) const
+    {
+        return ChartTextWidth(Metrics(size, bold), text);
+    }
+
+    TChartLabel &Add(const QRectF &box, const QString &text, int flags, const QColor &colour = Qt::black,
+                     double size = 1)
+    {
+        m_layout.Labels.push_back({box, text, flags, colour, false, size});
+        return m_layout.Labels.back();
+    }
+
+    const QRectF &Area() const { return m_area; }
+    TLayout &Layout() { return m_layout; }
+
+private:
+    QRectF m_area;
+    const QPaintDevice *m_device;
+    TLayout m_layout;
+};

@@ -72,37 +72,10 @@ std::vector<int> RankOrder(const TShareChartData &data)
     return order;
 }
 
-class TLayoutMaker
+class TLayoutMaker : public TChartMaker<TChartLayout>
 {
 public:
-    TLayoutMaker(const QRectF &area, double unit, const QPaintDevice *device)
-        : m_area(area)
-        , m_device(device)
-    {
-        m_layout.Unit = unit;
-    }
-
-    double U() const { return m_layout.Unit; }
-    double H(double size = 1) const { return Metrics(size, false).height(); }
-
-    QFontMetricsF Metrics(double size, bool bold) const
-    {
-        QFont font = ChartFont(U() * size);
-        font.setBold(bold);
-        return ChartMetrics(font, m_device);
-    }
-
-    double Width(const QString &text, double size = 1, bool bold = false) const
-    {
-        return ChartTextWidth(Metrics(size, bold), text);
-    }
-
-    TChartLabel &Add(const QRectF &box, const QString &text, int flags, const QColor &colour = Qt::black,
-                     double size = 1)
-    {
-        m_layout.Labels.push_back({box, text, flags, colour, false, size});
-        return m_layout.Labels.back();
-    }
+    using TChartMaker::TChartMaker;
 
     // A label of its own width with its box's top left at `at`.
     TChartLabel &AddAt(const QPointF &at, const QString &text, int flags, const QColor &colour = Qt::black,
@@ -122,30 +95,22 @@ public:
     // the width needs; returns its bottom.
     double Legend(const std::vector<TLegendItem> &items)
     {
-        const double left = m_area.left() + U();
+        const double left = Area().left() + U();
         double x = left;
-        double y = m_area.top() + 0.3 * U();
+        double y = Area().top() + 0.3 * U();
         const double h = H();
         for (const TLegendItem &item : items) {
             const double width = 2.0 * U() + Width(item.Text);
-            if (x > left && x + width > m_area.right() - U()) {
+            if (x > left && x + width > Area().right() - U()) {
                 x = left;
                 y += 1.2 * h;
             }
-            m_layout.Swatches.push_back({QRectF(x, y + 0.2 * h, 1.6 * U(), 0.6 * h), item.Colour, item.Line});
+            Layout().Swatches.push_back({QRectF(x, y + 0.2 * h, 1.6 * U(), 0.6 * h), item.Colour, item.Line});
             AddAt(QPointF(x + 2.0 * U(), y), item.Text, Qt::AlignLeft | Qt::AlignVCenter);
             x += width + 1.2 * U();
         }
         return y + 1.2 * h;
     }
-
-    const QRectF &Area() const { return m_area; }
-    TChartLayout &Layout() { return m_layout; }
-
-private:
-    QRectF m_area;
-    const QPaintDevice *m_device;
-    TChartLayout m_layout;
 };
 
 // A row per factor (the profile, the ranked profile, the gap): the labels at

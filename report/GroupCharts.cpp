@@ -12,42 +12,7 @@
 
 namespace {
 
-class TMaker
-{
-public:
-    TMaker(const QRectF &area, double unit, const QPaintDevice *device)
-        : m_area(area)
-        , m_device(device)
-    {
-        m_layout.Unit = unit;
-    }
-
-    double U() const { return m_layout.Unit; }
-
-    QFontMetricsF Metrics() const
-    {
-        return ChartMetrics(ChartFont(U()), m_device);
-    }
-    double H() const { return Metrics().height(); }
-    double Width(const QString &text) const { return ChartTextWidth(Metrics(), text); }
-
-    void Add(const QRectF &box, const QString &text, int flags)
-    {
-        TChartLabel label;
-        label.Box = box;
-        label.Text = text;
-        label.Flags = flags;
-        m_layout.Labels.push_back(label);
-    }
-
-    const QRectF &Area() const { return m_area; }
-    TGroupChartLayout &Layout() { return m_layout; }
-
-private:
-    QRectF m_area;
-    const QPaintDevice *m_device;
-    TGroupChartLayout m_layout;
-};
+using TMaker = TChartMaker<TGroupChartLayout>;
 
 double AxisTop(const TGroupChartData &data)
 {
