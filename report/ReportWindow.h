@@ -164,9 +164,10 @@ private:
     void ClearNorms();
     // The group's examinations that have figures (read, part 1 whole), in the list's order.
     std::vector<const TLoadedRecord *> GroupMembers(int group) const;
-    // A group file's writing: false, and the examiner told why, when `path` names a
-    // record the window read (or one of its copies), or when the file cannot be written.
-    bool NamesARecord(const QString &path);
+    // A group file's writing: false, and the examiner told why, when there is no
+    // group (`noGroup`), when `path` names a record the window read (or one of its
+    // copies), or when the file cannot be written.
+    bool MayWriteGroupFile(bool noGroup, const QString &path);
     bool WriteGroupFile(const QString &path, const QByteArray &bytes);
 
     // The splitters and the columns as the examiner left them (QSettings).

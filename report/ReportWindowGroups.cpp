@@ -281,15 +281,19 @@ QString NormsFilter()
 
 } // namespace
 
-bool TReportWindow::NamesARecord(const QString &path)
+bool TReportWindow::MayWriteGroupFile(bool noGroup, const QString &path)
 {
+    if (noGroup) {
+        Tell(NoGroup);
+        return false;
+    }
     QStringList inputs;
     for (const TLoadedRecord &record : m_list->Records())
         inputs << record.Path << record.Copies << record.EarlierCopies;
     if (!NamesAnInput(path, inputs))
-        return false;
+        return true;
     Tell(KeptRecordText(path));
-    return true;
+    return false;
 }
 
 bool TReportWindow::WriteGroupFile(const QString &path, const QByteArray &bytes)
@@ -321,11 +325,7 @@ bool TReportWindow::WriteGroupPdf(const QString &path)
         if (!examinations.empty())
             made.emplace_back(GroupNames[0], std::move(examinations));
     }
-    if (made.empty()) {
-        Tell(NoGroup);
-        return false;
-    }
-    if (NamesARecord(path))
+    if (!MayWriteGroupFile(made.empty(), path))
         return false;
     std::vector<TComputedGroup> groups;
     groups.reserve(made.size());
@@ -385,11 +385,7 @@ void TReportWindow::AskAndLoadNorms()
 bool TReportWindow::SaveNorms(const QString &path)
 {
     const std::vector<const TLoadedRecord *> members = GroupMembers(0);
-    if (members.empty()) {
-        Tell(NoGroup);
-        return false;
-    }
-    if (NamesARecord(path))
+    if (!MayWriteGroupFile(members.empty(), path))
         return false;
     std::vector<TExamination> examinations;
     examinations.reserve(members.size());
