@@ -242,15 +242,22 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
     flow.Space(1.5);
 }
 
+// Labelled fields (the date, the code, the norms' N) as a table of two
+// columns, both aligned left, in `points`.
+void FieldTable(TPageFlow &flow, const std::vector<TLabelledText> &fields, double points)
+{
+    std::vector<QStringList> rows;
+    for (const TLabelledText &field : fields)
+        rows.push_back({Q(field.Label), Q(field.Value)});
+    flow.Table({1, 2.2}, {}, rows, points, {0, 1});
+}
+
 // The subject against the loaded norms: per part the share, z, sten and
 // percentile rank of each factor, the norms' date and N, the notes.
 void LayNormScores(TPageFlow &flow, const TNormScoresText &norms)
 {
     Section(flow, Q(norms.Title), 60);
-    std::vector<QStringList> header;
-    for (const TLabelledText &field : norms.Header)
-        header.push_back({Q(field.Label), Q(field.Value)});
-    flow.Table({1, 2.2}, {}, header, 8, {0, 1});
+    FieldTable(flow, norms.Header, 8);
     for (const TProfileTable &table : norms.Tables) {
         flow.Space(2);
         flow.Fit(Mm(60));
@@ -290,10 +297,7 @@ void LayReport(TPageFlow &flow, const TExamination &examination, const TProfile 
         flow.Verdict(Q(part.Part), part.Level, Texts(part.Reasons).join(QStringLiteral(";\n")), 8.5);
     flow.Text(Text(text.VerdictThresholds), 7);
     flow.Space(3);
-    std::vector<QStringList> header;
-    for (const TLabelledText &field : text.Header)
-        header.push_back({Q(field.Label), Q(field.Value)});
-    flow.Table({1, 2.2}, {}, header, 9, {0, 1});
+    FieldTable(flow, text.Header, 9);
 
     Section(flow, Q(text.Scores.Title));
     // The factor's label second, after its number; the full texts follow the table.
@@ -480,10 +484,7 @@ void LayGroupReport(TPageFlow &flow, const std::vector<const TComputedGroup *> &
     for (const TComputedGroup *group : groups) {
         const TGroupText &text = group->Text;
         Section(flow, Q(text.Title), 40);
-        std::vector<QStringList> header;
-        for (const TLabelledText &field : text.Header)
-            header.push_back({Q(field.Label), Q(field.Value)});
-        flow.Table({1, 2.2}, {}, header, 8.5, {0, 1});
+        FieldTable(flow, text.Header, 8.5);
         for (const TPhrase &warning : text.Warnings) {
             flow.Space(1);
             flow.Text(Text(warning), 8.5, true);
