@@ -4,8 +4,6 @@
 #include "profile/FactorLabels.h"
 #include "profile/Profile.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLineF>
+#include <QPainter>
 #include <QPen>
 #include <QRectF>
 #include <QString>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class QPaintDevice;
-class QPainter;
 
 // What the profile's charts (Charts.cpp) and the group's charts
 // (GroupCharts.cpp) lay out and paint alike, so that both keep one rule.
@@ -69,6 +69,19 @@ TLayout LayOutShrinking(double unit, const TLay &lay)
 
 // The lines of a chart with one pen.
 void DrawLines(QPainter &painter, const QPen &pen, const std::vector<QLineF> &lines);
+
+// What lies under everything else of a chart, at the unit `u`: the grid's
+// lines, the filled boxes (bars, bands: each a Box and a Colour) over them,
+// and the axes over those.
+template <typename TBox>
+void PaintGridBoxesAxes(QPainter &painter, double u, const std::vector<QLineF> &grid, const std::vector<TBox> &boxes,
+                        const std::vector<QLineF> &axes)
+{
+    DrawLines(painter, ChartPen(GridColour, u / 12.0), grid);
+    for (const TBox &box : boxes)
+        painter.fillRect(box.Box, box.Colour);
+    DrawLines(painter, ChartPen(Qt::black, u / 10.0), axes);
+}
 
 // What both charts' layouts are made with: the unit, the text's metrics on
 // the device, and the labels added to `TLayout` (a TChartLayout or a

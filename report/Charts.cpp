@@ -435,10 +435,7 @@ void PaintChart(QPainter &painter, const QRectF &area, TChartKind kind, const TS
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    DrawLines(painter, ChartPen(GridColour, u / 12.0), layout.Grid);
-    for (const TChartLayout::TBar &bar : layout.Bars)
-        painter.fillRect(bar.Box, bar.Colour);
-    DrawLines(painter, ChartPen(Qt::black, u / 10.0), layout.Axes);
+    PaintGridBoxesAxes(painter, u, layout.Grid, layout.Bars, layout.Axes);
     DrawLines(painter, ChartPen(DiagonalColour, u / 10.0, Qt::DotLine), layout.Diagonal);
     DrawLines(painter, ChartPen(EqualShareColour, u / 6.0, Qt::DashLine), layout.EqualShare);
     for (const TChartLayout::TSwatch &swatch : layout.Swatches) {

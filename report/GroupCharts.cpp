@@ -3,7 +3,6 @@
 #include "report/ChartCommon.h"
 
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -189,10 +188,7 @@ void PaintGroupChart(QPainter &painter, const QRectF &area, const TGroupChartDat
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    DrawLines(painter, ChartPen(GridColour, u / 12.0), layout.Grid);
-    for (const TGroupChartLayout::TBox &box : layout.Boxes)
-        painter.fillRect(box.Box, box.Colour);
-    DrawLines(painter, ChartPen(Qt::black, u / 10.0), layout.Axes);
+    PaintGridBoxesAxes(painter, u, layout.Grid, layout.Boxes, layout.Axes);
     DrawLines(painter, ChartPen(EqualShareColour, u / 6.0, Qt::DashLine), layout.EqualShare);
     for (const TGroupChartLayout::TStroke &stroke : layout.Strokes) {
         painter.setPen(ChartPen(stroke.Colour, u * stroke.Width));

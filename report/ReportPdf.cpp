@@ -247,6 +247,7 @@ void Section(TPageFlow &flow, const QString &title, double keepMm = 20)
 void FieldTable(TPageFlow &flow, const std::vector<TLabelledText> &fields, double points)
 {
     std::vector<QStringList> rows;
+    rows.reserve(fields.size());
     for (const TLabelledText &field : fields)
         rows.push_back({Q(field.Label), Q(field.Value)});
     flow.Table({1, 2.2}, {}, rows, points, {0, 1});
