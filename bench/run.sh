@@ -145,10 +145,11 @@ startup_figure() { median_of "$1" "$2"; }
 echo "bench: start-up, offscreen ($startup_rounds rounds of $startup_runs runs each)..." >&2
 startup offscreen
 
-have_xvfb=no
-if command -v Xvfb >/dev/null 2>&1; then
-    # A private display: Xvfb picks a free number and writes it to fd 3. No
-    # reset when the last client leaves: each run would wait for one.
+# A private display: Xvfb picks a free number and writes it to fd 3. No
+# reset when the last client leaves: each run would wait for one. Its pid in
+# xvfb_pid; true once its number is in $work/display.
+start_xvfb() {
+    : >"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     tries=0
@@ -156,7 +157,12 @@ if command -v Xvfb >/dev/null 2>&1; then
         sleep 0.05
         tries=$((tries + 1))
     done
-    if [ -s "$work/display" ]; then
+    [ -s "$work/display" ]
+}
+
+have_xvfb=no
+if command -v Xvfb >/dev/null 2>&1; then
+    if start_xvfb; then
         echo "bench: start-up, Xvfb :$(cat "$work/display") ($startup_rounds rounds of $startup_runs runs each)..." >&2
         (
             export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
@@ -176,15 +182,7 @@ fi
 # display: Xvfb, openbox as the window manager, the us and ru layouts.
 have_openbox=no
 if [ "$have_xvfb" = yes ] && command -v openbox >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1; then
-    : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    tries=0
-    while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-    if [ -s "$work/display" ]; then
+    if start_xvfb; then
         display=":$(cat "$work/display")"
         DISPLAY=$display openbox >"$work/openbox.log" 2>&1 &
         openbox_pid=$!
