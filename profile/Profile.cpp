@@ -8,6 +8,11 @@
 #include <cmath>
 #include <numeric>
 
+// The power iteration's vectors stay inside always inlined code: no call
+// passes one, so their calling convention does not matter. GCC warns of it
+// all the same, where it inlines.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr int N = ProfileFactors;
@@ -137,35 +142,78 @@ TRatioMatrix RatioMatrix(const TAnswerMatrix &matrix)
 // then differ from the exact one's only when that lies within about 1e-10 of
 // a rounding boundary. The rule also ends the iteration once rounding alone
 // moves w: an absolute change of 1e-15, the rule before, may never come.
-TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda)
+namespace {
+
+// The iteration four factors at a time, in GCC's vector types (AVX2 where
+// the processor has it, else two SSE2 halves). A is read by columns, each
+// (A w)_i still summed over j = 0..11 in that order with separate products
+// and sums, and sum(A w) added up factor by factor in order: every number is
+// the same to the last bit as in a loop over one factor at a time.
+using TQuad = double __attribute__((vector_size(32)));
+constexpr int Quads = N / 4;
+
+__attribute__((always_inline)) inline TPerFactor<double> Iterate(const TFactorMatrix &a, double &lambda)
 {
     constexpr int MaxIterations = 10000;
     constexpr double RelativeGap = 1e-12;
-    TPerFactor<double> w;
-    w.fill(1.0 / N);
+    std::array<std::array<TQuad, Quads>, N> columns;
+    for (int j = 0; j < N; ++j) {
+        for (int q = 0; q < Quads; ++q)
+            columns[j][q] = TQuad{a[4 * q][j], a[4 * q + 1][j], a[4 * q + 2][j], a[4 * q + 3][j]};
+    }
+    std::array<TQuad, Quads> w;
+    for (TQuad &quad : w)
+        quad = TQuad{} + 1.0 / N;
     lambda = N;
     for (int iteration = 0; iteration < MaxIterations; ++iteration) {
-        TPerFactor<double> next{};
-        for (int i = 0; i < N; ++i) {
-            for (int j = 0; j < N; ++j)
-                next[i] += a[i][j] * w[j];
+        std::array<TQuad, Quads> next{};
+        for (int j = 0; j < N; ++j) {
+            const TQuad wj = TQuad{} + w[j / 4][j % 4];
+            for (int q = 0; q < Quads; ++q)
+                next[q] += columns[j][q] * wj;
         }
         // With w summing to 1, the sum of A w is lambda once w is the eigenvector.
-        const double total = std::accumulate(next.begin(), next.end(), 0.0);
-        double low = next[0] / w[0];
-        double high = low;
-        for (int i = 0; i < N; ++i) {
-            const double ratio = next[i] / w[i];
-            low = std::min(low, ratio);
-            high = std::max(high, ratio);
-            next[i] /= total;
+        double total = 0;
+        for (int i = 0; i < N; ++i)
+            total += next[i / 4][i % 4];
+        TQuad low = next[0] / w[0];
+        TQuad high = low;
+        for (int q = 0; q < Quads; ++q) {
+            const TQuad ratio = next[q] / w[q];
+            low = ratio < low ? ratio : low;
+            high = ratio > high ? ratio : high;
+            next[q] /= total;
         }
         w = next;
         lambda = total;
-        if (high - low <= RelativeGap * total)
+        const double gap = std::max({high[0], high[1], high[2], high[3]}) - std::min({low[0], low[1], low[2], low[3]});
+        if (gap <= RelativeGap * total)
             break;
     }
-    return w;
+    TPerFactor<double> weights;
+    for (int i = 0; i < N; ++i)
+        weights[i] = w[i / 4][i % 4];
+    return weights;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// AVX2 without FMA: four factors at a time, and no product fused into a sum.
+__attribute__((target("avx2"))) TPerFactor<double> IterateWide(const TFactorMatrix &a, double &lambda)
+{
+    return Iterate(a, lambda);
+}
+#endif
+
+} // namespace
+
+TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        return IterateWide(a, lambda);
+#endif
+    return Iterate(a, lambda);
 }
 
 // MeasureRandomIndex over 3 x 1,000,000 matrices (seeds 1, 2, 3) gave 1.63503,

@@ -219,6 +219,56 @@ TEST(PrioritiesReference, PrintedFiguresAreThoseOfTheConvergedIteration)
     }
 }
 
+// Assumes: IEEE double arithmetic, each operation rounded on its own. The
+// engine runs its power iteration four factors at a time (AVX2 where the
+// processor has it); here it is one factor at a time, as it reads: A w summed
+// over j in order, each ratio and each division by the sum on its own. The
+// two must agree to the last bit, so that no processor, and no fused
+// multiply-add a compiler might bring in, changes a printed figure.
+TEST(PrioritiesReference, PowerIterationIsTheSameBitsAsOneFactorAtATime)
+{
+    for (int kind = 0; kind < akKinds; ++kind) {
+        SCOPED_TRACE(KindName(kind));
+        for (int sample = 0; sample < SamplesPerKind; ++sample) {
+            const TAnswerMatrix m = SeededMatrix(kind, static_cast<std::uint64_t>(sample) + 104729);
+            TFactorMatrix a{};
+            for (int i = 0; i < N; ++i) {
+                for (int j = 0; j < N; ++j)
+                    a[i][j] = i == j ? 1.0 : RatioOfScore(m(i + 1, j + 1));
+            }
+            std::array<double, N> w;
+            w.fill(1.0 / N);
+            double lambda = N;
+            for (int iteration = 0; iteration < 10000; ++iteration) {
+                std::array<double, N> next{};
+                for (int i = 0; i < N; ++i) {
+                    for (int j = 0; j < N; ++j)
+                        next[i] += a[i][j] * w[j];
+                }
+                double total = 0;
+                for (const double x : next)
+                    total += x;
+                double low = next[0] / w[0];
+                double high = low;
+                for (int i = 0; i < N; ++i) {
+                    low = std::min(low, next[i] / w[i]);
+                    high = std::max(high, next[i] / w[i]);
+                    next[i] /= total;
+                }
+                w = next;
+                lambda = total;
+                if (high - low <= 1e-12 * total)
+                    break;
+            }
+            double engineLambda = 0;
+            const TPerFactor<double> engine = PrincipalEigenvector(a, engineLambda);
+            ASSERT_EQ(engineLambda, lambda) << "sample " << sample;
+            for (int i = 0; i < N; ++i)
+                ASSERT_EQ(engine[i], w[i]) << "sample " << sample << ", weight " << i + 1;
+        }
+    }
+}
+
 // Assumes: a triple's three relations (a beats b, b beats a, or a tie)
 // are "ordered" exactly when "beats or ties" is transitive over them, which
 // is what fitting a ranking with ties means; a strict triple that is not
