@@ -1,5 +1,6 @@
 #include "profile/Profile.h"
 
+#include "profile/VectorPaths.h"
 #include "records/RecordReader.h"
 
 #include <algorithm>
@@ -209,8 +210,7 @@ __attribute__((target("avx2"))) TPerFactor<double> IterateWide(const TFactorMatr
 TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide)
+    if (WideVectors())
         return IterateWide(a, lambda);
 #endif
     return Iterate(a, lambda);

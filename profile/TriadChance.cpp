@@ -1,5 +1,7 @@
 #include "profile/TriadChance.h"
 
+#include "profile/VectorPaths.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -386,8 +388,7 @@ public:
             flags->assign(static_cast<std::size_t>(stretch.Count), 0);
         std::uint8_t *out = flags != nullptr ? flags->data() : nullptr;
 #if defined(__GNUC__) && defined(__x86_64__)
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide)
+        if (WideVectors())
             return WideAtMost(stretch, out);
 #endif
         return Count<TBytes>(stretch, out);
@@ -661,9 +662,10 @@ TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumerat
     if (chance.Hits < ExtensionHits) {
         std::vector<std::uint8_t> later;
         count.AtMost(TNullDraws::Rest(), &later);
+        std::size_t next = 0; // the next of the later draws
         while (chance.Draws < ExtendedDraws && chance.Hits < ExtensionHits) {
             for (int i = 0; i < StepDraws; ++i)
-                chance.Hits += later[static_cast<std::size_t>(chance.Draws - SimulatedDraws + i)];
+                chance.Hits += later[next++];
             chance.Draws += StepDraws;
         }
     }

@@ -4,6 +4,7 @@
 // long double run until it stands still, and the triads against a check of
 // every one of the 220 triples for transitivity.
 #include "profile/Profile.h"
+#include "profile/VectorPaths.h"
 
 #include "records/TextScan.h"
 
@@ -260,11 +261,16 @@ TEST(PrioritiesReference, PowerIterationIsTheSameBitsAsOneFactorAtATime)
                 if (high - low <= 1e-12 * total)
                     break;
             }
-            double engineLambda = 0;
-            const TPerFactor<double> engine = PrincipalEigenvector(a, engineLambda);
-            ASSERT_EQ(engineLambda, lambda) << "sample " << sample;
-            for (int i = 0; i < N; ++i)
-                ASSERT_EQ(engine[i], w[i]) << "sample " << sample << ", weight " << i + 1;
+            for (const TVectorPath path : {TVectorPath::Widest, TVectorPath::Plain}) {
+                UseVectorPath(path);
+                double engineLambda = 0;
+                const TPerFactor<double> engine = PrincipalEigenvector(a, engineLambda);
+                UseVectorPath(TVectorPath::Widest);
+                const char *which = path == TVectorPath::Plain ? "plain vectors" : "widest vectors";
+                ASSERT_EQ(engineLambda, lambda) << which << ", sample " << sample;
+                for (int i = 0; i < N; ++i)
+                    ASSERT_EQ(engine[i], w[i]) << which << ", sample " << sample << ", weight " << i + 1;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "profile/Profile.h"
 #include "profile/TriadChance.h"
+#include "profile/VectorPaths.h"
 
 #include "tests/support/ReportFixtures.h"
 
@@ -401,7 +402,8 @@ TEST(TriadChance, OneSetOfDrawsForEveryRecord)
 // follow the stated rule (SimulatedDraws, then on in steps of 256 while
 // fewer than ExtensionHits). The engine's hits must be these exactly, on tie
 // patterns from none tied to most, where it takes either of its two ways of
-// counting, and for d that stop at once, extend a little and extend to the end.
+// counting, for d that stop at once, extend a little and extend to the end,
+// and on each vector path.
 TEST(TriadChance, SimulationCountsEachDrawsCyclesExactly)
 {
     std::mt19937 random(2024);
@@ -459,12 +461,18 @@ TEST(TriadChance, SimulationCountsEachDrawsCyclesExactly)
                     hits += cyclesOfDraw[static_cast<std::size_t>(draw)] <= d ? 1 : 0;
                 draws += step;
             }
-            const TCycleChance chance = TestCycles(m, d, 0);
-            ASSERT_EQ(chance.Method, cmSimulated);
-            EXPECT_EQ(chance.StrictTriples, strict);
-            EXPECT_EQ(chance.Draws, draws);
-            EXPECT_EQ(chance.Hits, hits);
-            EXPECT_DOUBLE_EQ(chance.PValue, (hits + 1.0) / (draws + 1.0));
+            // Both vector paths: the widest the processor has and the plain one.
+            for (const TVectorPath path : {TVectorPath::Widest, TVectorPath::Plain}) {
+                SCOPED_TRACE(path == TVectorPath::Plain ? "plain vectors" : "widest vectors");
+                UseVectorPath(path);
+                const TCycleChance chance = TestCycles(m, d, 0);
+                UseVectorPath(TVectorPath::Widest);
+                ASSERT_EQ(chance.Method, cmSimulated);
+                EXPECT_EQ(chance.StrictTriples, strict);
+                EXPECT_EQ(chance.Draws, draws);
+                EXPECT_EQ(chance.Hits, hits);
+                EXPECT_DOUBLE_EQ(chance.PValue, (hits + 1.0) / (draws + 1.0));
+            }
         }
     }
 }
