@@ -210,7 +210,7 @@ __attribute__((target("avx2"))) TPerFactor<double> IterateWide(const TFactorMatr
 TPerFactor<double> PrincipalEigenvector(const TFactorMatrix &a, double &lambda)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (WideVectors())
+    if (WidestVectors() >= TVectorPath::Avx2)
         return IterateWide(a, lambda);
 #endif
     return Iterate(a, lambda);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // The vector helpers and the count of the null draws pass vectors by value;
@@ -226,12 +227,16 @@ const std::array<TTriple, MaxTriples> &AllTriples()
     return triples;
 }
 
-// Draws side by side, one byte each, 16 or 32 at a time. GCC's vector types
-// give the same code on every target the project builds for (SSE2 on
-// x86-64); where the processor has AVX2 the count runs 32 wide.
-using TBytes = std::uint8_t __attribute__((vector_size(16)));
-using TWideBytes = std::uint8_t __attribute__((vector_size(32)));
+constexpr int BlockDraws = 64;
 
+// Draws side by side, one byte each: 16 at a time in GCC's vector types,
+// which give the same code on every target the project builds for (SSE2 on
+// x86-64), 32 or 64 at a time where the processor has AVX2 or AVX-512.
+using TBytes = std::uint8_t __attribute__((vector_size(16)));
+using TBytes32 = std::uint8_t __attribute__((vector_size(32)));
+using TBytes64 = std::uint8_t __attribute__((vector_size(64)));
+using TWords32 = std::uint64_t __attribute__((vector_size(32)));
+using TWords64 = std::uint64_t __attribute__((vector_size(64)));
 
 template <typename TVec>
 __attribute__((always_inline)) inline TVec Load(const std::uint8_t *at)
@@ -247,24 +252,87 @@ __attribute__((always_inline)) inline void Store(std::uint8_t *at, const TVec &v
     std::memcpy(at, &v, sizeof v);
 }
 
+// The bits of a block's 64 draws (bit l: draw l) spread to one byte each,
+// 0xFF where the bit is set, 16 bytes at a time: each of two bytes of bits
+// copied into eight bytes, bit i%8 of byte i kept, compared.
+struct TPlainSpread
+{
+    using TVec = TBytes;
+    using TWords = std::uint64_t __attribute__((vector_size(16)));
+
+    static constexpr std::size_t Vectors = 4;
+    static_assert(Vectors * sizeof(TVec) == BlockDraws);
+
+    __attribute__((always_inline)) static inline void Spread(std::uint64_t bits, std::array<TVec, Vectors> &out)
+    {
+        const TVec bit = reinterpret_cast<TVec>(TWords{0x8040201008040201ULL, 0x8040201008040201ULL});
+        for (std::size_t v = 0; v < Vectors; ++v) {
+            const std::uint64_t chunk = bits >> (16 * v);
+            const TWords copies{(chunk & 0xFF) * 0x0101010101010101ULL, ((chunk >> 8) & 0xFF) * 0x0101010101010101ULL};
+            const TVec kept = reinterpret_cast<TVec>(copies) & bit;
+            out[v] = reinterpret_cast<TVec>(kept == bit);
+        }
+    }
+};
+
+// The same by a shuffle, for vectors of 32 or 64 bytes: the block's bits
+// copied into every 8 bytes, byte i/8 of them taken to byte i (within its
+// 16-byte lane, where AVX2 and AVX-512 shuffle), bit i%8 kept, compared.
+// Plain vector code: inlined into a function compiled for AVX2 or AVX-512, it
+// becomes their shuffles and compares.
+constexpr std::array<std::uint8_t, BlockDraws> SpreadTable(bool pick)
+{
+    std::array<std::uint8_t, BlockDraws> table{};
+    for (std::size_t i = 0; i < BlockDraws; ++i)
+        table[i] = static_cast<std::uint8_t>(pick ? 16 * (i / 16) + i / 8 : 1U << (i % 8));
+    return table;
+}
+
+template <typename TVector>
+struct TShuffleSpread
+{
+    static constexpr std::array<std::uint8_t, BlockDraws> Pick = SpreadTable(true);
+    static constexpr std::array<std::uint8_t, BlockDraws> Bit = SpreadTable(false);
+    using TVec = TVector;
+    static constexpr std::size_t Width = sizeof(TVec);
+    using TWords = std::conditional_t<Width == 32, TWords32, TWords64>;
+
+    __attribute__((always_inline)) static inline void Spread(std::uint64_t bits, std::array<TVec, BlockDraws / Width> &out)
+    {
+        const TVec pick = Load<TVec>(Pick.data());
+        const TVec bit = Load<TVec>(Bit.data());
+        for (std::size_t v = 0; v < out.size(); ++v) {
+            const TWords copies = TWords{} + (bits >> (v * Width));
+#if defined(__clang__)
+            // Clang (its analysers here) has no __builtin_shuffle: the same byte by byte.
+            const TVec bytes = reinterpret_cast<TVec>(copies);
+            TVec picked;
+            for (std::size_t i = 0; i < Width; ++i)
+                picked[i] = bytes[pick[i]];
+            const TVec kept = picked & bit;
+#else
+            const TVec kept = __builtin_shuffle(reinterpret_cast<TVec>(copies), pick) & bit;
+#endif
+            out[v] = reinterpret_cast<TVec>(kept == bit);
+        }
+    }
+};
+
 // 1 where (i > j, j > k, k > i) or the reverse, from the directions of
-// (i, j), (j, k) and (i, k), each 1 when the lower-numbered factor wins:
+// (i, j), (j, k) and (i, k), each bit 1 when the lower-numbered factor wins:
 // circular exactly when ij = jk != ik.
-template <typename TVec>
-__attribute__((always_inline)) inline TVec Circular(const TVec &ij, const TVec &jk, const TVec &ik)
+constexpr std::uint64_t Circular(std::uint64_t ij, std::uint64_t jk, std::uint64_t ik)
 {
     return (ij ^ ik) & (jk ^ ik);
 }
-
-constexpr int BlockDraws = 64;
 
 // The draws in two stretches, each made when first needed: the first
 // SimulatedDraws, which every simulated part reads, and the rest, which only
 // parts read whose first draws gave fewer than ExtensionHits hits. The
 // stretches are the same whichever is made first: the directions of block b
-// of 64 draws and pair e are SplitMix64's output number 66 b + e. A block's
-// bytes lie together (each pair's 64 draws in a row), so that a part's count
-// reads them in order.
+// of 64 draws and pair e are SplitMix64's output number 66 b + e. Directions
+// are kept as bits, the counts as bytes, a block's together, so that the
+// first stretch (about 770 KB) stays in a core's own cache.
 class TNullDraws
 {
 public:
@@ -272,19 +340,20 @@ public:
     {
         int From = 0;
         int Count = 0;
-        // [block][pair][draw in the block]: 1 when the lower-numbered factor wins.
-        std::vector<std::uint8_t> Wins;
-        // The same layout: the circular triples through the pair, 0..10.
+        // [block][pair], bit l for the block's draw l: 1 when the lower-numbered factor wins.
+        std::vector<std::uint64_t> Wins;
+        // [block][pair][draw in the block]: the circular triples through the pair, 0..10.
         std::vector<std::uint8_t> Through;
         std::vector<std::uint8_t> Cycles; // [draw - From]: d over all 220 triples
 
-        static std::size_t At(int block, int pair)
+        static std::size_t Row(int block, int pair)
         {
-            return (static_cast<std::size_t>(block) * MaxPairs + static_cast<std::size_t>(pair)) * BlockDraws;
+            return static_cast<std::size_t>(block) * MaxPairs + static_cast<std::size_t>(pair);
         }
+        static std::size_t At(int block, int pair) { return Row(block, pair) * BlockDraws; }
         bool Wins1(int draw, int pair) const // `draw` counted from From
         {
-            return Wins[At(draw / BlockDraws, pair) + static_cast<std::size_t>(draw % BlockDraws)] != 0;
+            return ((Wins[Row(draw / BlockDraws, pair)] >> (draw % BlockDraws)) & 1) != 0;
         }
     };
 
@@ -306,28 +375,28 @@ private:
         stretch.From = from;
         stretch.Count = count;
         const int blocks = count / BlockDraws;
-        stretch.Wins.resize(TStretch::At(blocks, 0));
+        stretch.Wins.resize(TStretch::Row(blocks, 0));
         stretch.Through.assign(TStretch::At(blocks, 0), 0);
         stretch.Cycles.assign(static_cast<std::size_t>(count), 0);
         for (int b = 0; b < blocks; ++b) {
             for (int e = 0; e < MaxPairs; ++e) {
                 const auto output = static_cast<std::uint64_t>(from / BlockDraws + b) * MaxPairs + static_cast<std::uint64_t>(e);
-                const std::uint64_t word = SplitMixOutput(NullSeed, output);
-                std::uint8_t *wins = stretch.Wins.data() + TStretch::At(b, e);
-                for (int l = 0; l < BlockDraws; ++l)
-                    wins[l] = static_cast<std::uint8_t>((word >> l) & 1);
+                stretch.Wins[TStretch::Row(b, e)] = SplitMixOutput(NullSeed, output);
             }
             for (const TTriple &t : AllTriples()) {
-                for (std::size_t x = 0; x < BlockDraws; x += sizeof(TBytes)) {
-                    const std::size_t ij = TStretch::At(b, t.Ij) + x;
-                    const std::size_t jk = TStretch::At(b, t.Jk) + x;
-                    const std::size_t ik = TStretch::At(b, t.Ik) + x;
-                    const TBytes c = Circular(Load<TBytes>(&stretch.Wins[ij]), Load<TBytes>(&stretch.Wins[jk]),
-                                              Load<TBytes>(&stretch.Wins[ik]));
-                    std::uint8_t *cycles = &stretch.Cycles[static_cast<std::size_t>(b * BlockDraws) + x];
-                    Store(cycles, Load<TBytes>(cycles) + c);
-                    for (const std::size_t at : {ij, jk, ik})
-                        Store(&stretch.Through[at], Load<TBytes>(&stretch.Through[at]) + c);
+                const std::uint64_t circular = Circular(stretch.Wins[TStretch::Row(b, t.Ij)], stretch.Wins[TStretch::Row(b, t.Jk)],
+                                                        stretch.Wins[TStretch::Row(b, t.Ik)]);
+                // 0xFF where circular: subtracting it adds 1.
+                std::array<TBytes, TPlainSpread::Vectors> masks;
+                TPlainSpread::Spread(circular, masks);
+                for (std::size_t v = 0; v < masks.size(); ++v) {
+                    const std::size_t x = v * sizeof(TBytes);
+                    std::uint8_t *cycles = &stretch.Cycles[static_cast<std::size_t>(b) * BlockDraws + x];
+                    Store(cycles, Load<TBytes>(cycles) - masks[v]);
+                    for (const int e : {t.Ij, t.Jk, t.Ik}) {
+                        std::uint8_t *through = &stretch.Through[TStretch::At(b, e) + x];
+                        Store(through, Load<TBytes>(through) - masks[v]);
+                    }
                 }
             }
         }
@@ -356,8 +425,8 @@ public:
         std::size_t overcountedCount = 0;
         for (std::size_t t = 0; t < MaxTriples; ++t) {
             const TTriple &triple = AllTriples()[t];
-            const TTerm term{TNullDraws::TStretch::At(0, triple.Ij), TNullDraws::TStretch::At(0, triple.Jk),
-                             TNullDraws::TStretch::At(0, triple.Ik), tiesOf[t] == 3};
+            const TTerm term{static_cast<std::uint8_t>(triple.Ij), static_cast<std::uint8_t>(triple.Jk),
+                             static_cast<std::uint8_t>(triple.Ik), tiesOf[t] == 3};
             strict[strictCount] = term;
             strictCount += tiesOf[t] == 0 ? 1 : 0;
             m_added[overcountedCount] = term;
@@ -369,7 +438,7 @@ public:
             tiedCount += tied[static_cast<std::size_t>(e)] ? 1 : 0;
         }
         // Each term weighed by its loads and operations.
-        m_countStrict = 6 * strictCount <= 2 + 2 * tiedCount + 7 * overcountedCount;
+        m_countStrict = 2 * strictCount <= 1 + tiedCount + 2 * overcountedCount;
         if (m_countStrict) {
             std::copy_n(strict.begin(), strictCount, m_added.begin());
             m_addedCount = strictCount;
@@ -388,33 +457,44 @@ public:
             flags->assign(static_cast<std::size_t>(stretch.Count), 0);
         std::uint8_t *out = flags != nullptr ? flags->data() : nullptr;
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (WideVectors())
-            return WideAtMost(stretch, out);
+        switch (WidestVectors()) {
+        case TVectorPath::Avx512:
+            return Avx512AtMost(stretch, out);
+        case TVectorPath::Avx2:
+            return Avx2AtMost(stretch, out);
+        case TVectorPath::Plain:
+            break;
+        }
 #endif
-        return Count<TBytes>(stretch, out);
+        return Count<TPlainSpread>(stretch, out);
     }
 
 private:
 #if defined(__GNUC__) && defined(__x86_64__)
-    __attribute__((target("avx2"))) int WideAtMost(const TNullDraws::TStretch &stretch, std::uint8_t *flags) const
+    __attribute__((target("avx2"))) int Avx2AtMost(const TNullDraws::TStretch &stretch, std::uint8_t *flags) const
     {
-        return Count<TWideBytes>(stretch, flags);
+        return Count<TShuffleSpread<TBytes32>>(stretch, flags);
+    }
+    __attribute__((target("avx512f,avx512bw"))) int Avx512AtMost(const TNullDraws::TStretch &stretch,
+                                                                 std::uint8_t *flags) const
+    {
+        return Count<TShuffleSpread<TBytes64>>(stretch, flags);
     }
 #endif
 
     // Block by block, the block's vectors side by side, every term added
-    // before the next block: the sums stay in registers and each row's line
-    // is read once. Inlined into its caller, so that it is compiled for the
-    // caller's instructions.
-    template <typename TVec>
+    // before the next block: the sums stay in registers. Inlined into its
+    // caller, so that it is compiled for the caller's instructions.
+    template <typename TSpread>
     __attribute__((always_inline)) inline int Count(const TNullDraws::TStretch &stretch, std::uint8_t *flags) const
     {
+        using TVec = typename TSpread::TVec;
         constexpr std::size_t Width = sizeof(TVec);
         constexpr std::size_t Vectors = BlockDraws / Width;
         int hits = 0;
         const int blocks = stretch.Count / BlockDraws;
         for (int b = 0; b < blocks; ++b) {
-            const std::uint8_t *wins = stretch.Wins.data() + TNullDraws::TStretch::At(b, 0);
+            const std::uint64_t *wins = stretch.Wins.data() + TNullDraws::TStretch::Row(b, 0);
             const std::uint8_t *through = stretch.Through.data() + TNullDraws::TStretch::At(b, 0);
             const std::size_t first = static_cast<std::size_t>(b) * BlockDraws;
             std::array<TVec, Vectors> d{};
@@ -429,13 +509,11 @@ private:
             }
             for (std::size_t a = 0; a < m_addedCount; ++a) {
                 const TTerm &t = m_added[a];
-                for (std::size_t v = 0; v < Vectors; ++v) {
-                    const std::size_t x = v * Width;
-                    TVec c = Circular(Load<TVec>(wins + t.Ij + x), Load<TVec>(wins + t.Jk + x), Load<TVec>(wins + t.Ik + x));
-                    if (t.Twice)
-                        c += c;
-                    d[v] += c;
-                }
+                // 0xFF where circular; subtracting it adds 1.
+                std::array<TVec, Vectors> circular;
+                TSpread::Spread(Circular(wins[t.Ij], wins[t.Jk], wins[t.Ik]), circular);
+                for (std::size_t v = 0; v < Vectors; ++v)
+                    d[v] -= t.Twice ? circular[v] + circular[v] : circular[v];
             }
             for (std::size_t v = 0; v < Vectors; ++v) {
                 const TVec atMost = (d[v] <= m_limit) & 1;
@@ -444,7 +522,7 @@ private:
                 std::uint64_t sum = 0;
                 for (const std::uint64_t w : words)
                     sum += w;
-                // Bytes of 0 to 4: their sum lands in the top byte.
+                // Bytes of 0 to 8: their sum lands in the top byte.
                 hits += static_cast<int>((sum * 0x0101010101010101ULL) >> 56);
                 if (flags != nullptr)
                     Store(flags + first + v * Width, atMost);
@@ -455,9 +533,9 @@ private:
 
     struct TTerm
     {
-        std::size_t Ij = 0; // offsets of the pairs' rows in a block
-        std::size_t Jk = 0;
-        std::size_t Ik = 0;
+        std::uint8_t Ij = 0; // the pairs' ordinals
+        std::uint8_t Jk = 0;
+        std::uint8_t Ik = 0;
         bool Twice = false; // a triple of three tied pairs, counted three times
     };
 

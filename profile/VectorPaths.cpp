@@ -1,29 +1,55 @@
 #include "profile/VectorPaths.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
-std::atomic<bool> g_plainOnly{false};
-
-bool HaveWideVectors()
+TVectorPath ProcessorsWidest()
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    static const TVectorPath widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                          ? TVectorPath::Avx512
+                                          : (__builtin_cpu_supports("avx2") ? TVectorPath::Avx2 : TVectorPath::Plain);
+    return widest;
 #else
-    return false;
+    return TVectorPath::Plain;
 #endif
 }
 
+std::atomic<TVectorPath> g_allowed{TVectorPath::Avx512};
+
 } // namespace
 
-void UseVectorPath(TVectorPath path)
+void UseVectorPath(TVectorPath widest)
 {
-    g_plainOnly.store(path == TVectorPath::Plain, std::memory_order_relaxed);
+    g_allowed.store(widest, std::memory_order_relaxed);
 }
 
-bool WideVectors()
+TVectorPath WidestVectors()
 {
-    return !g_plainOnly.load(std::memory_order_relaxed) && HaveWideVectors();
+    return std::min(ProcessorsWidest(), g_allowed.load(std::memory_order_relaxed));
+}
+
+std::vector<TVectorPath> AvailableVectorPaths()
+{
+    std::vector<TVectorPath> paths;
+    for (const TVectorPath path : {TVectorPath::Plain, TVectorPath::Avx2, TVectorPath::Avx512}) {
+        if (path <= ProcessorsWidest())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+const char *VectorPathName(TVectorPath path)
+{
+    switch (path) {
+    case TVectorPath::Avx512:
+        return "AVX-512";
+    case TVectorPath::Avx2:
+        return "AVX2";
+    case TVectorPath::Plain:
+        break;
+    }
+    return "SSE2";
 }

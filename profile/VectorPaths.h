@@ -1,15 +1,27 @@
 #pragma once
 
-// The engine's counts run several numbers at a time: on x86-64 the widest
-// vectors the processor has (AVX2), else the plain ones every x86-64 has
-// (SSE2). Both give the same numbers to the last bit; the tests run each.
+#include <vector>
+
+// The engine's counts run several numbers at a time: on x86-64 in the widest
+// vectors the processor has (AVX-512, AVX2), else in the plain ones every
+// x86-64 has (SSE2). Every path gives the same numbers to the last bit; the
+// tests run each one the processor has.
 enum class TVectorPath
 {
-    Widest, // the default
-    Plain
+    Plain,
+    Avx2,
+    Avx512
 };
 
-void UseVectorPath(TVectorPath path);
+// The widest path the engine may take from now on; the processor's widest
+// unless a test narrows it.
+void UseVectorPath(TVectorPath widest);
 
-// Whether the wide path runs now: AVX2 present and not turned off.
-bool WideVectors();
+// The path the engine takes now: the narrower of the processor's and the
+// one allowed.
+TVectorPath WidestVectors();
+
+// Every path this processor can run, narrowest first.
+std::vector<TVectorPath> AvailableVectorPaths();
+
+const char *VectorPathName(TVectorPath path);

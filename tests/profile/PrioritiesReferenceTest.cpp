@@ -261,12 +261,12 @@ TEST(PrioritiesReference, PowerIterationIsTheSameBitsAsOneFactorAtATime)
                 if (high - low <= 1e-12 * total)
                     break;
             }
-            for (const TVectorPath path : {TVectorPath::Widest, TVectorPath::Plain}) {
+            for (const TVectorPath path : AvailableVectorPaths()) {
                 UseVectorPath(path);
                 double engineLambda = 0;
                 const TPerFactor<double> engine = PrincipalEigenvector(a, engineLambda);
-                UseVectorPath(TVectorPath::Widest);
-                const char *which = path == TVectorPath::Plain ? "plain vectors" : "widest vectors";
+                UseVectorPath(TVectorPath::Avx512);
+                const char *which = VectorPathName(path);
                 ASSERT_EQ(engineLambda, lambda) << which << ", sample " << sample;
                 for (int i = 0; i < N; ++i)
                     ASSERT_EQ(engine[i], w[i]) << which << ", sample " << sample << ", weight " << i + 1;

@@ -461,12 +461,12 @@ TEST(TriadChance, SimulationCountsEachDrawsCyclesExactly)
                     hits += cyclesOfDraw[static_cast<std::size_t>(draw)] <= d ? 1 : 0;
                 draws += step;
             }
-            // Both vector paths: the widest the processor has and the plain one.
-            for (const TVectorPath path : {TVectorPath::Widest, TVectorPath::Plain}) {
-                SCOPED_TRACE(path == TVectorPath::Plain ? "plain vectors" : "widest vectors");
+            // Every vector path the processor has.
+            for (const TVectorPath path : AvailableVectorPaths()) {
+                SCOPED_TRACE(VectorPathName(path));
                 UseVectorPath(path);
                 const TCycleChance chance = TestCycles(m, d, 0);
-                UseVectorPath(TVectorPath::Widest);
+                UseVectorPath(TVectorPath::Avx512);
                 ASSERT_EQ(chance.Method, cmSimulated);
                 EXPECT_EQ(chance.StrictTriples, strict);
                 EXPECT_EQ(chance.Draws, draws);
