@@ -144,11 +144,20 @@ std::vector<TPhrase> VerdictPhrases(const TPartProfile &part, const TVerdict &ve
     return phrases;
 }
 
+void AppendVerdictReasons(std::string &out, const TPartProfile &part, const TVerdict &verdict, const TNumberFormat &format)
+{
+    const std::size_t start = out.size();
+    for (const TVerdictReason &reason : verdict.Reasons) {
+        if (out.size() > start)
+            out += "; ";
+        AppendPhraseText(out, ReasonPhrase(part, verdict, reason), format);
+    }
+}
+
 std::string VerdictReasonsText(const TPartProfile &part, const TVerdict &verdict, const TNumberFormat &format)
 {
     std::string text;
-    for (const TPhrase &phrase : VerdictPhrases(part, verdict))
-        text += (text.empty() ? "" : "; ") + PhraseText(phrase, format);
+    AppendVerdictReasons(text, part, verdict, format);
     return text;
 }
 
