@@ -1,5 +1,7 @@
 #include "profile/ProfileText.h"
 
+#include "profile/NumberText.h"
+
 #include "records/TextScan.h"
 
 #include "records/RecordReader.h"
@@ -45,6 +47,9 @@ TPhrase OneFigure(TFigure figure)
 using TDigits = std::array<char, 400>;
 const char *RoundedDigits(double magnitude, int decimals, TDigits &buffer)
 {
+    // The figures' usual sizes by whole numbers (there every half is below 2^52 doubled).
+    if (const char *end = QuickFixedDigits(magnitude, decimals, rnHalfAway, '.', buffer.data()))
+        return end;
     const double doubled = std::ldexp(magnitude, decimals + 1);
     if (doubled < 0x1p52 && doubled == std::floor(doubled) && std::fmod(doubled, 2) == 1)
         magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
