@@ -415,8 +415,8 @@ void AppendPhraseText(std::string &out, const TPhrase &phrase, const TNumberForm
     const std::string &pattern = phrase.Pattern;
     // The text between figures is appended a run at a time.
     std::size_t run = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const int number = pattern[i] == '%' && i + 1 < pattern.size() ? pattern[i + 1] - '0' : 0;
+    for (std::size_t i = pattern.find('%'); i != std::string::npos; i = pattern.find('%', i + 1)) {
+        const int number = i + 1 < pattern.size() ? pattern[i + 1] - '0' : 0;
         if (number >= 1 && number <= static_cast<int>(phrase.Figures.size())) {
             out.append(pattern, run, i - run);
             AppendFigureText(out, phrase.Figures[static_cast<std::size_t>(number - 1)], format);

@@ -36,9 +36,10 @@ void GuardAndQuote(std::string &out, std::size_t start, const TCsvOptions &optio
 {
     if (options.FormulaGuard && out.size() > start && FormulaStarts.find(out[start]) != std::string_view::npos)
         out.insert(start, 1, '\'');
-    const char special[] = {options.Separator, '"', '\r', '\n'};
     const std::string_view field(out.data() + start, out.size() - start);
-    if (field.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos)
+    const char separator = options.Separator;
+    if (std::none_of(field.begin(), field.end(),
+                     [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; }))
         return;
     // Quoted: the field moved one place on, each quote doubled, from its end back.
     const auto quotes = static_cast<std::size_t>(std::count(field.begin(), field.end(), '"'));
