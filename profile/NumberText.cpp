@@ -60,11 +60,18 @@ char *QuickFixedDigits(double magnitude, int decimals, TRounding rounding, char 
     } // else below half of the last place: 0
     if (rounded >> 64 != 0)
         return nullptr;
-    const auto whole = static_cast<std::uint64_t>(rounded);
-    char *at = std::to_chars(first, first + 24, whole / PowersOfTen[decimals]).ptr;
+    // The whole part is the magnitude's own, or one more when the rounding
+    // carried into it (9.996 to 10.00): no division by the power of ten.
+    const std::uint64_t power = PowersOfTen[decimals];
+    auto units = static_cast<std::uint64_t>(magnitude);
+    std::uint64_t fraction = static_cast<std::uint64_t>(rounded) - units * power;
+    if (fraction >= power) {
+        ++units;
+        fraction -= power;
+    }
+    char *at = std::to_chars(first, first + 24, units).ptr;
     if (decimals > 0) {
         *at++ = point;
-        std::uint64_t fraction = whole % PowersOfTen[decimals];
         for (int i = decimals - 1; i >= 0; --i) {
             at[i] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;

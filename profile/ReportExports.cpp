@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -30,6 +32,31 @@ char DecimalMarkOf(const TCsvOptions &options)
 // The characters that make a text field a formula to a spreadsheet.
 constexpr std::string_view FormulaStarts = "=+-@\t\r";
 
+// Whether `text` holds the separator, a quote, a CR or an LF: eight
+// characters at a time, each compared with all four at once (a byte of
+// x ^ pattern is zero where x holds the pattern's byte).
+bool NeedsQuotes(std::string_view text, char separator)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Highs = 0x8080808080808080;
+    const auto zeroByte = [](std::uint64_t x) { return (x - Ones) & ~x & Highs; };
+    const std::uint64_t separators = Ones * static_cast<unsigned char>(separator);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text.data() + at, sizeof x);
+        if (zeroByte(x ^ separators) | zeroByte(x ^ (Ones * '"')) | zeroByte(x ^ (Ones * '\r'))
+            | zeroByte(x ^ (Ones * '\n')))
+            return true;
+    }
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 // The field that starts at `start` of `out` (its text already there) guarded
 // and quoted in place, as CsvTextField writes it.
 void GuardAndQuote(std::string &out, std::size_t start, const TCsvOptions &options)
@@ -37,12 +64,15 @@ void GuardAndQuote(std::string &out, std::size_t start, const TCsvOptions &optio
     if (options.FormulaGuard && out.size() > start && FormulaStarts.find(out[start]) != std::string_view::npos)
         out.insert(start, 1, '\'');
     const std::string_view field(out.data() + start, out.size() - start);
-    const char separator = options.Separator;
-    if (std::none_of(field.begin(), field.end(),
-                     [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; }))
+    if (!NeedsQuotes(field, options.Separator))
         return;
-    // Quoted: the field moved one place on, each quote doubled, from its end back.
     const auto quotes = static_cast<std::size_t>(std::count(field.begin(), field.end(), '"'));
+    if (quotes == 0) {
+        out.insert(start, 1, '"');
+        out += '"';
+        return;
+    }
+    // The field moved one place on, each quote doubled, from its end back.
     std::size_t from = out.size();
     out.resize(out.size() + quotes + 2);
     std::size_t to = out.size();
