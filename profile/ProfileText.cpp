@@ -73,10 +73,14 @@ void AppendPlainText(std::string &out, double value, int decimals, const TNumber
     const std::size_t point = std::min(std::string_view(buffer.data(), size).find('.'), size);
     if (value < 0)
         out += '-';
-    for (std::size_t i = 0; i < point; ++i) {
-        if (i > 0 && (point - i) % 3 == 0)
-            out += format.GroupSeparator;
-        out += buffer[i];
+    if (point <= 3) {
+        out.append(buffer.data(), point); // no thousands to part
+    } else {
+        for (std::size_t i = 0; i < point; ++i) {
+            if (i > 0 && (point - i) % 3 == 0)
+                out += format.GroupSeparator;
+            out += buffer[i];
+        }
     }
     if (point < size) {
         out += format.DecimalMark;
