@@ -34,6 +34,7 @@ constexpr int MaxQuickDecimals = 18;
 
 } // namespace
 
+#if defined(__SIZEOF_INT128__)
 char *QuickFixedDigits(double magnitude, int decimals, TRounding rounding, char point, char *first)
 {
     if (decimals < 0 || decimals > MaxQuickDecimals || !(magnitude >= 0) || !(magnitude < 0x1p32))
@@ -80,6 +81,13 @@ char *QuickFixedDigits(double magnitude, int decimals, TRounding rounding, char 
     }
     return at;
 }
+#else
+// A compiler without 128-bit integers writes every number by std::to_chars.
+char *QuickFixedDigits(double, int, TRounding, char, char *)
+{
+    return nullptr;
+}
+#endif
 
 void AppendFixedText(std::string &out, double value, int decimals, char mark)
 {

@@ -22,5 +22,6 @@ enum TRounding {
 // `first` (room for 48 characters); returns their end. Whole integer
 // arithmetic, for what the figures are: a magnitude below 2^32 with at most 18
 // places whose digits fit in 64 bits. Returns null for any other, which the
-// caller writes by std::to_chars.
+// caller writes by std::to_chars (as it writes every number where the
+// compiler has no 128-bit integers).
 char *QuickFixedDigits(double magnitude, int decimals, TRounding rounding, char point, char *first);

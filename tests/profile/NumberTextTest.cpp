@@ -128,6 +128,9 @@ TEST(AppendFixedText, AgreesWithFixedTextAndPrintfOnRandomValues)
 // C library rounds it; no result where the integer path does not reach.
 TEST(QuickFixedDigits, RoundsAHalfAsAskedAndDeclinesWhatItCannotWrite)
 {
+#if !defined(__SIZEOF_INT128__)
+    GTEST_SKIP() << "no 128-bit integers: every number is written by std::to_chars";
+#endif
     struct TCase
     {
         double Magnitude;
