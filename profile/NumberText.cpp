@@ -61,7 +61,7 @@ char *QuickFixedDigits(double magnitude, int decimals, TRounding rounding, char 
     } // else below half of the last place: 0
     if (rounded >> 64 != 0)
         return nullptr;
-    // The whole part is the magnitude's own, or one more when the rounding
+    // The units are the magnitude's own, or one more when the rounding
     // carried into it (9.996 to 10.00): no division by the power of ten.
     const std::uint64_t power = PowersOfTen[decimals];
     auto units = static_cast<std::uint64_t>(magnitude);

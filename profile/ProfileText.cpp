@@ -64,7 +64,7 @@ const char *RoundedDigits(double magnitude, int decimals, TDigits &buffer)
     return result.ptr;
 }
 
-// `value` with `decimals` places, the thousands parted and the format's mark, appended.
+// `value` with `decimals` places, the thousands separated and the format's mark, appended.
 void AppendPlainText(std::string &out, double value, int decimals, const TNumberFormat &format)
 {
     TDigits buffer;
@@ -74,7 +74,7 @@ void AppendPlainText(std::string &out, double value, int decimals, const TNumber
     if (value < 0)
         out += '-';
     if (point <= 3) {
-        out.append(buffer.data(), point); // no thousands to part
+        out.append(buffer.data(), point); // no thousands to separate
     } else {
         for (std::size_t i = 0; i < point; ++i) {
             if (i > 0 && (point - i) % 3 == 0)
