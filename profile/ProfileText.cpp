@@ -1,5 +1,7 @@
 #include "profile/ProfileText.h"
 
+#include "profile/NumberText.h"
+
 #include "records/TextScan.h"
 
 #include "records/RecordReader.h"
@@ -38,36 +40,61 @@ TPhrase OneFigure(TFigure figure)
 }
 
 // The digits of a non-negative finite number with `decimals` places and a
-// point, rounded half away from zero. to_chars rounds the exact binary value
-// correctly, halves to even; a half is exactly m * 10^d = k + 1/2, that is
-// m * 2^(d+1) an odd whole number, and is taken up by a nudge to the next
-// double above it.
-std::string RoundedDigits(double magnitude, int decimals)
+// point, rounded half away from zero, in `buffer`; returns their end. to_chars
+// rounds the exact binary value correctly, halves to even; a half is exactly
+// m * 10^d = k + 1/2, that is m * 2^(d+1) an odd whole number, and is taken
+// up by a nudge to the next double above it.
+using TDigits = std::array<char, 400>;
+const char *RoundedDigits(double magnitude, int decimals, TDigits &buffer)
 {
+    // The figures' usual sizes by whole numbers (there every half is below 2^52 doubled).
+    if (const char *end = QuickFixedDigits(magnitude, decimals, rnHalfAway, '.', buffer.data()))
+        return end;
     const double doubled = std::ldexp(magnitude, decimals + 1);
     if (doubled < 0x1p52 && doubled == std::floor(doubled) && std::fmod(doubled, 2) == 1)
         magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
-    std::array<char, 400> buffer{};
     const auto result =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, decimals);
-    return std::string(buffer.data(), result.ptr);
+    if (result.ec != std::errc()) {
+        // Too long for the buffer: what is left of it, as the buffer was given zeroed.
+        buffer.fill('\0');
+        return std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude, std::chars_format::fixed, decimals)
+            .ptr;
+    }
+    return result.ptr;
 }
 
-std::string PlainText(double value, int decimals, const TNumberFormat &format)
+// `value` with `decimals` places, the thousands separated and the format's mark, appended.
+void AppendPlainText(std::string &out, double value, int decimals, const TNumberFormat &format)
 {
-    const std::string digits = RoundedDigits(std::abs(value), decimals);
-    const std::size_t point = std::min(digits.find('.'), digits.size());
-    std::string text = value < 0 ? "-" : "";
-    for (std::size_t i = 0; i < point; ++i) {
-        if (i > 0 && (point - i) % 3 == 0)
-            text += format.GroupSeparator;
-        text += digits[i];
+    TDigits buffer;
+    const char *end = RoundedDigits(std::abs(value), decimals, buffer);
+    const auto size = static_cast<std::size_t>(end - buffer.data());
+    const std::size_t point = std::min(std::string_view(buffer.data(), size).find('.'), size);
+    if (value < 0)
+        out += '-';
+    if (point <= 3) {
+        out.append(buffer.data(), point); // no thousands to separate
+    } else {
+        for (std::size_t i = 0; i < point; ++i) {
+            if (i > 0 && (point - i) % 3 == 0)
+                out += format.GroupSeparator;
+            out += buffer[i];
+        }
     }
-    if (point < digits.size()) {
-        text += format.DecimalMark;
-        text += digits.substr(point + 1);
+    if (point < size) {
+        out += format.DecimalMark;
+        out.append(buffer.data() + point + 1, size - point - 1);
     }
-    return text;
+}
+
+// Whether `value` (positive) with `decimals` places shows a digit other than 0.
+bool ShowsAsNonZero(double value, int decimals)
+{
+    TDigits buffer;
+    const char *end = RoundedDigits(value, decimals, buffer);
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())).find_first_not_of("0.")
+           != std::string_view::npos;
 }
 
 std::string DurationText(const std::optional<TRecordedPart> &part)
@@ -362,34 +389,52 @@ int PValueCsvDecimals(const TCycleChance &chance)
     return std::clamp(5 - exponent, 6, 20);
 }
 
+void AppendFigureText(std::string &out, const TFigure &figure, const TNumberFormat &format)
+{
+    if (!figure.Value || !std::isfinite(*figure.Value)) {
+        out += Missing;
+        return;
+    }
+    const double value = *figure.Value;
+    if (figure.Style == fsRank && std::abs(value - std::round(value)) < 1e-9) {
+        out += std::to_string(std::lround(value));
+    } else {
+        // A '+' before a positive number whose text is not that of 0.
+        if (figure.Style == fsSigned && value > 0 && ShowsAsNonZero(value, figure.Decimals))
+            out += '+';
+        AppendPlainText(out, value, figure.Decimals, format);
+    }
+    out += figure.Unit;
+}
+
 std::string FigureText(const TFigure &figure, const TNumberFormat &format)
 {
-    if (!figure.Value || !std::isfinite(*figure.Value))
-        return Missing;
-    const double value = *figure.Value;
     std::string text;
-    if (figure.Style == fsRank && std::abs(value - std::round(value)) < 1e-9)
-        text = std::to_string(std::lround(value));
-    else
-        text = PlainText(value, figure.Decimals, format);
-    if (figure.Style == fsSigned && value > 0 && text != PlainText(0, figure.Decimals, format))
-        text.insert(0, "+");
-    return text + figure.Unit;
+    AppendFigureText(text, figure, format);
+    return text;
+}
+
+void AppendPhraseText(std::string &out, const TPhrase &phrase, const TNumberFormat &format)
+{
+    const std::string &pattern = phrase.Pattern;
+    // The text between figures is appended a run at a time.
+    std::size_t run = 0;
+    for (std::size_t i = pattern.find('%'); i != std::string::npos; i = pattern.find('%', i + 1)) {
+        const int number = i + 1 < pattern.size() ? pattern[i + 1] - '0' : 0;
+        if (number >= 1 && number <= static_cast<int>(phrase.Figures.size())) {
+            out.append(pattern, run, i - run);
+            AppendFigureText(out, phrase.Figures[static_cast<std::size_t>(number - 1)], format);
+            ++i;
+            run = i + 1;
+        }
+    }
+    out.append(pattern, run, std::string::npos);
 }
 
 std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format)
 {
     std::string text;
-    const std::string &pattern = phrase.Pattern;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const int number = pattern[i] == '%' && i + 1 < pattern.size() ? pattern[i + 1] - '0' : 0;
-        if (number >= 1 && number <= static_cast<int>(phrase.Figures.size())) {
-            text += FigureText(phrase.Figures[static_cast<std::size_t>(number - 1)], format);
-            ++i;
-        } else {
-            text += pattern[i];
-        }
-    }
+    AppendPhraseText(text, phrase, format);
     return text;
 }
 

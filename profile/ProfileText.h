@@ -138,6 +138,9 @@ int PValueCsvDecimals(const TCycleChance &chance);
 
 std::string FigureText(const TFigure &figure, const TNumberFormat &format = RussianNumbers);
 std::string PhraseText(const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);
+// The same appended to `out`.
+void AppendFigureText(std::string &out, const TFigure &figure, const TNumberFormat &format = RussianNumbers);
+void AppendPhraseText(std::string &out, const TPhrase &phrase, const TNumberFormat &format = RussianNumbers);
 
 // A stored text (valid UTF-8) with its control characters (C0, DEL, C1)
 // written as \xNN, so that it stays on one line and sends nothing to a terminal.
@@ -160,6 +163,9 @@ std::vector<TPhrase> VerdictBriefPhrases(const TPartProfile &part, const TVerdic
 // The reasons in one line, "; " between them.
 std::string VerdictReasonsText(const TPartProfile &part, const TVerdict &verdict,
                                const TNumberFormat &format = RussianNumbers);
+// The same appended to `out`.
+void AppendVerdictReasons(std::string &out, const TPartProfile &part, const TVerdict &verdict,
+                          const TNumberFormat &format = RussianNumbers);
 // The thresholds as the examiner reads them.
 TPhrase ThresholdsPhrase(const TVerdictThresholds &thresholds);
 // The parts' verdicts as the text model holds them.

@@ -2,6 +2,7 @@
 
 #include "profile/Group.h"
 #include "profile/Norms.h"
+#include "profile/NumberText.h"
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "profile/Verdict.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -26,18 +29,64 @@ char DecimalMarkOf(const TCsvOptions &options)
     return options.DecimalMark == options.Separator ? '.' : options.DecimalMark;
 }
 
-// A number's fixed-point text with the chosen decimal mark.
-std::string Number(double value, int decimals, char decimalMark)
+// The characters that make a text field a formula to a spreadsheet.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
+// Whether `text` holds the separator, a quote, a CR or an LF: eight
+// characters at a time, each compared with all four at once (a byte of
+// x ^ pattern is zero where x holds the pattern's byte).
+bool NeedsQuotes(std::string_view text, char separator)
 {
-    std::string text = FixedText(value, decimals);
-    if (decimalMark != '.') {
-        for (char &c : text)
-            c = c == '.' ? decimalMark : c;
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Highs = 0x8080808080808080;
+    const auto zeroByte = [](std::uint64_t x) { return (x - Ones) & ~x & Highs; };
+    const std::uint64_t separators = Ones * static_cast<unsigned char>(separator);
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text.data() + at, sizeof x);
+        if (zeroByte(x ^ separators) | zeroByte(x ^ (Ones * '"')) | zeroByte(x ^ (Ones * '\r'))
+            | zeroByte(x ^ (Ones * '\n')))
+            return true;
     }
-    return text;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == separator || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
 }
 
-// Builds one CSV row field by field.
+// The field that starts at `start` of `out` (its text already there) guarded
+// and quoted in place, as CsvTextField writes it.
+void GuardAndQuote(std::string &out, std::size_t start, const TCsvOptions &options)
+{
+    if (options.FormulaGuard && out.size() > start && FormulaStarts.find(out[start]) != std::string_view::npos)
+        out.insert(start, 1, '\'');
+    const std::string_view field(out.data() + start, out.size() - start);
+    if (!NeedsQuotes(field, options.Separator))
+        return;
+    const auto quotes = static_cast<std::size_t>(std::count(field.begin(), field.end(), '"'));
+    if (quotes == 0) {
+        out.insert(start, 1, '"');
+        out += '"';
+        return;
+    }
+    // The field moved one place on, each quote doubled, from its end back.
+    std::size_t from = out.size();
+    out.resize(out.size() + quotes + 2);
+    std::size_t to = out.size();
+    out[--to] = '"';
+    while (from > start) {
+        const char c = out[--from];
+        out[--to] = c;
+        if (c == '"')
+            out[--to] = '"';
+    }
+    out[--to] = '"';
+}
+
+// Builds one CSV row field by field, every field appended in place.
 class TCsvRow
 {
 public:
@@ -46,22 +95,44 @@ public:
     {
     }
 
+    // Rows appended to `text`, which the row takes over until Take.
+    void Adopt(std::string &&text)
+    {
+        m_row = std::move(text);
+        m_first = true;
+    }
+    // Room for `more` bytes, growing by at least double so that many rows appended stay linear.
+    void Reserve(std::size_t more)
+    {
+        if (m_row.capacity() - m_row.size() < more)
+            m_row.reserve(std::max(m_row.size() + more, 2 * m_row.capacity()));
+    }
     TCsvRow &Text(std::string_view text)
     {
         Next();
-        m_row += CsvTextField(text, m_options);
+        AppendCsvTextField(m_row, text, m_options);
+        return *this;
+    }
+    // A text field that `write` appends to the row, then guarded and quoted.
+    template <typename F>
+    TCsvRow &TextBy(F write)
+    {
+        Next();
+        const std::size_t start = m_row.size();
+        write(m_row);
+        GuardAndQuote(m_row, start, m_options);
         return *this;
     }
     TCsvRow &Int(long long value)
     {
         Next();
-        m_row += std::to_string(value);
+        AppendInteger(m_row, value);
         return *this;
     }
     TCsvRow &Real(double value, int decimals)
     {
         Next();
-        m_row += Number(value, decimals, m_mark);
+        AppendFixedText(m_row, value, decimals, m_mark);
         return *this;
     }
     TCsvRow &Empty()
@@ -74,6 +145,14 @@ public:
         m_row += RowEnd;
         m_first = true;
         return std::exchange(m_row, std::string());
+    }
+    // The row appended to `csv`; the row's buffer is kept for the next one.
+    void AppendTo(std::string &csv)
+    {
+        m_row += RowEnd;
+        m_first = true;
+        csv += m_row;
+        m_row.clear();
     }
 
 private:
@@ -152,7 +231,8 @@ void ChanceCells(TCsvRow &row, const TCycleChance &chance)
 void VerdictCells(TCsvRow &row, const TPartProfile &part, const TVerdictThresholds &thresholds)
 {
     const TVerdict verdict = JudgePart(part, thresholds);
-    row.Text(VerdictLevelText(verdict.Level)).Text(VerdictReasonsText(part, verdict));
+    row.Text(VerdictLevelText(verdict.Level));
+    row.TextBy([&](std::string &out) { AppendVerdictReasons(out, part, verdict); });
 }
 
 void EmptyCells(TCsvRow &row, int count)
@@ -230,21 +310,18 @@ void ForEachPairByColumn(F f)
 
 } // namespace
 
+void AppendCsvTextField(std::string &out, std::string_view text, const TCsvOptions &options)
+{
+    const std::size_t start = out.size();
+    out += text;
+    GuardAndQuote(out, start, options);
+}
+
 std::string CsvTextField(std::string_view text, const TCsvOptions &options)
 {
     std::string field;
-    if (options.FormulaGuard && !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-        field += '\'';
-    field += text;
-    if (field.find_first_of(std::string{options.Separator, '"', '\r', '\n'}) == std::string::npos)
-        return field;
-    std::string quoted = "\"";
-    for (const char c : field) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + '"';
+    AppendCsvTextField(field, text, options);
+    return field;
 }
 
 std::string ScoresCsvHeader(const TCsvOptions &options, const TNorms *norms)
@@ -267,21 +344,27 @@ std::string ScoresCsvHeader(const TCsvOptions &options, const TNorms *norms)
         NormHeader(row, "p1_");
         NormHeader(row, "p2_");
     }
-    csv += row.Take();
+    row.AppendTo(csv);
     return csv;
 }
 
-std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, const TCsvOptions &options,
-                         const TVerdictThresholds &thresholds, const TNorms *norms)
+// About the longest row of a two-part examination without norms, and the norms' columns: one allocation a row.
+constexpr std::size_t ScoresRowSize = 2048;
+constexpr std::size_t NormsRowSize = 1024;
+
+void AppendScoresCsvRow(std::string &out, const TExamination &exam, const TJournalFile *journal,
+                        const TCsvOptions &options, const TVerdictThresholds &thresholds, const TNorms *norms)
 {
     TCsvRow row(options);
+    row.Adopt(std::move(out));
+    row.Reserve(ScoresRowSize + (norms ? NormsRowSize : 0));
     {
         // A part 1 without all its answers has no figures (and no part 2 beside it).
         const std::optional<TProfile> profile =
             exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
-        row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? exam.PartTwo->DurationText : std::string());
+        row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? std::string_view(exam.PartTwo->DurationText) : std::string_view());
         row.Text(exam.EndTimeText).Int(exam.Complete() ? 1 : 0);
         if (profile)
             PartCells(row, profile->PartOne);
@@ -327,7 +410,15 @@ std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, 
             NormCells(row, scores.PartTwo);
         }
     }
-    return row.Take();
+    out = row.Take();
+}
+
+std::string ScoresCsvRow(const TExamination &exam, const TJournalFile *journal, const TCsvOptions &options,
+                         const TVerdictThresholds &thresholds, const TNorms *norms)
+{
+    std::string row;
+    AppendScoresCsvRow(row, exam, journal, options, thresholds, norms);
+    return row;
 }
 
 std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvOptions &options,
@@ -335,8 +426,8 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
 {
     std::string csv = ScoresCsvHeader(options, inputs.Norms);
     for (std::size_t i = 0; i < examinations.size(); ++i)
-        csv += ScoresCsvRow(examinations[i], i < inputs.Journals.size() ? inputs.Journals[i] : nullptr, options,
-                            inputs.Thresholds, inputs.Norms);
+        AppendScoresCsvRow(csv, examinations[i], i < inputs.Journals.size() ? inputs.Journals[i] : nullptr, options,
+                           inputs.Thresholds, inputs.Norms);
     return csv;
 }
 
@@ -356,7 +447,7 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
         row.Text(name);
     });
     row.Text("rebuilt_from_journal");
-    csv += row.Take();
+    row.AppendTo(csv);
 
     // A pair that an examination rebuilt from its journal has no answer for
     // (both cells 0) is left empty.
@@ -369,7 +460,7 @@ std::string PairsCsv(const std::vector<TExamination> &examinations, const TCsvOp
                 row.Int(matrix(i, j) - 5);
         });
         row.Int(exam.Rebuilt ? 1 : 0);
-        csv += row.Take();
+        row.AppendTo(csv);
     };
     for (const TExamination &exam : examinations) {
         partRow(exam, 1, exam.PartOne.Matrix);
@@ -431,7 +522,7 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
     std::string csv(Bom);
     TCsvRow row(options);
     row.Text("part").Text("factor").Text("n").Text("mean_share").Text("sd_share");
-    csv += row.Take();
+    row.AppendTo(csv);
     for (int part = 1; part <= 2; ++part) {
         const std::vector<TPerFactor<double>> &values = shares[static_cast<std::size_t>(part - 1)];
         const auto n = static_cast<double>(values.size());
@@ -453,7 +544,7 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
                 else
                     row.Real(std::sqrt(squares / (n - 1)), 4);
             }
-            csv += row.Take();
+            row.AppendTo(csv);
         }
     }
     return csv;
@@ -491,7 +582,7 @@ void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &
             row.Int(number).Int(p).Int(f).Int(part ? part->N : 0);
             if (!part) {
                 EmptyCells(row, 23);
-                csv += row.Take();
+                row.AppendTo(csv);
                 continue;
             }
             const TGroupShare &share = part->Shares[i];
@@ -515,7 +606,7 @@ void GroupRows(std::string &csv, TCsvRow &row, int number, const TGroupFigures &
             OptionalCell(row, c.W ? std::optional(c.DegreesOfFreedom) : std::nullopt, 0);
             GroupPCell(row, c.W ? std::optional(c.PValue) : std::nullopt);
             OptionalCell(row, part->BradleyTerry.Fitted ? std::optional(part->BradleyTerry.LogLikelihood) : std::nullopt, 4);
-            csv += row.Take();
+            row.AppendTo(csv);
         }
     }
 }
@@ -532,7 +623,7 @@ std::string GroupCsv(const std::vector<TExamination> &first, const std::vector<T
                              "kendall_u", "u_pairs", "u_ties", "u_chi2", "u_df", "u_p", "u_pairs_tested",
                              "kendall_w", "w_chi2", "w_df", "w_p", "bt_loglik"})
         row.Text(name);
-    csv += row.Take();
+    row.AppendTo(csv);
     GroupRows(csv, row, 1, ComputeGroup(first));
     if (!second.empty())
         GroupRows(csv, row, 2, ComputeGroup(second));
@@ -583,7 +674,7 @@ std::string LongCsv(const std::vector<TExamination> &examinations, const TCsvOpt
     for (const char *name : {"file", "code", "name", "identity", "part", "pair", "left_factor", "right_factor", "answer",
                              "time_ms"})
         row.Text(name);
-    csv += row.Take();
+    row.AppendTo(csv);
     for (std::size_t i = 0; i < examinations.size(); ++i) {
         const TExamination &exam = examinations[i];
         const std::string identity = ExaminationIdentity(exam);
@@ -594,7 +685,7 @@ std::string LongCsv(const std::vector<TExamination> &examinations, const TCsvOpt
                 row.Real(*answer.Milliseconds, 0);
             else
                 row.Empty();
-            csv += row.Take();
+            row.AppendTo(csv);
         }
     }
     return csv;

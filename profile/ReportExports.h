@@ -33,6 +33,8 @@ struct TCsvOptions
 
 // One field, quoted and guarded as above.
 std::string CsvTextField(std::string_view text, const TCsvOptions &options);
+// The same appended to `out`.
+void AppendCsvTextField(std::string &out, std::string_view text, const TCsvOptions &options);
 
 // What the scores CSV reads beside the records.
 struct TScoresInputs
@@ -68,6 +70,9 @@ std::string ScoresCsv(const std::vector<TExamination> &examinations, const TCsvO
 std::string ScoresCsvHeader(const TCsvOptions &options = {}, const TNorms *norms = nullptr);
 std::string ScoresCsvRow(const TExamination &examination, const TJournalFile *journal, const TCsvOptions &options,
                          const TVerdictThresholds &thresholds, const TNorms *norms = nullptr);
+// The same row appended to `out`.
+void AppendScoresCsvRow(std::string &out, const TExamination &examination, const TJournalFile *journal,
+                        const TCsvOptions &options, const TVerdictThresholds &thresholds, const TNorms *norms = nullptr);
 
 // One row per examination and part: file, code, name, part, then the 66
 // answers as columns f1_vs_f2, f1_vs_f3, f2_vs_f3, f1_vs_f4, ... (pair (i, j),

@@ -17,8 +17,11 @@ TFigure Number(double value, int decimals, std::string unit = {})
 // `least`, at most four): 0.05 as "0,05", 1 as "1", 1.5 as "1,5".
 int PlacesOf(double value, int least)
 {
+    // 10^places exactly, as std::pow gives them, without a call each row.
+    constexpr double Scales[] = {1, 10, 100, 1000};
+    const auto scale = [&](int places) { return places >= 0 ? Scales[places] : std::pow(10, places); };
     int places = least;
-    while (places < 4 && std::fabs(std::round(value * std::pow(10, places)) - value * std::pow(10, places)) > 1e-6)
+    while (places < 4 && std::fabs(std::round(value * scale(places)) - value * scale(places)) > 1e-6)
         ++places;
     return places;
 }
@@ -144,11 +147,20 @@ std::vector<TPhrase> VerdictPhrases(const TPartProfile &part, const TVerdict &ve
     return phrases;
 }
 
+void AppendVerdictReasons(std::string &out, const TPartProfile &part, const TVerdict &verdict, const TNumberFormat &format)
+{
+    const std::size_t start = out.size();
+    for (const TVerdictReason &reason : verdict.Reasons) {
+        if (out.size() > start)
+            out += "; ";
+        AppendPhraseText(out, ReasonPhrase(part, verdict, reason), format);
+    }
+}
+
 std::string VerdictReasonsText(const TPartProfile &part, const TVerdict &verdict, const TNumberFormat &format)
 {
     std::string text;
-    for (const TPhrase &phrase : VerdictPhrases(part, verdict))
-        text += (text.empty() ? "" : "; ") + PhraseText(phrase, format);
+    AppendVerdictReasons(text, part, verdict, format);
     return text;
 }
 

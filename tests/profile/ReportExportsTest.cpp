@@ -136,6 +136,32 @@ TEST(CsvField, QuotesAndGuards)
         EXPECT_EQ(CsvTextField(c.Text, c.Options), c.Expected) << c.Text;
 }
 
+// A character that needs quotes is found wherever it stands in a long field
+// (the fields are scanned eight characters at a time), and the separator of
+// the other kind, a byte above 0x7F or one next to a quote's code never is.
+TEST(CsvField, FindsACharacterThatNeedsQuotesAtEveryPlace)
+{
+    const TCsvOptions comma;
+    const TCsvOptions semicolon{';', ','};
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+        for (const char c : {',', ';', '"', '\r', '\n', '!', '#', '\x80', '\xA2', '\xFF'}) {
+            std::string text = plain.substr(0, at) + c + plain.substr(at);
+            const TCsvOptions &options = at % 2 ? comma : semicolon;
+            const bool quoted = c == options.Separator || c == '"' || c == '\r' || c == '\n';
+            std::string expected = text;
+            if (at == 0 && c == '\r')
+                expected.insert(0, "'");
+            if (quoted) {
+                for (std::size_t i = expected.find('"'); i != std::string::npos; i = expected.find('"', i + 2))
+                    expected.insert(i, "\"");
+                expected = "\"" + expected + "\"";
+            }
+            EXPECT_EQ(CsvTextField(text, options), expected) << at << " " << static_cast<int>(c);
+        }
+    }
+}
+
 TEST(ScoresCsv, OneRowPerExaminationWithItsFigures)
 {
     const std::vector<TExamination> exams{
