@@ -68,6 +68,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
+    // The desktop's docks looked for (and the taskbar guard started) while the toolkit starts.
+    PrepareOsServices();
     // Before the application object: the first font used would load the system's configuration.
     UseOwnFontConfiguration();
     TApplication application(argc, argv);

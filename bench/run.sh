@@ -23,11 +23,14 @@ case "${1:-}" in
 esac
 
 if [ "$mode" = smoke ]; then
-    startup_rounds=1 startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
+    startup_rounds=1 window_rounds=1 startup_warmup=1 startup_runs=2 exam_runs=1 engine_reps=1 engine_min_time=0.05
     report_reps=1 report_min_time=0.01
     cli_sizes="1000 10000" cli_rounds=1 cli_memory_runs=1
 else
-    startup_rounds=8 startup_warmup=1 startup_runs=5 exam_runs=9 engine_reps=10 engine_min_time=0.5
+    # The start-up rounds are short (some 60 ms a run) and their ratio moves
+    # by 10 % from round to round on a loaded machine: 16 of them keep the
+    # median's own spread within a few per cent.
+    startup_rounds=16 window_rounds=8 startup_warmup=1 startup_runs=5 exam_runs=9 engine_reps=10 engine_min_time=0.5
     report_reps=5 report_min_time=0.5
     cli_sizes="1000 10000 100000" cli_rounds=5 cli_memory_runs=3
 fi
@@ -230,10 +233,10 @@ report_window() { # folder; environment as the caller sets it
     rm -rf "$work/report-config"
     XDG_CONFIG_HOME="$work/report-config" "$bin/bench_report_window" "$@"
 }
-echo "bench: the examiner's window to its first list ($startup_rounds rounds of $startup_runs runs each)..." >&2
+echo "bench: the examiner's window to its first list ($window_rounds rounds of $startup_runs runs each)..." >&2
 : >"$work/window.rounds"
 round=1
-while [ $round -le "$startup_rounds" ]; do
+while [ $round -le "$window_rounds" ]; do
     : >"$work/window-10k.runs" && : >"$work/window-empty.runs"
     run=1
     while [ $run -le $((startup_warmup + startup_runs)) ]; do

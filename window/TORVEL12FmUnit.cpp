@@ -167,6 +167,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         PaPassword->removeEventFilter(this);
         // Once the frame is out: the next turn of the event loop makes the controls.
         QTimer::singleShot(0, this, [this] {
+            // A window closed meanwhile (the program asked to end right after
+            // its first frame) has no use for them, and making them would hold
+            // up the end; shown again, its next frame makes them.
+            if (isHidden()) {
+                PaPassword->installEventFilter(this);
+                return;
+            }
             EnsureControls();
             if (AboutBox)
                 AboutBox->EnsureContents();

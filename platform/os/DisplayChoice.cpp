@@ -94,3 +94,12 @@ Display *TakeProbedXConnection()
     return nullptr;
 #endif
 }
+
+std::string ProbedDisplayName()
+{
+#if defined(TORVEL_HAVE_X11)
+    return g_probed ? std::string(DisplayString(g_probed)) : std::string();
+#else
+    return {};
+#endif
+}

@@ -17,3 +17,6 @@ std::string ChooseWindowPlatform(int argc, char **argv);
 // (nullptr when there is none). It is kept rather than closed: a server whose
 // only client it was could reset just as the toolkit connects.
 Display *TakeProbedXConnection();
+
+// The name of the display that connection is to; empty when there is none.
+std::string ProbedDisplayName();

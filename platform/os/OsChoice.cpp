@@ -1,6 +1,10 @@
 #include "platform/os/OsChoice.h"
 
 #include "platform/os/DesktopOs.h"
+#include "platform/os/DisplayChoice.h"
+#if defined(TORVEL_HAVE_X11)
+#include "platform/x11/DockSearch.h"
+#endif
 
 #include <QGuiApplication>
 
@@ -20,4 +24,12 @@ std::unique_ptr<TOsServices> CreateOsServices()
     // Wayland, VNC, offscreen, a desktop we have no services for: the
     // program's own system menu, and nothing real touched.
     return CreateDesktopOsServices(platform);
+}
+
+void PrepareOsServices()
+{
+#if defined(TORVEL_HAVE_X11)
+    // Only where the X server has answered: the program's X11 services come.
+    StartDockSearch(ProbedDisplayName());
+#endif
 }

@@ -23,6 +23,12 @@
 // another live run has hidden is left to it, and one that a dead run left
 // hidden (killed together with its guard) is shown again when found.
 //
+// The docks are looked for, and the guard started when there are any, at the
+// program's start on a thread of their own (PrepareOsServices,
+// platform/x11/DockSearch.h), while the toolkit starts; the first FindWindowA
+// takes what that search found. Made without it (the tests), the services
+// look for themselves.
+//
 // The X calls go over a connection of our own to the display Qt uses, so that
 // our requests and their errors stay apart from Qt's; every change is synced
 // before the call returns, so that the effect is there when it does.
@@ -30,6 +36,7 @@
 #include "platform/os/DesktopOs.h"
 #include "platform/os/DisplayChoice.h"
 #include "platform/os/OsChoice.h"
+#include "platform/x11/DockSearch.h"
 #include "platform/x11/FrameHints.h"
 #include "platform/x11/TaskbarGuardClient.h"
 
@@ -114,8 +121,12 @@ private:
     QVector<unsigned long> m_docks; // as the first FindWindowA found them
     bool m_docksLooked = false;
     bool m_onQtsDisplay = false; // the display Qt's own connection is to
-    TTaskbarGuard m_guard;
+    std::unique_ptr<TTaskbarGuard> m_guard = std::make_unique<TTaskbarGuard>();
     bool m_guardTried = false;
+    // What the search at the program's start found (DockSearch.h), taken by
+    // the first FindWindowA instead of a walk of its own.
+    bool m_searchedAtStart = false;
+    TDockSearch m_startSearch;
     bool m_docksHidden = false;
     std::unique_ptr<TFrameHints> m_frameHints;
 };
@@ -197,7 +208,17 @@ void TX11Os::OpenDisplay()
             m_frameAtoms[i] = atoms[Own + i];
     }
     m_mark = QByteArray::fromStdString(OwnDockMark());
-    m_guard.OnLost = [this] { GuardLost(); };
+    // The docks looked for, and the guard started for them, while the
+    // toolkit started: on this display, they are taken over.
+    if (TakeDockSearch(DisplayString(display), m_startSearch)) {
+        m_searchedAtStart = true;
+        m_guardTried = m_startSearch.GuardTried;
+        if (m_startSearch.Guard) {
+            m_guard = std::move(m_startSearch.Guard);
+            m_guard->Watch();
+        }
+    }
+    m_guard->OnLost = [this] { GuardLost(); };
 }
 
 TX11Os::~TX11Os()
@@ -278,83 +299,19 @@ bool TX11Os::IsDock(unsigned long window) const
 }
 
 #if defined(TORVEL_X11_XCB) && QT_CONFIG(xcb)
-// The children of each window asked for, in their order, from the replies to
-// the query_tree requests sent for them; a window whose tree did not come
-// (gone meanwhile) has none.
-QVector<QVector<xcb_window_t>> ChildrenFromReplies(xcb_connection_t *connection,
-                                                   const QVector<xcb_query_tree_cookie_t> &trees)
-{
-    QVector<QVector<xcb_window_t>> children(trees.size());
-    for (qsizetype i = 0; i < trees.size(); ++i) {
-        xcb_generic_error_t *error = nullptr; // taken here, not left to Qt's event queue
-        xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, trees[i], &error);
-        std::free(error);
-        if (!reply)
-            continue;
-        const xcb_window_t *kids = xcb_query_tree_children(reply);
-        children[i] = QVector<xcb_window_t>(kids, kids + xcb_query_tree_children_length(reply));
-        std::free(reply);
-    }
-    return children;
-}
-
-// FindDocks' walk on Qt's own connection, a level at a time: every request of
-// a level is sent before any reply is read, and with each window's type its
-// children are asked for too (needed unless it is a dock, which is known only
-// from the type's reply), so that a level costs one round trip to the server
-// however many windows it has (under a window manager, whose frames each hold
-// several, Xlib's one trip a window made the walk some hundred trips at the
-// start). The same windows in the same order; false without that connection.
+// FindDocks' walk on Qt's own connection (FindDocksOnConnection: a round trip
+// a level; under a window manager, whose frames each hold several windows,
+// Xlib's one trip a window made the walk some hundred trips at the start).
+// The same windows in the same order; false without that connection.
 bool FindDocksOnQtsConnection(Window root, Atom windowType, Atom dockType, QVector<unsigned long> &docks)
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
+    std::vector<unsigned long> found;
+    if (!x11 || !FindDocksOnConnection(x11->connection(), root, windowType, dockType, found))
         return false;
-    // The top-level windows and two levels below them, as FindDocks walks them.
-    constexpr int Levels = 3;
-    QVector<QVector<xcb_window_t>> childrenOfLevel =
-        ChildrenFromReplies(connection, {xcb_query_tree(connection, static_cast<xcb_window_t>(root))});
-    for (int depth = 0; depth < Levels && !childrenOfLevel.isEmpty(); ++depth) {
-        QVector<xcb_window_t> children;
-        for (const QVector<xcb_window_t> &some : std::as_const(childrenOfLevel))
-            children += some;
-        const bool last = depth + 1 == Levels;
-        QVector<xcb_get_property_cookie_t> types;
-        QVector<xcb_query_tree_cookie_t> trees;
-        types.reserve(children.size());
-        for (const xcb_window_t child : std::as_const(children)) {
-            types.append(xcb_get_property(connection, 0, child, static_cast<xcb_atom_t>(windowType), XCB_ATOM_ATOM, 0, 32));
-            if (!last)
-                trees.append(xcb_query_tree(connection, child));
-        }
-        QVector<bool> isDock(children.size(), false);
-        for (qsizetype i = 0; i < children.size(); ++i) {
-            xcb_generic_error_t *error = nullptr;
-            xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, types[i], &error);
-            std::free(error);
-            if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-                const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-                const int count = xcb_get_property_value_length(reply) / 4;
-                for (int k = 0; k < count && !isDock[i]; ++k)
-                    isDock[i] = atoms[k] == static_cast<xcb_atom_t>(dockType);
-            }
-            std::free(reply);
-            if (isDock[i] && !docks.contains(children[i]))
-                docks.append(children[i]);
-        }
-        if (last)
-            break;
-        // The next level: the children of the windows that are not docks.
-        QVector<QVector<xcb_window_t>> next = ChildrenFromReplies(connection, trees);
-        childrenOfLevel.clear();
-        for (qsizetype i = 0; i < children.size(); ++i) {
-            if (!isDock[i])
-                childrenOfLevel.append(std::move(next[i]));
-        }
-    }
+    docks = QVector<unsigned long>(found.begin(), found.end());
     return true;
 }
 #endif
@@ -420,12 +377,18 @@ Os::HWND TX11Os::FindWindowA(const char *className, const char *windowName)
 // hidden is mapped again here, and is this run's from now on.
 QVector<unsigned long> TX11Os::DocksOfThisRun()
 {
-    const QVector<unsigned long> found = FindDocks();
+    const bool searched = m_searchedAtStart;
+    m_searchedAtStart = false;
+    const QVector<unsigned long> found = searched
+        ? QVector<unsigned long>(m_startSearch.Docks.begin(), m_startSearch.Docks.end())
+        : FindDocks();
     Display *display = m_display;
     TErrorTrap trap(display);
     QVector<unsigned long> docks;
-    for (const unsigned long dock : found) {
-        const std::string mark = DockMark(display, dock, m_markAtom);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const unsigned long dock = found[i];
+        const std::string mark = searched ? m_startSearch.Marks[static_cast<std::size_t>(i)]
+                                          : DockMark(display, dock, m_markAtom);
         if (!mark.empty() && mark != m_mark.toStdString()) {
             if (IsMarkOfLiveRun(mark))
                 continue;
@@ -464,14 +427,14 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
     if (hide) {
         if (!m_guardTried) {
             m_guardTried = true;
-            m_guard.Start(DisplayString(display), m_mark);
+            m_guard->Start(DisplayString(display), m_mark);
         }
         // The guard hears of the windows before they go: whenever the program
         // ends from here on, they are mapped again.
         QByteArray line = "hidden";
         for (const Window dock : std::as_const(m_docks))
             line += " 0x" + QByteArray::number(static_cast<qulonglong>(dock), 16);
-        m_guard.Send(line + '\n');
+        m_guard->Send(line + '\n');
     }
     bool wasVisible = false;
     {
@@ -495,7 +458,7 @@ Os::BOOL TX11Os::ShowWindow(Os::HWND window, int cmdShow)
     } // synced here
     m_docksHidden = hide;
     if (!hide)
-        m_guard.Send("shown\n");
+        m_guard->Send("shown\n");
     return wasVisible ? 1 : 0;
 }
 

@@ -21,15 +21,15 @@
 
 extern char **environ;
 
-QByteArray TTaskbarGuard::ProgramPath()
+QByteArray TTaskbarGuard::ProgramPath(const QString &programFolder)
 {
     static const char name[] = "torvel12-taskbar-guard";
     // Next to the program in the build tree; installed, in the package's own
     // folder, found from the program's folder (bin/../libexec/torvel12), so
     // that an installation works wherever its prefix is.
     QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!programFolder.isEmpty()) {
+        const QString folder = programFolder + QLatin1Char('/');
         candidates << folder + QLatin1String(name);
 #if defined(TORVEL_TASKBAR_GUARD_FROM_BINDIR)
         candidates << folder + QLatin1String(TORVEL_TASKBAR_GUARD_FROM_BINDIR "/") + QLatin1String(name);
@@ -47,7 +47,21 @@ TTaskbarGuard::TTaskbarGuard() = default;
 
 bool TTaskbarGuard::Start(const QByteArray &displayName, const QByteArray &mark)
 {
-    m_path = ProgramPath();
+    m_watched = QCoreApplication::instance() != nullptr;
+    return StartFrom(m_watched ? QCoreApplication::applicationDirPath() : QString(), displayName, mark);
+}
+
+bool TTaskbarGuard::StartUnwatched(const QByteArray &displayName, const QByteArray &mark,
+                                   const std::string &programFolder, const std::vector<std::string> &environment)
+{
+    m_watched = false;
+    m_environment = environment;
+    return StartFrom(QString::fromStdString(programFolder), displayName, mark);
+}
+
+bool TTaskbarGuard::StartFrom(const QString &programFolder, const QByteArray &displayName, const QByteArray &mark)
+{
+    m_path = ProgramPath(programFolder);
     if (m_path.isEmpty()) {
         std::fprintf(stderr, "torvel12: torvel12-taskbar-guard not found next to the program; "
                              "the taskbar is shown again only when the window closes\n");
@@ -56,6 +70,20 @@ bool TTaskbarGuard::Start(const QByteArray &displayName, const QByteArray &mark)
     m_displayName = displayName;
     m_mark = mark;
     return Spawn();
+}
+
+// The guard's end seen by the event loop from now on.
+void TTaskbarGuard::Watch()
+{
+    m_watched = true;
+    if (m_backFd >= 0 && !m_notifier)
+        WatchBackChannel();
+}
+
+void TTaskbarGuard::WatchBackChannel()
+{
+    m_notifier = std::make_unique<QSocketNotifier>(m_backFd, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { GuardEnded(); });
 }
 
 // Two pipes: the guard's stdin, whose write end only we hold, and its
@@ -115,7 +143,12 @@ bool TTaskbarGuard::Spawn()
                              POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
 
     char *argv[] = {const_cast<char *>(m_path.constData()), nullptr};
-    const int rc = posix_spawn(&m_pid, m_path.constData(), &actions, &attributes, argv, environ);
+    std::vector<char *> environment;
+    for (const std::string &variable : m_environment)
+        environment.push_back(const_cast<char *>(variable.c_str()));
+    environment.push_back(nullptr);
+    const int rc = posix_spawn(&m_pid, m_path.constData(), &actions, &attributes, argv,
+                               m_environment.empty() ? environ : environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(readFd);
@@ -129,10 +162,8 @@ bool TTaskbarGuard::Spawn()
         m_pid = -1;
         return false;
     }
-    if (QCoreApplication::instance()) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_backFd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { GuardEnded(); });
-    }
+    if (m_watched)
+        WatchBackChannel();
     Write("display " + m_displayName + '\n');
     if (!m_mark.isEmpty())
         Write("mark " + m_mark + '\n');

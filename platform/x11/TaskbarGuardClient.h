@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -30,6 +33,13 @@ public:
     // when it cannot be started, and the program goes on without it.
     // The mark is the one the program puts on the docks it hides.
     bool Start(const QByteArray &displayName, const QByteArray &mark);
+    // The same before the application object exists, on any thread: the
+    // guard is looked for in the folder given, started with the environment
+    // given, and its end is not watched until Watch is called (on the
+    // application's thread, once the application object exists).
+    bool StartUnwatched(const QByteArray &displayName, const QByteArray &mark, const std::string &programFolder,
+                        const std::vector<std::string> &environment);
+    void Watch();
     // One line of the guard's protocol, newline included. The last "hidden"
     // or "shown" line is kept for a guard that replaces this one.
     void Send(const QByteArray &line);
@@ -44,8 +54,10 @@ public:
     static constexpr int EndWaitMs = 500;
 
 private:
-    static QByteArray ProgramPath();
+    static QByteArray ProgramPath(const QString &folder);
+    bool StartFrom(const QString &programFolder, const QByteArray &displayName, const QByteArray &mark);
     bool Spawn();
+    void WatchBackChannel();
     void Write(const QByteArray &line);
     void GuardEnded();
     void CloseBackChannel();
@@ -57,5 +69,7 @@ private:
     QByteArray m_displayName;
     QByteArray m_mark;
     QByteArray m_stateLine;
+    std::vector<std::string> m_environment; // empty: the process's own
+    bool m_watched = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

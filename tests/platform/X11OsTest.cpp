@@ -2,6 +2,7 @@
 // server, seen from a connection of the test's own.
 #include "platform/os/OsChoice.h"
 #include "platform/os/RecordingOs.h"
+#include "platform/x11/DockSearch.h"
 #include "tests/support/PopupChooser.h"
 #include "tests/support/SinkLog.h"
 #include "tests/support/XvfbFixture.h"
@@ -16,9 +17,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <signal.h>
 #include <spawn.h>
@@ -200,6 +203,44 @@ TEST_F(X11Os, DocksInWindowManagerFramesAreHiddenAndShownAgain)
     s_os->ShowWindow(again, SwShow);
     EXPECT_TRUE(dock.WaitForMapState(MapStateViewable));
     windowManager.Stop();
+}
+
+// The search at the program's start, on its own connection and thread: the
+// docks (a marked one too, hidden), each with its mark, and not the other
+// windows; handed over once, and only for the display it was made on.
+TEST_F(X11Os, SearchAtStartFindsTheDocksAndTheirMarks)
+{
+    TXClient x(Display());
+    ASSERT_TRUE(x.IsOpen());
+    TFakeTopLevel plain(Display());
+    TFakeTopLevel marked(Display());
+    TFakeTopLevel ordinary(Display(), "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(plain.WaitForMapState(MapStateViewable));
+    ASSERT_TRUE(marked.WaitForMapState(MapStateViewable));
+    const std::string mark = "elsewhere.example 1 1";
+    const Atom markAtom = XInternAtom(x.Get(), "_TORVEL12_HIDDEN_BY", False);
+    XChangeProperty(x.Get(), marked.Id(), markAtom, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(mark.data()), static_cast<int>(mark.size()));
+    XUnmapWindow(x.Get(), marked.Id());
+    XSync(x.Get(), False);
+    ASSERT_TRUE(marked.WaitForMapState(MapStateUnmapped));
+
+    TDockSearch search;
+    EXPECT_FALSE(TakeDockSearch(Display(), search)); // none started yet
+    StartDockSearch(Display());
+    EXPECT_FALSE(TakeDockSearch(":99999", search));
+    ASSERT_TRUE(TakeDockSearch(Display(), search));
+    ASSERT_EQ(search.Docks.size(), search.Marks.size());
+    std::map<unsigned long, std::string> found;
+    for (std::size_t i = 0; i < search.Docks.size(); ++i)
+        found[search.Docks[i]] = search.Marks[i];
+    EXPECT_EQ(found, (std::map<unsigned long, std::string>{{plain.Id(), ""}, {marked.Id(), mark}}));
+    EXPECT_TRUE(search.GuardTried);
+    EXPECT_FALSE(TakeDockSearch(Display(), search)); // handed over once
+
+    // A display where no server answers: nothing to hand over.
+    StartDockSearch(":99999");
+    EXPECT_FALSE(TakeDockSearch(":99999", search));
 }
 
 TEST_F(X11Os, KeyboardLayoutsAreTheKeymapsGroups)
@@ -445,7 +486,11 @@ struct TMarkCase
     bool ShownAgain; // as a dock a dead run left hidden; else left as it is
 };
 
-class X11OsMarks : public X11Os, public testing::WithParamInterface<TMarkCase>
+// Each case with the docks looked for by the services themselves, and by the
+// search at the program's start (PrepareOsServices, DockSearch.h), whose
+// marks were read on its own connection and thread before the services were
+// made.
+class X11OsMarks : public X11Os, public testing::WithParamInterface<std::tuple<TMarkCase, bool>>
 {
 };
 
@@ -455,7 +500,8 @@ class X11OsMarks : public X11Os, public testing::WithParamInterface<TMarkCase>
 // run's to show.
 TEST_P(X11OsMarks, HiddenDockIsShownOnlyWhenItsRunIsGone)
 {
-    const TMarkCase &c = GetParam();
+    const TMarkCase &c = std::get<0>(GetParam());
+    const bool atStart = std::get<1>(GetParam());
     TXClient x(Display());
     ASSERT_TRUE(x.IsOpen());
     TFakeTopLevel dock(Display());
@@ -500,7 +546,18 @@ TEST_P(X11OsMarks, HiddenDockIsShownOnlyWhenItsRunIsGone)
                     reinterpret_cast<const unsigned char *>(mark.data()), static_cast<int>(mark.size()));
     XSync(x.Get(), False);
 
-    const Os::HWND taskbar = s_os->FindWindowA("Shell_TrayWnd", nullptr);
+    // Made after the search, as the program makes them after the toolkit's start.
+    std::unique_ptr<TOsServices> startedOs;
+    if (atStart) {
+        StartDockSearch(Display());
+        startedOs = CreateOsServices();
+    }
+    TOsServices &os = atStart ? *startedOs : *s_os;
+    if (atStart) {
+        TDockSearch left;
+        EXPECT_FALSE(TakeDockSearch(Display(), left)) << "the services did not take the search over";
+    }
+    const Os::HWND taskbar = os.FindWindowA("Shell_TrayWnd", nullptr);
     const bool thisRuns = c.ShownAgain || c.Owner == moThisProcess;
     EXPECT_EQ(taskbar != 0, thisRuns) << mark;
     if (c.ShownAgain) {
@@ -525,7 +582,7 @@ TEST_P(X11OsMarks, HiddenDockIsShownOnlyWhenItsRunIsGone)
     EXPECT_EQ(left(), c.ShownAgain ? std::string() : mark);
     // A dock of this run's is mapped and unmarked at its close.
     if (thisRuns) {
-        s_os->ShowWindow(taskbar, SwShow);
+        os.ShowWindow(taskbar, SwShow);
         EXPECT_EQ(dock.MapState(), MapStateViewable);
         EXPECT_EQ(left(), "");
     }
@@ -538,6 +595,9 @@ const TMarkCase MarkCases[] = {
     {"Garbage", moGarbage, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Owners, X11OsMarks, testing::ValuesIn(MarkCases),
-                         [](const testing::TestParamInfo<TMarkCase> &info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Owners, X11OsMarks, testing::Combine(testing::ValuesIn(MarkCases), testing::Values(false, true)),
+                         [](const testing::TestParamInfo<std::tuple<TMarkCase, bool>> &info) {
+                             return std::string(std::get<0>(info.param).Name) +
+                                    (std::get<1>(info.param) ? "AtStart" : "");
+                         });
 } // namespace

@@ -64,6 +64,7 @@ private slots:
     void controlsComeWhenNeededBeforeTheFirstFrame_data();
     void controlsComeWhenNeededBeforeTheFirstFrame();
     void panelsAreShownOnceTheWindowIs();
+    void noControlsForAWindowClosedAfterItsFirstFrame();
 
 private:
     void Close(const QString &how);
@@ -505,4 +506,33 @@ void TestStartup::panelsAreShownOnceTheWindowIs()
     f->showMaximized();
     QVERIFY(f->PaPassword->isVisible() && f->paTest->isVisible());
     QTRY_VERIFY(f->ControlsCreated());
+}
+
+// Closed in the turn of the event loop right after its first frame (a quit
+// asked for then closes every window first), the window makes no controls:
+// they would only hold up the program's end. Shown again, its next frame
+// makes them.
+void TestStartup::noControlsForAWindowClosedAfterItsFirstFrame()
+{
+    m_run.reset();
+    m_run = std::make_unique<TProgramRun>(nullptr, false);
+    TForm1 *f = m_run->Form;
+    bool painted = false;
+    TEventWatch closeAfterFrame([&](QObject *, QEvent *event) {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            QTimer::singleShot(0, f, [f] { f->close(); });
+        }
+    });
+    f->PaPassword->installEventFilter(&closeAfterFrame);
+    f->show();
+    QTRY_VERIFY(painted);
+    QTRY_VERIFY(f->isHidden());
+    QTest::qWait(50);
+    QVERIFY(!f->ControlsCreated());
+    QVERIFY(!m_run->About->OKButton);
+    f->PaPassword->removeEventFilter(&closeAfterFrame);
+    f->show();
+    QTRY_VERIFY(f->ControlsCreated());
+    QVERIFY(m_run->About->OKButton);
 }
