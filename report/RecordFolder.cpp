@@ -283,7 +283,11 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
 // A temporary sorts as the record it was to become.
 QString SortKey(const QString &path)
 {
+#if defined(_WIN32)
     const QString name = QFileInfo(path).fileName();
+#else
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); // QFileInfo's fileName, with no object made
+#endif
     const std::optional<std::string> target = TemporaryTarget(name);
     const std::optional<TRecordStamp> stamp = StampFromFileName(target ? *target : Utf8(name));
     return (stamp ? Q(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
