@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace {
 
 #if defined(_WIN32)
@@ -63,9 +65,12 @@ int main(int argc, char *argv[])
         return ExitUsage;
     }
     const TReportOptions &options = *parsed.Options;
+    // The arguments as given, for the drawing program: Qt may take its own
+    // out of argv.
+    std::vector<char *> given(argv, argv + argc + 1);
     QCoreApplication application(argc, argv);
     if (!DrawsNothing(options))
-        return RunDrawingProgram(argv);
+        return RunDrawingProgram(given.data());
     InstallRussianQtTranslations(application);
     return RunReportCommand(options);
 }
