@@ -5,7 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// The vector helpers and the count of the null draws pass vectors by value;
+// they are always inlined, so no call passes a 32-byte vector and its calling
+// convention does not matter. GCC warns of it all the same, where it inlines.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -164,26 +170,304 @@ TLanes CyclesAtMost(const std::vector<TTriangle> &triangles, const std::vector<T
     return ~Above(count, cycles);
 }
 
-// SplitMix64: a small generator whose stream is the same on every platform.
-class TSplitMix
+// Output number n (0, 1, ...) of SplitMix64 started at `seed`: a small
+// generator whose stream is the same on every platform, and whose outputs
+// can be had in any order.
+std::uint64_t SplitMixOutput(std::uint64_t seed, std::uint64_t n)
+{
+    std::uint64_t z = seed + (n + 1) * 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// --- The shared null draws ---
+//
+// One fixed set of ExtendedDraws random orientations of all 66 pairs, drawn
+// from one seed, serves every record: a tie pattern's draws are these
+// orientations with its tied pairs left out. Leaving pairs out of uniformly
+// random orientations leaves the rest uniformly random and independent, so
+// each is a draw of that pattern's null. A record therefore always gets the
+// same p and records with the same ties meet the same draws, and what does
+// not depend on the ties (the directions, and for each draw its d over all
+// 220 triples and the circular triples through each pair) is worked out once
+// in a process, not once for every part.
+
+constexpr int StepDraws = 256; // the extension goes on in steps of this many
+constexpr std::uint64_t NullSeed = 0x243F6A8885A308D3ULL;
+
+struct TTriple
+{
+    int Ij = 0; // the pairs' ordinals, (1,2) = 0, (1,3) = 1, ... (11,12) = 65
+    int Jk = 0;
+    int Ik = 0;
+};
+
+constexpr int PairOrdinal(int i, int j) // 1 <= i < j <= N
+{
+    return (i - 1) * (2 * N - i) / 2 + (j - i - 1);
+}
+
+const std::array<TTriple, MaxTriples> &AllTriples()
+{
+    static const std::array<TTriple, MaxTriples> triples = [] {
+        std::array<TTriple, MaxTriples> all{};
+        std::size_t t = 0;
+        for (int i = 1; i <= N; ++i) {
+            for (int j = i + 1; j <= N; ++j) {
+                for (int k = j + 1; k <= N; ++k)
+                    all[t++] = {PairOrdinal(i, j), PairOrdinal(j, k), PairOrdinal(i, k)};
+            }
+        }
+        return all;
+    }();
+    return triples;
+}
+
+// Draws side by side, one byte each, 16 or 32 at a time. GCC's vector types
+// give the same code on every target the project builds for (SSE2 on
+// x86-64); where the processor has AVX2 the count runs 32 wide.
+using TBytes = std::uint8_t __attribute__((vector_size(16)));
+using TWideBytes = std::uint8_t __attribute__((vector_size(32)));
+
+
+template <typename TVec>
+__attribute__((always_inline)) inline TVec Load(const std::uint8_t *at)
+{
+    TVec v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <typename TVec>
+__attribute__((always_inline)) inline void Store(std::uint8_t *at, const TVec &v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+// 1 where (i > j, j > k, k > i) or the reverse, from the directions of
+// (i, j), (j, k) and (i, k), each 1 when the lower-numbered factor wins:
+// circular exactly when ij = jk != ik.
+template <typename TVec>
+__attribute__((always_inline)) inline TVec Circular(const TVec &ij, const TVec &jk, const TVec &ik)
+{
+    return (ij ^ ik) & (jk ^ ik);
+}
+
+constexpr int BlockDraws = 64;
+
+// The draws in two stretches, each made when first needed: the first
+// SimulatedDraws, which every simulated part reads, and the rest, which only
+// parts read whose first draws gave fewer than ExtensionHits hits. The
+// stretches are the same whichever is made first: the directions of block b
+// of 64 draws and pair e are SplitMix64's output number 66 b + e. A block's
+// bytes lie together (each pair's 64 draws in a row), so that a part's count
+// reads them in order.
+class TNullDraws
 {
 public:
-    explicit TSplitMix(std::uint64_t seed)
-        : m_state(seed)
+    struct TStretch
     {
+        int From = 0;
+        int Count = 0;
+        // [block][pair][draw in the block]: 1 when the lower-numbered factor wins.
+        std::vector<std::uint8_t> Wins;
+        // The same layout: the circular triples through the pair, 0..10.
+        std::vector<std::uint8_t> Through;
+        std::vector<std::uint8_t> Cycles; // [draw - From]: d over all 220 triples
+
+        static std::size_t At(int block, int pair)
+        {
+            return (static_cast<std::size_t>(block) * MaxPairs + static_cast<std::size_t>(pair)) * BlockDraws;
+        }
+        bool Wins1(int draw, int pair) const // `draw` counted from From
+        {
+            return Wins[At(draw / BlockDraws, pair) + static_cast<std::size_t>(draw % BlockDraws)] != 0;
+        }
+    };
+
+    static const TStretch &First()
+    {
+        static const TStretch first = Make(0, SimulatedDraws);
+        return first;
     }
-    std::uint64_t Next()
+    static const TStretch &Rest()
     {
-        m_state += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = m_state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
+        static const TStretch rest = Make(SimulatedDraws, ExtendedDraws - SimulatedDraws);
+        return rest;
     }
 
 private:
-    std::uint64_t m_state;
+    static TStretch Make(int from, int count)
+    {
+        TStretch stretch;
+        stretch.From = from;
+        stretch.Count = count;
+        const int blocks = count / BlockDraws;
+        stretch.Wins.resize(TStretch::At(blocks, 0));
+        stretch.Through.assign(TStretch::At(blocks, 0), 0);
+        stretch.Cycles.assign(static_cast<std::size_t>(count), 0);
+        for (int b = 0; b < blocks; ++b) {
+            for (int e = 0; e < MaxPairs; ++e) {
+                const auto output = static_cast<std::uint64_t>(from / BlockDraws + b) * MaxPairs + static_cast<std::uint64_t>(e);
+                const std::uint64_t word = SplitMixOutput(NullSeed, output);
+                std::uint8_t *wins = stretch.Wins.data() + TStretch::At(b, e);
+                for (int l = 0; l < BlockDraws; ++l)
+                    wins[l] = static_cast<std::uint8_t>((word >> l) & 1);
+            }
+            for (const TTriple &t : AllTriples()) {
+                for (std::size_t x = 0; x < BlockDraws; x += sizeof(TBytes)) {
+                    const std::size_t ij = TStretch::At(b, t.Ij) + x;
+                    const std::size_t jk = TStretch::At(b, t.Jk) + x;
+                    const std::size_t ik = TStretch::At(b, t.Ik) + x;
+                    const TBytes c = Circular(Load<TBytes>(&stretch.Wins[ij]), Load<TBytes>(&stretch.Wins[jk]),
+                                              Load<TBytes>(&stretch.Wins[ik]));
+                    std::uint8_t *cycles = &stretch.Cycles[static_cast<std::size_t>(b * BlockDraws) + x];
+                    Store(cycles, Load<TBytes>(cycles) + c);
+                    for (const std::size_t at : {ij, jk, ik})
+                        Store(&stretch.Through[at], Load<TBytes>(&stretch.Through[at]) + c);
+                }
+            }
+        }
+        return stretch;
+    }
 };
+
+// A tie pattern's d in each shared draw, and whether it is at most the
+// observed d. Two ways to the same number, the cheaper one taken: the
+// circular triples among the strict triples, counted one by one; or the d
+// over all 220 triples less the circular ones with a tied pair, which are the
+// circular triples through each tied pair, less (k - 1) for each circular
+// triple with k >= 2 tied pairs (it was counted k times). With few ties the
+// second needs a few terms where the first needs nearly 220. Bytes wrap
+// modulo 256 on the way, and the end is 0..70, so it is exact.
+class TNullCount
+{
+public:
+    // `tiesOf` holds, for each of AllTriples(), how many of its pairs are tied.
+    TNullCount(const std::array<bool, MaxPairs> &tied, const std::array<std::uint8_t, MaxTriples> &tiesOf, int cycles)
+        : m_limit(static_cast<std::uint8_t>(std::clamp(cycles, 0, 255)))
+    {
+        // Both lists at once, without a branch on the (random) ties.
+        std::array<TTerm, MaxTriples> strict;
+        std::size_t strictCount = 0;
+        std::size_t overcountedCount = 0;
+        for (std::size_t t = 0; t < MaxTriples; ++t) {
+            const TTriple &triple = AllTriples()[t];
+            const TTerm term{TNullDraws::TStretch::At(0, triple.Ij), TNullDraws::TStretch::At(0, triple.Jk),
+                             TNullDraws::TStretch::At(0, triple.Ik), tiesOf[t] == 3};
+            strict[strictCount] = term;
+            strictCount += tiesOf[t] == 0 ? 1 : 0;
+            m_added[overcountedCount] = term;
+            overcountedCount += tiesOf[t] >= 2 ? 1 : 0;
+        }
+        std::size_t tiedCount = 0;
+        for (int e = 0; e < MaxPairs; ++e) {
+            m_subtracted[tiedCount] = TNullDraws::TStretch::At(0, e);
+            tiedCount += tied[static_cast<std::size_t>(e)] ? 1 : 0;
+        }
+        // Each term weighed by its loads and operations.
+        m_countStrict = 6 * strictCount <= 2 + 2 * tiedCount + 7 * overcountedCount;
+        if (m_countStrict) {
+            std::copy_n(strict.begin(), strictCount, m_added.begin());
+            m_addedCount = strictCount;
+            m_subtractedCount = 0;
+        } else {
+            m_addedCount = overcountedCount;
+            m_subtractedCount = tiedCount;
+        }
+    }
+
+    // How many draws of `stretch` have d at most the observed d; `flags`,
+    // when given, gets 1 or 0 for each draw.
+    int AtMost(const TNullDraws::TStretch &stretch, std::vector<std::uint8_t> *flags = nullptr) const
+    {
+        if (flags != nullptr)
+            flags->assign(static_cast<std::size_t>(stretch.Count), 0);
+        std::uint8_t *out = flags != nullptr ? flags->data() : nullptr;
+#if defined(__GNUC__) && defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            return WideAtMost(stretch, out);
+#endif
+        return Count<TBytes>(stretch, out);
+    }
+
+private:
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__((target("avx2"))) int WideAtMost(const TNullDraws::TStretch &stretch, std::uint8_t *flags) const
+    {
+        return Count<TWideBytes>(stretch, flags);
+    }
+#endif
+
+    // Block by block, the block's vectors side by side, every term added
+    // before the next block: the sums stay in registers and each row's line
+    // is read once. Inlined into its caller, so that it is compiled for the
+    // caller's instructions.
+    template <typename TVec>
+    __attribute__((always_inline)) inline int Count(const TNullDraws::TStretch &stretch, std::uint8_t *flags) const
+    {
+        constexpr std::size_t Width = sizeof(TVec);
+        constexpr std::size_t Vectors = BlockDraws / Width;
+        int hits = 0;
+        const int blocks = stretch.Count / BlockDraws;
+        for (int b = 0; b < blocks; ++b) {
+            const std::uint8_t *wins = stretch.Wins.data() + TNullDraws::TStretch::At(b, 0);
+            const std::uint8_t *through = stretch.Through.data() + TNullDraws::TStretch::At(b, 0);
+            const std::size_t first = static_cast<std::size_t>(b) * BlockDraws;
+            std::array<TVec, Vectors> d{};
+            if (!m_countStrict) {
+                for (std::size_t v = 0; v < Vectors; ++v)
+                    d[v] = Load<TVec>(&stretch.Cycles[first + v * Width]);
+            }
+            for (std::size_t s = 0; s < m_subtractedCount; ++s) {
+                const std::size_t at = m_subtracted[s];
+                for (std::size_t v = 0; v < Vectors; ++v)
+                    d[v] -= Load<TVec>(through + at + v * Width);
+            }
+            for (std::size_t a = 0; a < m_addedCount; ++a) {
+                const TTerm &t = m_added[a];
+                for (std::size_t v = 0; v < Vectors; ++v) {
+                    const std::size_t x = v * Width;
+                    TVec c = Circular(Load<TVec>(wins + t.Ij + x), Load<TVec>(wins + t.Jk + x), Load<TVec>(wins + t.Ik + x));
+                    if (t.Twice)
+                        c += c;
+                    d[v] += c;
+                }
+            }
+            for (std::size_t v = 0; v < Vectors; ++v) {
+                const TVec atMost = (d[v] <= m_limit) & 1;
+                std::uint64_t words[Width / 8];
+                std::memcpy(words, &atMost, sizeof words);
+                std::uint64_t sum = 0;
+                for (const std::uint64_t w : words)
+                    sum += w;
+                // Bytes of 0 to 4: their sum lands in the top byte.
+                hits += static_cast<int>((sum * 0x0101010101010101ULL) >> 56);
+                if (flags != nullptr)
+                    Store(flags + first + v * Width, atMost);
+            }
+        }
+        return hits;
+    }
+
+    struct TTerm
+    {
+        std::size_t Ij = 0; // offsets of the pairs' rows in a block
+        std::size_t Jk = 0;
+        std::size_t Ik = 0;
+        bool Twice = false; // a triple of three tied pairs, counted three times
+    };
+
+    std::uint8_t m_limit = 0;
+    std::array<TTerm, MaxTriples> m_added;
+    std::size_t m_addedCount = 0;
+    std::array<std::size_t, MaxPairs> m_subtracted;
+    std::size_t m_subtractedCount = 0;
+    bool m_countStrict = true;
+};
+
 
 // The one-sided Wilson score bound, for many hits, where it is within a few
 // per cent of the exact bound and much cheaper.
@@ -271,47 +555,39 @@ double BinomialUpperBound(int hits, int draws, double confidence)
     return high;
 }
 
+bool NullDrawWins(int draw, int i, int j)
+{
+    const TNullDraws::TStretch &stretch = draw < SimulatedDraws ? TNullDraws::First() : TNullDraws::Rest();
+    return stretch.Wins1(draw - stretch.From, PairOrdinal(i, j));
+}
+
 TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumeratedPairs)
 {
-    // Slot of each strict pair that lies in a strict triple, in pair order.
-    std::array<std::array<bool, N + 1>, N + 1> strict{};
+    std::array<bool, MaxPairs> tied{};
     int strictPairs = 0;
-    std::uint64_t patternLow = 0;
-    std::uint64_t patternHigh = 0;
-    int ordinal = 0;
-    for (int i = 1; i <= N; ++i) {
-        for (int j = i + 1; j <= N; ++j, ++ordinal) {
-            const bool s = matrix(i, j) != 5;
-            strict[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = s;
-            strictPairs += s ? 1 : 0;
-            if (s)
-                (ordinal < 64 ? patternLow : patternHigh) |= std::uint64_t{1} << (ordinal % 64);
-        }
-    }
-    const auto isStrict = [&strict](int a, int b) {
-        return strict[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-    };
-    std::array<std::array<int, N + 1>, N + 1> slot{};
-    for (auto &row : slot)
-        row.fill(-1);
-    std::vector<std::array<int, 3>> triples;
-    triples.reserve(MaxTriples);
     for (int i = 1; i <= N; ++i) {
         for (int j = i + 1; j <= N; ++j) {
-            for (int k = j + 1; k <= N; ++k) {
-                if (isStrict(i, j) && isStrict(j, k) && isStrict(i, k)) {
-                    triples.push_back({i, j, k});
-                    slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = 0;
-                    slot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = 0;
-                    slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = 0;
-                }
-            }
+            const bool isTied = matrix(i, j) == 5;
+            tied[static_cast<std::size_t>(PairOrdinal(i, j))] = isTied;
+            strictPairs += isTied ? 0 : 1;
         }
     }
+    // The pairs that lie in a strict triple: only their directions move d.
+    std::array<bool, MaxPairs> inStrictTriple{};
+    std::array<std::uint8_t, MaxTriples> tiesOf{};
     TCycleChance chance;
-    chance.StrictTriples = static_cast<int>(triples.size());
+    for (std::size_t t = 0; t < MaxTriples; ++t) {
+        const TTriple &triple = AllTriples()[t];
+        const auto ties = static_cast<std::uint8_t>(tied[static_cast<std::size_t>(triple.Ij)] + tied[static_cast<std::size_t>(triple.Jk)]
+                                                    + tied[static_cast<std::size_t>(triple.Ik)]);
+        tiesOf[t] = ties;
+        const bool strict = ties == 0;
+        chance.StrictTriples += strict ? 1 : 0;
+        for (const int e : {triple.Ij, triple.Jk, triple.Ik})
+            inStrictTriple[static_cast<std::size_t>(e)] |= strict;
+    }
     chance.ExpectedCycles = chance.StrictTriples / 4.0;
-    if (triples.empty())
+    if (chance.StrictTriples == 0)
         return chance;
 
     if (strictPairs == MaxPairs) {
@@ -324,28 +600,28 @@ TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumerat
         return chance;
     }
 
-    int pairs = 0;
-    for (int i = 1; i <= N; ++i) {
-        for (int j = i + 1; j <= N; ++j) {
-            int &s = slot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            if (s == 0)
-                s = pairs++;
-        }
-    }
-    const int zeroSlot = pairs;
-    std::vector<TTriangle> triangles;
-    triangles.reserve(MaxTriples + TrianglesAGroup);
-    const auto slotOf = [&slot](int a, int b) {
-        return static_cast<std::uint8_t>(slot[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)]);
-    };
-    for (const auto &[i, j, k] : triples)
-        triangles.push_back({slotOf(i, j), slotOf(j, k), slotOf(i, k)});
-    const auto zero = static_cast<std::uint8_t>(zeroSlot);
-    while (triangles.size() % TrianglesAGroup != 0)
-        triangles.push_back({zero, zero, zero});
-    std::vector<TLanes> directions(static_cast<std::size_t>(pairs) + 1);
-
+    const int pairs = static_cast<int>(std::count(inStrictTriple.begin(), inStrictTriple.end(), true));
     if (pairs <= std::min(maxEnumeratedPairs, MaxEnumerablePairs)) {
+        // Slot of each pair in a strict triple, in pair order; one more slot
+        // that is always zero pads the triangles to whole groups.
+        std::array<std::uint8_t, MaxPairs> slot{};
+        int next = 0;
+        for (int e = 0; e < MaxPairs; ++e) {
+            if (inStrictTriple[static_cast<std::size_t>(e)])
+                slot[static_cast<std::size_t>(e)] = static_cast<std::uint8_t>(next++);
+        }
+        std::vector<TTriangle> triangles;
+        triangles.reserve(MaxTriples + TrianglesAGroup);
+        for (std::size_t i = 0; i < MaxTriples; ++i) {
+            const TTriple &t = AllTriples()[i];
+            if (tiesOf[i] == 0)
+                triangles.push_back({slot[static_cast<std::size_t>(t.Ij)], slot[static_cast<std::size_t>(t.Jk)],
+                                     slot[static_cast<std::size_t>(t.Ik)]});
+        }
+        const auto zero = static_cast<std::uint8_t>(pairs);
+        while (triangles.size() % TrianglesAGroup != 0)
+            triangles.push_back({zero, zero, zero});
+        std::vector<TLanes> directions(static_cast<std::size_t>(pairs) + 1);
         // Slots 0..5 vary within a word, 6 and 7 across a block's words, the
         // rest with the block's number: every orientation exactly once (each
         // 2^(8 - pairs) times when fewer than eight pairs).
@@ -376,21 +652,23 @@ TCycleChance TestCycles(const TAnswerMatrix &matrix, int cycles, int maxEnumerat
         return chance;
     }
 
-    // The seed is the tie pattern's, so the draws depend on nothing else.
-    TSplitMix random(patternLow * 0x9E3779B97F4A7C15ULL ^ patternHigh * 0xC2B2AE3D27D4EB4FULL ^ 0x243F6A8885A308D3ULL);
-    int draws = 0;
-    int hits = 0;
-    while (draws < ExtendedDraws && (draws < SimulatedDraws || hits < ExtensionHits)) {
-        for (int s = 0; s < pairs; ++s) {
-            for (std::uint64_t &w : directions[static_cast<std::size_t>(s)].W)
-                w = random.Next();
-        }
-        hits += CountSet(CyclesAtMost(triangles, directions, cycles));
-        draws += BlockLanes;
-    }
+    // The first SimulatedDraws draws; then on, StepDraws at a time, only
+    // while fewer than ExtensionHits of them gave d or less.
+    const TNullCount count(tied, tiesOf, cycles);
     chance.Method = cmSimulated;
-    chance.Draws = draws;
-    chance.Hits = hits;
+    chance.Draws = SimulatedDraws;
+    chance.Hits = count.AtMost(TNullDraws::First());
+    if (chance.Hits < ExtensionHits) {
+        std::vector<std::uint8_t> later;
+        count.AtMost(TNullDraws::Rest(), &later);
+        while (chance.Draws < ExtendedDraws && chance.Hits < ExtensionHits) {
+            for (int i = 0; i < StepDraws; ++i)
+                chance.Hits += later[static_cast<std::size_t>(chance.Draws - SimulatedDraws + i)];
+            chance.Draws += StepDraws;
+        }
+    }
+    const int hits = chance.Hits;
+    const int draws = chance.Draws;
     chance.PValue = (hits + 1.0) / (draws + 1.0);
     chance.StandardError = std::sqrt(chance.PValue * (1 - chance.PValue) / draws);
     chance.UpperBound = BinomialUpperBound(hits, draws, UpperBoundConfidence);

@@ -25,10 +25,12 @@
 //    d = C(12,3) - sum of C(wins, 2)).
 //  - at most MaxEnumeratedPairs pairs lie in a strict triple: every
 //    orientation of those pairs is counted (the others cannot change d).
-//  - otherwise a simulation of SimulatedDraws null draws, seeded by the tie
-//    pattern alone, so that a record always gets the same p, and two records
-//    with the same tied pairs are judged by the same draws. When fewer than
-//    ExtensionHits draws reach d or less, the simulation goes on to
+//  - otherwise a simulation over SimulatedDraws null draws: one fixed, seeded
+//    set of random orientations of all 66 pairs, the same for every record,
+//    each with the record's tied pairs left out. So a record always gets the
+//    same p, and two records with the same tied pairs are judged by the same
+//    draws. When fewer than ExtensionHits draws reach d or less, the
+//    simulation goes on, 256 draws at a time, up to
 //    ExtendedDraws, so that a p below 0.0001 can be told as such.
 
 enum TChanceMethod
@@ -82,3 +84,8 @@ extern const std::array<std::uint64_t, MaxCircularTriads12 + 1> TournamentCycleC
 // successes in `draws` trials at `confidence`; above 100 hits, the Wilson
 // score bound in its place.
 double BinomialUpperBound(int hits, int draws, double confidence);
+
+// Whether factor i beats factor j (1 <= i < j <= 12) in null draw `draw`
+// (0 <= draw < ExtendedDraws) of the set the simulation uses, so that a test
+// can count that set's d by hand.
+bool NullDrawWins(int draw, int i, int j);

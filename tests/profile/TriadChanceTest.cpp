@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -372,7 +373,7 @@ TEST(TriadChance, RandomPressesAreSignificantAsOftenAsChanceAllows)
 // The same record always gets the same p, and two records with the same
 // ties meet the same draws: p then grows with d and does not depend on the
 // directions themselves.
-TEST(TriadChance, SeededByTheTiePatternAlone)
+TEST(TriadChance, OneSetOfDrawsForEveryRecord)
 {
     std::mt19937 random(7);
     const TAnswerMatrix m = RandomPresses(random);
@@ -392,6 +393,80 @@ TEST(TriadChance, SeededByTheTiePatternAlone)
         previous = chance.PValue;
     }
     EXPECT_GT(previous, 0.999);
+}
+
+// Assumes nothing of how the engine counts: d of every draw of the shared
+// set is counted here triple by triple from the draw's directions
+// (NullDrawWins), with the record's tied pairs left out, and hits and draws
+// follow the stated rule (SimulatedDraws, then on in steps of 256 while
+// fewer than ExtensionHits). The engine's hits must be these exactly, on tie
+// patterns from none tied to most, where it takes either of its two ways of
+// counting, and for d that stop at once, extend a little and extend to the end.
+TEST(TriadChance, SimulationCountsEachDrawsCyclesExactly)
+{
+    std::mt19937 random(2024);
+    struct TCase
+    {
+        const char *What;
+        double TieChance;
+    };
+    for (const TCase &c : {TCase{"one pair tied", -1}, TCase{"random presses", 1.0 / 9}, TCase{"a third tied", 1.0 / 3},
+                           TCase{"half tied", 0.5}, TCase{"two thirds tied", 2.0 / 3}}) {
+        SCOPED_TRACE(c.What);
+        std::bernoulli_distribution tie(std::max(c.TieChance, 0.0));
+        std::bernoulli_distribution way(0.5);
+        const TAnswerMatrix m = Matrix([&](int i, int j) {
+            if (c.TieChance < 0 ? (i == 2 && j == 7) : tie(random))
+                return 5;
+            return way(random) ? 7 : 3;
+        });
+        std::vector<std::array<int, 3>> strictTriples;
+        for (int i = 1; i <= N; ++i) {
+            for (int j = i + 1; j <= N; ++j) {
+                for (int k = j + 1; k <= N; ++k) {
+                    if (m(i, j) != 5 && m(j, k) != 5 && m(i, k) != 5)
+                        strictTriples.push_back({i, j, k});
+                }
+            }
+        }
+        std::vector<int> cyclesOfDraw(ExtendedDraws, 0);
+        for (int draw = 0; draw < ExtendedDraws; ++draw) {
+            for (const auto &[i, j, k] : strictTriples) {
+                const bool ij = NullDrawWins(draw, i, j);
+                const bool jk = NullDrawWins(draw, j, k);
+                const bool ki = !NullDrawWins(draw, i, k);
+                cyclesOfDraw[static_cast<std::size_t>(draw)] += (ij == jk && jk == ki) ? 1 : 0;
+            }
+        }
+        const int strict = static_cast<int>(strictTriples.size());
+        // The largest d with fewer than ExtensionHits hits in the first
+        // draws: the extension then stops part way, at a step's end.
+        int extendsPartWay = -1;
+        for (int d = 0, first = 0; d <= strict; ++d) {
+            first += static_cast<int>(std::count(cyclesOfDraw.begin(), cyclesOfDraw.begin() + SimulatedDraws, d));
+            if (first < ExtensionHits)
+                extendsPartWay = d;
+        }
+        for (const int d : {0, strict / 8, strict / 5, strict / 4, strict / 2, extendsPartWay}) {
+            if (d < 0)
+                continue; // even d = 0 has that many hits
+            SCOPED_TRACE(d);
+            int draws = 0;
+            int hits = 0;
+            while (draws < ExtendedDraws && (draws < SimulatedDraws || hits < ExtensionHits)) {
+                const int step = draws < SimulatedDraws ? SimulatedDraws : 256;
+                for (int draw = draws; draw < draws + step; ++draw)
+                    hits += cyclesOfDraw[static_cast<std::size_t>(draw)] <= d ? 1 : 0;
+                draws += step;
+            }
+            const TCycleChance chance = TestCycles(m, d, 0);
+            ASSERT_EQ(chance.Method, cmSimulated);
+            EXPECT_EQ(chance.StrictTriples, strict);
+            EXPECT_EQ(chance.Draws, draws);
+            EXPECT_EQ(chance.Hits, hits);
+            EXPECT_DOUBLE_EQ(chance.PValue, (hits + 1.0) / (draws + 1.0));
+        }
+    }
 }
 
 // A careful subject with a few ties: no draw as consistent, so the draws go
