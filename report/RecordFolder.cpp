@@ -490,7 +490,9 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
         if (JournalWithoutRecordIn(listing, journal))
             found << journal;
     }
-    found.removeDuplicates();
+    // One walk lists each file once; only several paths can name one file twice.
+    if (paths.size() > 1)
+        found.removeDuplicates();
     SortByMoment(found);
     if (unnamed)
         *unnamed = std::move(refused);
