@@ -1,4 +1,4 @@
-// Linked beside the examiner's tool's own entry (app/report_main.cpp,
+// Linked beside the examiner's tool's own window entry (app/report_draw_main.cpp,
 // unchanged). When the application object is made:
 //
 // - by default, arms the quit after the first frame in which the window's

@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #endif
 
 std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
@@ -18,6 +20,11 @@ std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
     if (!dir)
         return entries;
     while (const dirent *entry = ::readdir(dir.get())) {
+        const std::string_view bytes(entry->d_name);
+        // An ASCII name always comes back from its text: no conversion asked
+        // for the names of a results folder, which are all ASCII.
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
         const QByteArray name(entry->d_name);
         // The test Qt's own listing makes: a name that does not come back from its text.
         if (QFile::encodeName(QFile::decodeName(name)) == name)

@@ -504,6 +504,8 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
     std::unordered_set<std::string_view> counted;
     // A record saved after part 1 beside the complete one (IsEarlierState) is that examination again.
     std::unordered_set<std::string_view> completePartOnes;
+    counted.reserve(examinations.size());
+    completePartOnes.reserve(examinations.size());
     for (const TSummaryEntry &exam : examinations) {
         if (exam.Complete)
             completePartOnes.insert(exam.PartOneIdentity);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +87,16 @@ std::size_t FirstInvalidUtf8(std::string_view text)
 {
     std::size_t at = 0;
     while (at < text.size()) {
+        // Eight bytes of ASCII at a time: most of a record is digits and spaces.
+        std::uint64_t word = 0;
+        while (at + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + at, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            at += sizeof word;
+        }
+        if (at == text.size())
+            break;
         const std::size_t length = Utf8SequenceLength(text, at);
         if (length == 0)
             return at;

@@ -72,6 +72,7 @@ void TellSharedCodes(const std::vector<TLoadedRecord> &records)
     // record has are left out of it, and nothing is copied when every code is
     // another.
     std::unordered_map<std::string_view, int> codes;
+    codes.reserve(records.size());
     for (const TLoadedRecord &record : records) {
         if (record.Ok() && !record.Examination->SubjectCode.empty())
             ++codes[record.Examination->SubjectCode];
@@ -223,7 +224,10 @@ int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records
     for (const TLoadedRecord &record : versus)
         source.Inputs << record.Path;
     std::vector<std::size_t> readIndex; // each examination's record
+    readIndex.reserve(records.size());
     source.Examinations.reserve(records.size());
+    source.Journals.reserve(records.size());
+    source.Inputs.reserve(static_cast<qsizetype>(records.size() + versus.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
         if (records[i].Ok()) {

@@ -29,6 +29,9 @@ struct TExportSource
     std::vector<TExamination> Versus;          // a second group beside Examinations, for the group CSV
 };
 
+// Writes an export to `out` ("-": standard output); false with the reason.
+using TExportWriter = bool (*)(const QString &out, const TExportSource &source, QString &error);
+
 // One of the examiner's exports, as the menu, the buttons, the command line
 // and the tests all know it. Its fields stand in the order the table's rows
 // read best, not the tightest one: a few bytes of padding in a table of a
@@ -43,8 +46,7 @@ struct TExport // NOLINT(clang-analyzer-optin.performance.Padding)
     const char *Filter;       // of the file dialog
     const char *FileName;     // proposed; for a one-examination export, after the record's own name
     bool OneExamination;      // the selected examination, or a group of them
-    // Writes the export to `out` ("-": standard output); false with the reason.
-    bool (*Write)(const QString &out, const TExportSource &source, QString &error);
+    TExportWriter Write;
     // Written without drawing a thing (no font, no picture): the command line
     // then runs it without a display server's or a font system's set-up.
     bool DrawsNothing = false;
@@ -53,6 +55,18 @@ struct TExport // NOLINT(clang-analyzer-optin.performance.Padding)
 std::span<const TExport> Exports();
 const TExport *ExportNamed(const QString &name);     // null when none is
 const TExport *ExportOfOption(const QString &option); // null when none is
+
+// The writers of the exports that draw (the PDF reports, the charts): the
+// drawing part of the tool hands them in (UseDrawingExports in
+// report/DrawingExports.h), so that the command line's own program, which
+// draws nothing, links Qt Core alone.
+struct TDrawingWriters
+{
+    TExportWriter Pdf = nullptr;
+    TExportWriter Charts = nullptr;
+    TExportWriter GroupPdf = nullptr;
+};
+void SetDrawingWriters(const TDrawingWriters &writers);
 
 // Whether the export is a CSV file (its separator and formula guard apply).
 bool IsCsvExport(const TExport &what);

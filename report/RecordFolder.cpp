@@ -280,18 +280,31 @@ void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
     }
 }
 
-// A temporary sorts as the record it was to become.
-QString SortKey(const QString &path)
+// A temporary sorts as the record it was to become; a name without a stamp
+// before every stamped one. The stamp's fields are digits of fixed widths in
+// the name (StampFromFileName), so that this number orders them as their
+// sortable text (TRecordStamp::SortableText) does, with no text made.
+qint64 SortKey(const QString &path)
 {
+#if defined(_WIN32)
     const QString name = QFileInfo(path).fileName();
+#else
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); // QFileInfo's fileName, with no object made
+#endif
     const std::optional<std::string> target = TemporaryTarget(name);
     const std::optional<TRecordStamp> stamp = StampFromFileName(target ? *target : Utf8(name));
-    return (stamp ? Q(stamp->SortableText()) : QString()) + QLatin1Char('\n') + path;
+    if (!stamp)
+        return 0;
+    qint64 key = stamp->Year;
+    for (const int field : {stamp->Month, stamp->Day, stamp->Hour, stamp->Minute, stamp->Second})
+        key = key * 100 + field;
+    return key + 1;
 }
 
+// By the moment, then by path.
 void SortByMoment(QStringList &paths)
 {
-    std::vector<std::pair<QString, QString>> keyed;
+    std::vector<std::pair<qint64, QString>> keyed;
     keyed.resize(static_cast<std::size_t>(paths.size()));
     OrderedBatches(
         keyed.size(), ReportThreads(), 256,
@@ -477,7 +490,9 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
         if (JournalWithoutRecordIn(listing, journal))
             found << journal;
     }
-    found.removeDuplicates();
+    // One walk lists each file once; only several paths can name one file twice.
+    if (paths.size() > 1)
+        found.removeDuplicates();
     SortByMoment(found);
     if (unnamed)
         *unnamed = std::move(refused);

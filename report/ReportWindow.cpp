@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "platform/RecordStore.h"
 #include "report/Arguments.h"
+#include "report/DrawingExports.h"
 #include "report/ExaminationFilter.h"
 #include "report/ExaminationList.h"
 #include "report/Exports.h"
@@ -50,6 +51,7 @@ TReportWindow::TReportWindow(const QString &path, QWidget *parent)
 TReportWindow::TReportWindow(const QStringList &paths, QWidget *parent)
     : QMainWindow(parent)
 {
+    UseDrawingExports(); // its menus and buttons write the PDF and the charts too
     setObjectName(QStringLiteral("ReportWindow"));
     setWindowTitle(QStringLiteral("%1 - результаты обследований").arg(Q(SurveyText::ApplicationTitle)));
     AskSavePath = [this](const QString &title, const QString &proposed, const QString &filter, QString *chosen) {

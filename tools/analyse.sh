@@ -91,6 +91,16 @@ reject "the window layer includes a layer above it" \
     "$(git grep -nE '^#include "(report|app|tests|bench)/' -- 'window/' || true)"
 reject "the examiner's tool includes the questionnaire's window or a layer above it" \
     "$(git grep -nE '^#include "(window|app|tests|bench)/' -- 'report/' || true)"
+# The tool's core (torvel_report_core, Qt Core alone: what torvel12-report
+# runs itself) includes no header of its drawing part; the drawing part may
+# include the core's.
+report_core="Arguments CommandLine Exports OutputFile Parallel ProfileTexts Pseudonyms RecordFolder"
+core_files=$(for f in $report_core; do printf 'report/%s.h report/%s.cpp ' "$f" "$f"; done)
+core_pattern=$(printf '%s|' $report_core)
+# shellcheck disable=SC2086
+reject "the examiner's tool's core includes its drawing part" \
+    "$(git grep -nE '^#include "report/' -- $core_files app/report_main.cpp app/ReportStart.h app/ReportStart.cpp |
+        grep -vE "#include \"report/(${core_pattern%|})\.h\"" || true)"
 [ "$failed" -eq 0 ] || exit 1
 
 ./tools/check-windows.sh

@@ -33,6 +33,7 @@ trap 'rm -f "$expected" "$actual"' EXIT
         echo "share/man/ru/man1/$p.1.gz"
     done
     echo "libexec/torvel12/torvel12-taskbar-guard"
+    [ -n "$report" ] && echo "libexec/torvel12/torvel12-report-draw"
     for id in $ids; do
         echo "share/applications/$id.desktop"
         echo "share/metainfo/$id.metainfo.xml"

@@ -107,6 +107,15 @@ done
 if [ -x /usr/bin/torvel12-report ]; then
     out=$(env -i PATH=/usr/bin:/bin /usr/bin/torvel12-report --version 2>&1) || fail "torvel12-report --version failed: $out"
     case $out in *"$version"*) ;; *) fail "torvel12-report --version says '$out', not $version" ;; esac
+    # The tool draws nothing itself: Qt Core alone; its drawing program, in the
+    # package's libexec folder, writes the PDF report in its place.
+    ldd /usr/bin/torvel12-report | grep -q 'libQt6Gui' && fail "torvel12-report loads Qt Gui"
+    [ -x /usr/libexec/torvel12/torvel12-report-draw ] || fail "the package has no /usr/libexec/torvel12/torvel12-report-draw"
+    root=$(cd "$(dirname "$0")/../.." && pwd)
+    cp "$root/tests/package/2026-12-22_093015_K-17.txt" "$work/"
+    out=$(env -i PATH=/usr/bin:/bin /usr/bin/torvel12-report --pdf "$work/report.pdf" \
+        "$work/2026-12-22_093015_K-17.txt" 2>&1) || fail "torvel12-report --pdf failed: $out"
+    [ "$(head -c 4 "$work/report.pdf" 2>/dev/null)" = "%PDF" ] || fail "torvel12-report --pdf wrote no PDF"
 fi
 
 if [ -n "$driver" ]; then

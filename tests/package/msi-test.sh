@@ -43,6 +43,8 @@ menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/TORVEL.1
 # Both programs are in every Windows build: a folder without the examiner's
 # tool is a fault of the build or of the packaging.
 [ -f "$folder/torvel12-report.exe" ] || fail "the deployment folder has no torvel12-report.exe"
+# Its window, PDF reports and charts come from the drawing program beside it.
+[ -f "$folder/torvel12-report-draw.exe" ] || fail "the deployment folder has no torvel12-report-draw.exe"
 
 # A registry key and its subkeys, as UTF-8 text.
 reg_export() {
@@ -224,6 +226,12 @@ for encoding in utf8 1251; do
     cmp -s "$work/row-sums.txt" "$work/report-sums-$encoding.txt" ||
         fail "torvel12-report --text ($encoding): the row sums are not the answers' ($(tr '\n' ';' <"$work/report-sums-$encoding.txt"), expected $(tr '\n' ';' <"$work/row-sums.txt"))"
 done
+# The PDF report: the tool runs its drawing program, beside it, in its place
+# and passes its exit status on.
+pdf="$work/report.pdf"
+wine_run "$report" --pdf "$(windows_path "$pdf")" "$(windows_path "$work/records-utf8/2026-12-22_093015_M-21.txt")" \
+    >"$work/report-pdf.txt" 2>&1 </dev/null || fail "torvel12-report --pdf exited with $?: $(cat "$work/report-pdf.txt")"
+[ "$(head -c 4 "$pdf" 2>/dev/null)" = "%PDF" ] || fail "torvel12-report --pdf wrote no PDF: $(cat "$work/report-pdf.txt")"
 
 # --- upgrade in place ------------------------------------------------------------------------
 old_version=$(sed -n 's/^msi_version=//p' "$root/build-windows/windows-package.txt")
