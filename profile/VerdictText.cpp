@@ -19,7 +19,7 @@ int PlacesOf(double value, int least)
 {
     // 10^places exactly, as std::pow gives them, without a call each row.
     constexpr double Scales[] = {1, 10, 100, 1000};
-    const auto scale = [&](int places) { return places >= 0 ? Scales[places] : std::pow(10, places); };
+    const auto scale = [&](int places) { return places >= 0 && places < 4 ? Scales[places] : std::pow(10, places); };
     int places = least;
     while (places < 4 && std::fabs(std::round(value * scale(places)) - value * scale(places)) > 1e-6)
         ++places;

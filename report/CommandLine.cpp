@@ -227,7 +227,7 @@ int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records
     readIndex.reserve(records.size());
     source.Examinations.reserve(records.size());
     source.Journals.reserve(records.size());
-    source.Inputs.reserve(static_cast<qsizetype>(records.size() + versus.size()));
+    source.Inputs.reserve(static_cast<qsizetype>(records.size()) + static_cast<qsizetype>(versus.size()));
     for (std::size_t i = 0; i < records.size(); ++i) {
         source.Inputs << records[i].Path;
         if (records[i].Ok()) {
