@@ -298,7 +298,7 @@ double RatioOfScore(int score)
     return steps >= 0 ? 2.0 * steps + 1 : 1.0 / (-2.0 * steps + 1);
 }
 
-TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
+TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex, TProfileDetail detail)
 {
     const TRatioMatrix a = RatioMatrix(matrix);
     TPriorities priorities;
@@ -306,6 +306,8 @@ TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex)
     priorities.ConsistencyIndex = (priorities.LambdaMax - N) / (N - 1);
     priorities.RandomIndex = randomIndex;
     priorities.ConsistencyRatio = priorities.ConsistencyIndex / randomIndex;
+    if (detail == TProfileDetail::NoDisagreements)
+        return priorities;
 
     std::array<TDisagreement, ProfilePairs> pairs;
     std::size_t at = 0;
@@ -457,12 +459,13 @@ TPartComparison CompareParts(const TScores &partOne, const TScores &partTwo)
 
 namespace {
 
-TPartProfile PartProfile(const TRecordedPart &part, int number, const TJournalFile *journal, double randomIndex)
+TPartProfile PartProfile(const TRecordedPart &part, int number, const TJournalFile *journal, double randomIndex,
+                         TProfileDetail detail)
 {
     TPartProfile profile;
     profile.Scores = ComputeScores(part.Matrix);
     profile.Triads = CountTriads(part.Matrix);
-    profile.Priorities = ComputePriorities(part.Matrix, randomIndex);
+    profile.Priorities = ComputePriorities(part.Matrix, randomIndex, detail);
     profile.Flags = DetectPatterns(part.Matrix, part.DurationSeconds);
     if (journal != nullptr)
         profile.Times = ComputeAnswerTimes(*journal, number);
@@ -471,12 +474,13 @@ TPartProfile PartProfile(const TRecordedPart &part, int number, const TJournalFi
 
 } // namespace
 
-TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal, double randomIndex)
+TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal, double randomIndex,
+                      TProfileDetail detail)
 {
     TProfile profile;
-    profile.PartOne = PartProfile(examination.PartOne, 1, journal, randomIndex);
+    profile.PartOne = PartProfile(examination.PartOne, 1, journal, randomIndex, detail);
     if (examination.PartTwo) {
-        profile.PartTwo = PartProfile(*examination.PartTwo, 2, journal, randomIndex);
+        profile.PartTwo = PartProfile(*examination.PartTwo, 2, journal, randomIndex, detail);
         profile.Comparison = CompareParts(profile.PartOne.Scores, profile.PartTwo->Scores);
     }
     return profile;

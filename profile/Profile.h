@@ -125,7 +125,16 @@ struct TPriorities
     // shown, but left out of the list.
     int WorstPairsEqualUnshown = 0;
 };
-TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex = NineButtonRandomIndex12);
+// How much of a part's figures a caller needs: the exports that print no
+// disagreement pairs (the CSV rows, the .sav files) leave their search out;
+// WorstPairs and the counts beside them are then empty.
+enum class TProfileDetail
+{
+    Full,
+    NoDisagreements
+};
+TPriorities ComputePriorities(const TAnswerMatrix &matrix, double randomIndex = NineButtonRandomIndex12,
+                              TProfileDetail detail = TProfileDetail::Full);
 
 // Mean consistency index of `samples` matrices whose 66 answers are drawn
 // uniformly from the nine buttons, with a fixed seed.
@@ -183,4 +192,4 @@ struct TProfile
 };
 // journal: the examination's answer journal, or null.
 TProfile BuildProfile(const TExamination &examination, const TJournalFile *journal = nullptr,
-                      double randomIndex = NineButtonRandomIndex12);
+                      double randomIndex = NineButtonRandomIndex12, TProfileDetail detail = TProfileDetail::Full);

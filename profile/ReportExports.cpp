@@ -361,7 +361,9 @@ void AppendScoresCsvRow(std::string &out, const TExamination &exam, const TJourn
     {
         // A part 1 without all its answers has no figures (and no part 2 beside it).
         const std::optional<TProfile> profile =
-            exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
+            exam.PartOneWhole()
+                ? std::optional(BuildProfile(exam, journal, NineButtonRandomIndex12, TProfileDetail::NoDisagreements))
+                : std::nullopt;
         row.Text(exam.FileName).Text(exam.Stamp ? exam.Stamp->SortableText() : std::string());
         row.Text(exam.DateText).Text(exam.SubjectCode).Text(exam.SubjectName).Text(exam.StartTimeText);
         row.Text(exam.PartOne.DurationText).Text(exam.PartTwo ? std::string_view(exam.PartTwo->DurationText) : std::string_view());

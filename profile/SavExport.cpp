@@ -339,7 +339,9 @@ bool WideSav(const std::vector<TExamination> &examinations, const TScoresInputs 
         const TJournalFile *journal = i < inputs.Journals.size() ? inputs.Journals[i] : nullptr;
         // A part 1 without all its answers has no figures (and no part 2 beside it).
         const std::optional<TProfile> profile =
-            exam.PartOneWhole() ? std::optional(BuildProfile(exam, journal)) : std::nullopt;
+            exam.PartOneWhole()
+                ? std::optional(BuildProfile(exam, journal, NineButtonRandomIndex12, TProfileDetail::NoDisagreements))
+                : std::nullopt;
         for (int part = 1; part <= (exam.PartTwo ? 2 : 1); ++part) {
             const TRecordedPart &recorded = part == 1 ? exam.PartOne : *exam.PartTwo;
             TRow row;

@@ -1,6 +1,7 @@
 #include "profile/ProfileText.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -18,8 +19,10 @@ TFigure Number(double value, int decimals, std::string unit = {})
 int PlacesOf(double value, int least)
 {
     // 10^places exactly, as std::pow gives them, without a call each row.
-    constexpr double Scales[] = {1, 10, 100, 1000};
-    const auto scale = [&](int places) { return places >= 0 && places < 4 ? Scales[places] : std::pow(10, places); };
+    static constexpr std::array<double, 4> Scales{1, 10, 100, 1000};
+    const auto scale = [](int places) {
+        return places >= 0 && places < 4 ? Scales[static_cast<std::size_t>(places)] : std::pow(10.0, places);
+    };
     int places = least;
     while (places < 4 && std::fabs(std::round(value * scale(places)) - value * scale(places)) > 1e-6)
         ++places;
