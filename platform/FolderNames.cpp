@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 #endif
 
@@ -42,3 +43,96 @@ std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
 #endif
     return entries;
 }
+
+#if !defined(_WIN32)
+namespace {
+
+bool Ascii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A folder's entry as the listing gave it, before its name is made a Qt string.
+struct TListedName
+{
+    std::string Name;
+    unsigned char Type = DT_UNKNOWN;
+};
+
+void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEntry &)> &entry,
+                const std::function<void(const QString &, std::vector<TUnnamedEntry> &&)> &unnamed, bool tellUnnamed)
+{
+    std::vector<TListedName> names;
+    std::vector<TUnnamedEntry> notInUtf8;
+    {
+        const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+        if (!dir)
+            return;
+        while (const dirent *listed = ::readdir(dir.get())) {
+            const std::string_view bytes(listed->d_name);
+            if (bytes == "." || bytes == "..")
+                continue;
+            // The test Qt's own listing makes: a name that does not come back
+            // from its text is passed over there, and told here.
+            if (!Ascii(bytes)) {
+                const QByteArray name(listed->d_name);
+                if (QFile::encodeName(QFile::decodeName(name)) != name) {
+                    if (tellUnnamed) {
+                        bool isFolder = listed->d_type == DT_DIR;
+                        if (listed->d_type == DT_UNKNOWN) {
+                            struct stat status{};
+                            isFolder = ::fstatat(::dirfd(dir.get()), listed->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                                       && S_ISDIR(status.st_mode);
+                        }
+                        notInUtf8.push_back({name, isFolder});
+                    }
+                    continue;
+                }
+            }
+            names.push_back({std::string(bytes), listed->d_type});
+        }
+    }
+    if (tellUnnamed)
+        unnamed(folder, std::move(notInUtf8));
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QString path;
+    for (const TListedName &listed : names) {
+        path = prefix;
+        if (Ascii(listed.Name))
+            path += QLatin1String(listed.Name.data(), static_cast<qsizetype>(listed.Name.size()));
+        else
+            path += QFile::decodeName(QByteArray::fromRawData(listed.Name.data(), static_cast<qsizetype>(listed.Name.size())));
+        TWalkedEntry walked{path, prefix.size()};
+        if (listed.Type == DT_REG) {
+            walked.PlainFile = true;
+        } else if (listed.Type == DT_DIR) {
+            walked.Entered = walked.ListedFolder = true;
+        } else if (listed.Type == DT_LNK || listed.Type == DT_UNKNOWN) {
+            // By the whole path, as Qt asks of an entry the listing gave no type.
+            const QByteArray native = QFile::encodeName(path);
+            struct stat status{};
+            const bool named = ::lstat(native.constData(), &status) == 0;
+            if (listed.Type == DT_UNKNOWN && named) {
+                walked.PlainFile = S_ISREG(status.st_mode);
+                walked.Entered = S_ISDIR(status.st_mode);
+            }
+            walked.ListedFolder = walked.Entered
+                                  || (named && S_ISLNK(status.st_mode) && ::stat(native.constData(), &status) == 0
+                                      && S_ISDIR(status.st_mode));
+        }
+        const bool tellItsUnnamed = entry(walked);
+        if (walked.Entered) {
+            const QString sub = path; // `path` is reused by the entries below
+            WalkFolder(sub, entry, unnamed, tellItsUnnamed);
+        }
+    }
+}
+
+} // namespace
+
+void WalkFolderTree(const QString &folder, const std::function<bool(const TWalkedEntry &)> &entry,
+                    const std::function<void(const QString &, std::vector<TUnnamedEntry> &&)> &unnamed)
+{
+    WalkFolder(folder, entry, unnamed, true);
+}
+#endif
