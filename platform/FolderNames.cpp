@@ -52,36 +52,40 @@ bool Ascii(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A folder's entry as the listing gave it, before its name is made a Qt string.
+// A folder's entry as the listing gave it, before its name is made a Qt
+// string: where its name lies in the folder's one buffer of names.
 struct TListedName
 {
-    std::string Name;
+    std::size_t At = 0;
+    std::size_t Size = 0;
     unsigned char Type = DT_UNKNOWN;
 };
 
 void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEntry &)> &entry,
-                const std::function<void(const QString &, std::vector<TUnnamedEntry> &&)> &unnamed, bool tellUnnamed)
+                const std::function<void(const QString &, qsizetype, std::vector<TUnnamedEntry> &&)> &listed,
+                bool tellUnnamed)
 {
+    std::string buffer; // the names, one after another
     std::vector<TListedName> names;
     std::vector<TUnnamedEntry> notInUtf8;
     {
         const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
         if (!dir)
             return;
-        while (const dirent *listed = ::readdir(dir.get())) {
-            const std::string_view bytes(listed->d_name);
+        while (const dirent *entry = ::readdir(dir.get())) {
+            const std::string_view bytes(entry->d_name);
             if (bytes == "." || bytes == "..")
                 continue;
             // The test Qt's own listing makes: a name that does not come back
             // from its text is passed over there, and told here.
             if (!Ascii(bytes)) {
-                const QByteArray name(listed->d_name);
+                const QByteArray name(entry->d_name);
                 if (QFile::encodeName(QFile::decodeName(name)) != name) {
                     if (tellUnnamed) {
-                        bool isFolder = listed->d_type == DT_DIR;
-                        if (listed->d_type == DT_UNKNOWN) {
+                        bool isFolder = entry->d_type == DT_DIR;
+                        if (entry->d_type == DT_UNKNOWN) {
                             struct stat status{};
-                            isFolder = ::fstatat(::dirfd(dir.get()), listed->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                            isFolder = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                                        && S_ISDIR(status.st_mode);
                         }
                         notInUtf8.push_back({name, isFolder});
@@ -89,30 +93,31 @@ void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEnt
                     continue;
                 }
             }
-            names.push_back({std::string(bytes), listed->d_type});
+            names.push_back({buffer.size(), bytes.size(), entry->d_type});
+            buffer += bytes;
         }
     }
-    if (tellUnnamed)
-        unnamed(folder, std::move(notInUtf8));
+    listed(folder, static_cast<qsizetype>(names.size()), std::move(notInUtf8));
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     QString path;
-    for (const TListedName &listed : names) {
+    for (const TListedName &name : names) {
+        const std::string_view bytes(buffer.data() + name.At, name.Size);
         path = prefix;
-        if (Ascii(listed.Name))
-            path += QLatin1String(listed.Name.data(), static_cast<qsizetype>(listed.Name.size()));
+        if (Ascii(bytes))
+            path += QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size()));
         else
-            path += QFile::decodeName(QByteArray::fromRawData(listed.Name.data(), static_cast<qsizetype>(listed.Name.size())));
+            path += QFile::decodeName(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
         TWalkedEntry walked{path, prefix.size()};
-        if (listed.Type == DT_REG) {
+        if (name.Type == DT_REG) {
             walked.PlainFile = true;
-        } else if (listed.Type == DT_DIR) {
+        } else if (name.Type == DT_DIR) {
             walked.Entered = walked.ListedFolder = true;
-        } else if (listed.Type == DT_LNK || listed.Type == DT_UNKNOWN) {
+        } else if (name.Type == DT_LNK || name.Type == DT_UNKNOWN) {
             // By the whole path, as Qt asks of an entry the listing gave no type.
             const QByteArray native = QFile::encodeName(path);
             struct stat status{};
             const bool named = ::lstat(native.constData(), &status) == 0;
-            if (listed.Type == DT_UNKNOWN && named) {
+            if (name.Type == DT_UNKNOWN && named) {
                 walked.PlainFile = S_ISREG(status.st_mode);
                 walked.Entered = S_ISDIR(status.st_mode);
             }
@@ -123,7 +128,7 @@ void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEnt
         const bool tellItsUnnamed = entry(walked);
         if (walked.Entered) {
             const QString sub = path; // `path` is reused by the entries below
-            WalkFolder(sub, entry, unnamed, tellItsUnnamed);
+            WalkFolder(sub, entry, listed, tellItsUnnamed);
         }
     }
 }
@@ -131,8 +136,8 @@ void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEnt
 } // namespace
 
 void WalkFolderTree(const QString &folder, const std::function<bool(const TWalkedEntry &)> &entry,
-                    const std::function<void(const QString &, std::vector<TUnnamedEntry> &&)> &unnamed)
+                    const std::function<void(const QString &, qsizetype, std::vector<TUnnamedEntry> &&)> &listed)
 {
-    WalkFolder(folder, entry, unnamed, true);
+    WalkFolder(folder, entry, listed, true);
 }
 #endif

@@ -35,10 +35,11 @@ struct TWalkedEntry
 // Every entry of `folder` and of its subfolders, as Qt's recursive listing
 // (QDirIterator, Subdirectories, every kind of entry, links not followed) gives
 // them: each folder's entries in the system's order, a subfolder's entries
-// right after its own. The names that are not UTF-8 (EntriesNotInUtf8) come
-// from the same pass: `unnamed` gets them for the walked folder before its
-// entries, for a subfolder when `entry` returned true for it. One readdir pass
+// right after its own. Before a folder's entries, `listed` gets the folder's
+// path, how many entries follow and the names that are not UTF-8
+// (EntriesNotInUtf8), from the same pass: for the walked folder, and for a
+// subfolder when `entry` returned true for it (else none). One readdir pass
 // per folder; a stat only where the listing gives no entry type.
 void WalkFolderTree(const QString &folder, const std::function<bool(const TWalkedEntry &)> &entry,
-                    const std::function<void(const QString &, std::vector<TUnnamedEntry> &&)> &unnamed);
+                    const std::function<void(const QString &, qsizetype, std::vector<TUnnamedEntry> &&)> &listed);
 #endif

@@ -469,8 +469,13 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                     }
                     return entry.Entered; // a folder read: its unnamed entries are refused
                 },
-                [&](const QString &folder, std::vector<TUnnamedEntry> &&entries) {
-                    RefuseUnnamed(folder, entries, refused);
+                [&](const QString &folder, qsizetype entries, std::vector<TUnnamedEntry> &&unnamedEntries) {
+                    // Room for the folder's entries, at least doubled: many small folders grow them no oftener.
+                    if (listing.size() + entries > listing.capacity())
+                        listing.reserve(std::max(listing.size() + entries, 2 * listing.capacity()));
+                    if (plainFiles.size() + entries > plainFiles.capacity())
+                        plainFiles.reserve(std::max(plainFiles.size() + entries, 2 * plainFiles.capacity()));
+                    RefuseUnnamed(folder, unnamedEntries, refused);
                 });
 #else
             RefuseUnnamed(path, EntriesNotInUtf8(path), refused);
