@@ -126,10 +126,8 @@ void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEnt
                                       && S_ISDIR(status.st_mode));
         }
         const bool tellItsUnnamed = entry(walked);
-        if (walked.Entered) {
-            const QString sub = path; // `path` is reused by the entries below
-            WalkFolder(sub, entry, listed, tellItsUnnamed);
-        }
+        if (walked.Entered)
+            WalkFolder(path, entry, listed, tellItsUnnamed); // its own path for its entries: ours is left as it is
     }
 }
 

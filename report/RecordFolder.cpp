@@ -310,25 +310,6 @@ qint64 SortKey(const QString &path)
     return key + 1;
 }
 
-// By the moment, then by path.
-void SortByMoment(QStringList &paths)
-{
-    std::vector<std::pair<qint64, QString>> keyed;
-    keyed.resize(static_cast<std::size_t>(paths.size()));
-    OrderedBatches(
-        keyed.size(), ReportThreads(), 256,
-        [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                const QString &path = paths[static_cast<qsizetype>(i)];
-                keyed[i] = {SortKey(path), path};
-            }
-        },
-        [](std::size_t, std::size_t) {});
-    std::sort(keyed.begin(), keyed.end());
-    paths.clear();
-    for (auto &entry : keyed)
-        paths << entry.second;
-}
 
 } // namespace
 
@@ -507,8 +488,10 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
             *missing << path;
         }
     }
-    // What the regular files are, by their names alone, on the pool of threads.
+    // What the regular files are, by their names alone, and the sort keys of
+    // those read, on the pool of threads.
     std::vector<TFolderFileKind> kinds(static_cast<std::size_t>(plainFiles.size()), fkOther);
+    std::vector<qint64> keys(kinds.size(), 0);
     OrderedBatches(
         kinds.size(), ReportThreads(), 512,
         [&](std::size_t first, std::size_t last) {
@@ -518,24 +501,36 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                 kinds[i] = ClassifyFolderFile(Utf8(name));
                 if (kinds[i] == fkTemporary && !TemporaryTarget(name))
                     kinds[i] = fkOther; // the temporary of no record
+                if (kinds[i] != fkOther && kinds[i] != fkAnswerJournal)
+                    keys[i] = SortKey(file);
             }
         },
         [](std::size_t, std::size_t) {});
+    // By the moment, then by path.
+    std::vector<std::pair<qint64, QString>> keyed;
+    keyed.reserve(static_cast<std::size_t>(found.size() + plainFiles.size()));
+    for (const QString &file : std::as_const(found))
+        keyed.emplace_back(SortKey(file), file);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == fkAnswerJournal)
             journals << plainFiles[static_cast<qsizetype>(i)];
         else if (kinds[i] != fkOther)
-            found << plainFiles[static_cast<qsizetype>(i)];
+            keyed.emplace_back(keys[i], plainFiles[static_cast<qsizetype>(i)]);
     }
     // An answer journal is read only without its record: none in the listing beside it.
-    for (const QString &journal : journals) {
+    for (const QString &journal : std::as_const(journals)) {
         if (JournalWithoutRecordIn(listing, journal))
-            found << journal;
+            keyed.emplace_back(SortKey(journal), journal);
     }
-    // One walk lists each file once; only several paths can name one file twice.
+    std::sort(keyed.begin(), keyed.end());
+    // One walk lists each file once; only several paths can name one file twice
+    // (with one key, so side by side once sorted).
     if (paths.size() > 1)
-        found.removeDuplicates();
-    SortByMoment(found);
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    found.clear();
+    found.reserve(static_cast<qsizetype>(keyed.size()));
+    for (auto &entry : keyed)
+        found << std::move(entry.second);
     if (unnamed)
         *unnamed = std::move(refused);
     return found;
