@@ -8,6 +8,7 @@
 #include "platform/QtTranslations.h"
 #include "report/Arguments.h"
 #include "report/CommandLine.h"
+#include "report/MemoryAtExit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,5 +73,7 @@ int main(int argc, char *argv[])
     if (!DrawsNothing(options))
         return RunDrawingProgram(given.data());
     InstallRussianQtTranslations(application);
+    // The examinations read are left to the end of the process, not freed one by one.
+    KeepMemoryAtExit(true);
     return RunReportCommand(options);
 }

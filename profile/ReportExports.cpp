@@ -508,6 +508,8 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
     std::unordered_set<std::string_view> completePartOnes;
     counted.reserve(examinations.size());
     completePartOnes.reserve(examinations.size());
+    for (std::vector<TPerFactor<double>> &values : shares)
+        values.reserve(examinations.size());
     for (const TSummaryEntry &exam : examinations) {
         if (exam.Complete)
             completePartOnes.insert(exam.PartOneIdentity);
@@ -530,23 +532,34 @@ std::string SummaryCsvOf(const std::vector<TSummaryEntry> &examinations, const T
     for (int part = 1; part <= 2; ++part) {
         const std::vector<TPerFactor<double>> &values = shares[static_cast<std::size_t>(part - 1)];
         const auto n = static_cast<double>(values.size());
+        // Every factor's sums in one pass over the examinations, each added up
+        // in the examinations' order: the same sums as a pass per factor.
+        std::array<double, ProfileFactors> sums{};
+        for (const TPerFactor<double> &v : values) {
+            for (int factor = 0; factor < ProfileFactors; ++factor)
+                sums[static_cast<std::size_t>(factor)] += v[factor];
+        }
+        std::array<double, ProfileFactors> means{};
+        for (int factor = 0; factor < ProfileFactors; ++factor)
+            means[static_cast<std::size_t>(factor)] = sums[static_cast<std::size_t>(factor)] / n;
+        std::array<double, ProfileFactors> squares{};
+        for (const TPerFactor<double> &v : values) {
+            for (int factor = 0; factor < ProfileFactors; ++factor) {
+                const double d = v[factor] - means[static_cast<std::size_t>(factor)];
+                squares[static_cast<std::size_t>(factor)] += d * d;
+            }
+        }
         for (int factor = 0; factor < ProfileFactors; ++factor) {
-            double sum = 0;
-            for (const TPerFactor<double> &v : values)
-                sum += v[factor];
+            const auto f = static_cast<std::size_t>(factor);
             row.Int(part).Int(factor + 1).Int(static_cast<long long>(values.size()));
             if (values.empty()) {
                 row.Empty().Empty();
             } else {
-                const double mean = sum / n;
-                double squares = 0;
-                for (const TPerFactor<double> &v : values)
-                    squares += (v[factor] - mean) * (v[factor] - mean);
-                row.Real(mean, 4);
+                row.Real(means[f], 4);
                 if (values.size() < 2)
                     row.Empty();
                 else
-                    row.Real(std::sqrt(squares / (n - 1)), 4);
+                    row.Real(std::sqrt(squares[f] / (n - 1)), 4);
             }
             row.AppendTo(csv);
         }

@@ -5,6 +5,7 @@
 #include "profile/Profile.h"
 #include "profile/ProfileText.h"
 #include "report/Exports.h"
+#include "report/MemoryAtExit.h"
 #include "report/OutputFile.h"
 #include "report/ProfileTexts.h"
 #include "report/Pseudonyms.h"
@@ -270,6 +271,7 @@ int RunExport(const TReportOptions &options, std::vector<TLoadedRecord> &records
         PrintReportError(error);
         return ExitRefused;
     }
+    LeaveForExit(source);
     return refused ? ExitRefused : ExitOk;
 }
 
@@ -300,7 +302,7 @@ int RunReportCommand(const TReportOptions &options)
     }
 
     std::vector<TLoadedRecord> records = LoadRecords(options.Paths);
-    const std::vector<TLoadedRecord> versus =
+    std::vector<TLoadedRecord> versus =
         options.VersusPaths.isEmpty() ? std::vector<TLoadedRecord>() : LoadRecords(options.VersusPaths);
     if (!options.Out.isEmpty()) {
         if (!options.NormsPath.isEmpty() && NamesAnInput(options.Out, {options.NormsPath})) {
@@ -346,9 +348,14 @@ int RunReportCommand(const TReportOptions &options)
     TellSharedCodes(records);
     TellSharedCodes(versus);
     const TPseudonyms *anonymise = pseudonyms ? &*pseudonyms : nullptr;
+    int status = ExitOk;
     if (options.Command == TReportCommand::Group)
-        return RunGroup(records, versus, options.VersusGiven, anonymise);
-    if (options.Command == TReportCommand::Text)
-        return RunText(records, options.Thresholds, anonymise, norms ? &*norms : nullptr);
-    return RunExport(options, records, versus, norms, anonymise);
+        status = RunGroup(records, versus, options.VersusGiven, anonymise);
+    else if (options.Command == TReportCommand::Text)
+        status = RunText(records, options.Thresholds, anonymise, norms ? &*norms : nullptr);
+    else
+        status = RunExport(options, records, versus, norms, anonymise);
+    LeaveForExit(records);
+    LeaveForExit(versus);
+    return status;
 }

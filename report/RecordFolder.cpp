@@ -200,6 +200,7 @@ QString NotAFileReason(const QString &path)
     return {};
 }
 
+#if defined(_WIN32)
 // Whether the walk's own entry is a regular file and no link: what the
 // folder's listing tells by itself (its entry type), with no stat of the file.
 bool ListedAsPlainFile(const QDirIterator &it)
@@ -207,6 +208,7 @@ bool ListedAsPlainFile(const QDirIterator &it)
     const QFileInfo &listed = it.fileInfo();
     return listed.isFile() && !listed.isSymLink();
 }
+#endif
 
 // A record-looking entry of a folder, other than a regular file (those are
 // told by their names alone), that the reader must name: a folder it cannot
@@ -215,23 +217,30 @@ bool ListedAsPlainFile(const QDirIterator &it)
 // left: a store temporary of a record, an answer journal (listed here; the
 // walk keeps it only when its record is not beside it). Readable folders are
 // entered by the walk.
-bool FolderEntryToList(const QDirIterator &it)
+bool FolderEntryToList(const QString &path, const QString &name, bool listedFolder)
 {
-    const QFileInfo info(it.filePath()); // afresh: the walk's own may hold the folder's listing only
+    const QFileInfo info(path); // afresh: the walk's own may hold the folder's listing only
     if (info.isDir()) // a link to a folder is not entered, as before
         return !info.isSymLink() && (!info.isReadable() || !info.isExecutable());
-    if (!info.exists() && !info.isSymLink() && it.fileInfo().isDir())
+    if (!info.exists() && !info.isSymLink() && listedFolder)
         return true;
-    switch (ClassifyFolderFile(Utf8(it.fileName()))) {
+    switch (ClassifyFolderFile(Utf8(name))) {
     case fkRecord:
     case fkAnswerJournal:
         return true;
     case fkTemporary:
-        return TemporaryTarget(it.fileName()).has_value();
+        return TemporaryTarget(name).has_value();
     default:
         return false;
     }
 }
+
+#if defined(_WIN32)
+bool FolderEntryToList(const QDirIterator &it)
+{
+    return FolderEntryToList(it.filePath(), it.fileName(), it.fileInfo().isDir());
+}
+#endif
 
 // The listing of the folders walked: every entry's path as the walk gave it,
 // with whether it is a plain file (ListedAsPlainFile).
@@ -261,9 +270,9 @@ struct TListedFile
 
 // The entries of `folder` that no Qt string can name, when they are folders
 // or named as records: refused, so that they are not passed over unsaid.
-void RefuseUnnamed(const QString &folder, std::vector<TLoadedRecord> &refused)
+void RefuseUnnamed(const QString &folder, const std::vector<TUnnamedEntry> &entries, std::vector<TLoadedRecord> &refused)
 {
-    for (const TUnnamedEntry &entry : EntriesNotInUtf8(folder)) {
+    for (const TUnnamedEntry &entry : entries) {
         if (!entry.Folder && ClassifyFolderFile(entry.Name.toStdString()) != fkRecord)
             continue;
         const TReadRefusal refusal{Utf8(Shown(folder + QLatin1Char('/'))) + entry.Name.toStdString(), 0,
@@ -301,25 +310,6 @@ qint64 SortKey(const QString &path)
     return key + 1;
 }
 
-// By the moment, then by path.
-void SortByMoment(QStringList &paths)
-{
-    std::vector<std::pair<qint64, QString>> keyed;
-    keyed.resize(static_cast<std::size_t>(paths.size()));
-    OrderedBatches(
-        keyed.size(), ReportThreads(), 256,
-        [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                const QString &path = paths[static_cast<qsizetype>(i)];
-                keyed[i] = {SortKey(path), path};
-            }
-        },
-        [](std::size_t, std::size_t) {});
-    std::sort(keyed.begin(), keyed.end());
-    paths.clear();
-    for (auto &entry : keyed)
-        paths << entry.second;
-}
 
 } // namespace
 
@@ -437,7 +427,39 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
             QStringList inFolder;
             if (!info.isReadable() || !info.isExecutable())
                 inFolder << path; // refused with the reason, not read as empty
-            RefuseUnnamed(path, refused);
+#if !defined(_WIN32)
+            // One readdir pass per folder gives the entries, their types and the names
+            // that are not UTF-8; every kind of entry (FIFOs, links that lead nowhere),
+            // so that none is passed over unsaid.
+            WalkFolderTree(
+                path,
+                [&](const TWalkedEntry &entry) {
+                    const QString &file = entry.Path;
+                    listing.insert(file, entry.PlainFile);
+                    if (entry.PlainFile) {
+                        plainFiles << file; // told apart by their names below
+                        return false;
+                    }
+                    const QString name = file.mid(entry.NameAt);
+                    if (FolderEntryToList(file, name, entry.ListedFolder)) {
+                        if (ClassifyFolderFile(Utf8(name)) == fkAnswerJournal)
+                            journals << file;
+                        else
+                            inFolder << file;
+                        return false;
+                    }
+                    return entry.Entered; // a folder read: its unnamed entries are refused
+                },
+                [&](const QString &folder, qsizetype entries, std::vector<TUnnamedEntry> &&unnamedEntries) {
+                    // Room for the folder's entries, at least doubled: many small folders grow them no oftener.
+                    if (listing.size() + entries > listing.capacity())
+                        listing.reserve(std::max(listing.size() + entries, 2 * listing.capacity()));
+                    if (plainFiles.size() + entries > plainFiles.capacity())
+                        plainFiles.reserve(std::max(plainFiles.size() + entries, 2 * plainFiles.capacity()));
+                    RefuseUnnamed(folder, unnamedEntries, refused);
+                });
+#else
+            RefuseUnnamed(path, EntriesNotInUtf8(path), refused);
             // System entries too (FIFOs, links that lead nowhere), so that none is passed over unsaid.
             QDirIterator it(path, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                             QDirIterator::Subdirectories);
@@ -455,9 +477,10 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                     else
                         inFolder << file;
                 } else if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-                    RefuseUnnamed(file, refused);
+                    RefuseUnnamed(file, EntriesNotInUtf8(file), refused);
                 }
             }
+#endif
             found << inFolder;
         } else if (info.exists()) {
             found << path;
@@ -465,8 +488,10 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
             *missing << path;
         }
     }
-    // What the regular files are, by their names alone, on the pool of threads.
+    // What the regular files are, by their names alone, and the sort keys of
+    // those read, on the pool of threads.
     std::vector<TFolderFileKind> kinds(static_cast<std::size_t>(plainFiles.size()), fkOther);
+    std::vector<qint64> keys(kinds.size(), 0);
     OrderedBatches(
         kinds.size(), ReportThreads(), 512,
         [&](std::size_t first, std::size_t last) {
@@ -476,24 +501,36 @@ QStringList ListRecordFiles(const QStringList &paths, QStringList *missing, std:
                 kinds[i] = ClassifyFolderFile(Utf8(name));
                 if (kinds[i] == fkTemporary && !TemporaryTarget(name))
                     kinds[i] = fkOther; // the temporary of no record
+                if (kinds[i] != fkOther && kinds[i] != fkAnswerJournal)
+                    keys[i] = SortKey(file);
             }
         },
         [](std::size_t, std::size_t) {});
+    // By the moment, then by path.
+    std::vector<std::pair<qint64, QString>> keyed;
+    keyed.reserve(static_cast<std::size_t>(found.size() + plainFiles.size()));
+    for (const QString &file : std::as_const(found))
+        keyed.emplace_back(SortKey(file), file);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (kinds[i] == fkAnswerJournal)
             journals << plainFiles[static_cast<qsizetype>(i)];
         else if (kinds[i] != fkOther)
-            found << plainFiles[static_cast<qsizetype>(i)];
+            keyed.emplace_back(keys[i], plainFiles[static_cast<qsizetype>(i)]);
     }
     // An answer journal is read only without its record: none in the listing beside it.
-    for (const QString &journal : journals) {
+    for (const QString &journal : std::as_const(journals)) {
         if (JournalWithoutRecordIn(listing, journal))
-            found << journal;
+            keyed.emplace_back(SortKey(journal), journal);
     }
-    // One walk lists each file once; only several paths can name one file twice.
+    std::sort(keyed.begin(), keyed.end());
+    // One walk lists each file once; only several paths can name one file twice
+    // (with one key, so side by side once sorted).
     if (paths.size() > 1)
-        found.removeDuplicates();
-    SortByMoment(found);
+        keyed.erase(std::unique(keyed.begin(), keyed.end()), keyed.end());
+    found.clear();
+    found.reserve(static_cast<qsizetype>(keyed.size()));
+    for (auto &entry : keyed)
+        found << std::move(entry.second);
     if (unnamed)
         *unnamed = std::move(refused);
     return found;

@@ -94,7 +94,7 @@ reject "the examiner's tool includes the questionnaire's window or a layer above
 # The tool's core (torvel_report_core, Qt Core alone: what torvel12-report
 # runs itself) includes no header of its drawing part; the drawing part may
 # include the core's.
-report_core="Arguments CommandLine Exports OutputFile Parallel ProfileTexts Pseudonyms RecordFolder"
+report_core="Arguments CommandLine Exports MemoryAtExit OutputFile Parallel ProfileTexts Pseudonyms RecordFolder"
 core_files=$(for f in $report_core; do printf 'report/%s.h report/%s.cpp ' "$f" "$f"; done)
 core_pattern=$(printf '%s|' $report_core)
 # shellcheck disable=SC2086
