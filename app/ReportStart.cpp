@@ -2,6 +2,7 @@
 
 #include "platform/SessionNotes.h"
 #include "platform/StandardStreams.h"
+#include "report/CommandLine.h"
 #include "report/Exports.h"
 
 #include <QCoreApplication>
@@ -56,4 +57,14 @@ bool DrawsNothing(const TReportOptions &options)
         break;
     }
     return false;
+}
+
+std::optional<TReportOptions> ReportOptions(int argc, char *argv[])
+{
+    const QStringList arguments = ReportArguments(argc, argv);
+    const TParsedArguments parsed =
+        arguments.isEmpty() ? TParsedArguments{TReportOptions{}, {}} : ParseReportArguments(arguments);
+    if (!parsed.Options)
+        PrintReportError(parsed.Error + QStringLiteral("\nподробнее: torvel12-report --help"));
+    return parsed.Options;
 }

@@ -34,14 +34,10 @@ int main(int argc, char *argv[])
 {
     StartReportProcess();
     UseDrawingExports();
-    const QStringList arguments = ReportArguments(argc, argv);
-    const TParsedArguments parsed =
-        arguments.isEmpty() ? TParsedArguments{TReportOptions{}, {}} : ParseReportArguments(arguments);
-    if (!parsed.Options) {
-        PrintReportError(parsed.Error + QStringLiteral("\nподробнее: torvel12-report --help"));
+    const std::optional<TReportOptions> parsed = ReportOptions(argc, argv);
+    if (!parsed)
         return ExitUsage;
-    }
-    const TReportOptions &options = *parsed.Options;
+    const TReportOptions &options = *parsed;
 
     if (DrawsNothing(options)) {
         // Texts and the CSV files draw nothing: no font system is set up for them.

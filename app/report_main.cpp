@@ -58,14 +58,10 @@ int RunDrawingProgram(char *argv[])
 int main(int argc, char *argv[])
 {
     StartReportProcess();
-    const QStringList arguments = ReportArguments(argc, argv);
-    const TParsedArguments parsed =
-        arguments.isEmpty() ? TParsedArguments{TReportOptions{}, {}} : ParseReportArguments(arguments);
-    if (!parsed.Options) {
-        PrintReportError(parsed.Error + QStringLiteral("\nподробнее: torvel12-report --help"));
+    const std::optional<TReportOptions> parsed = ReportOptions(argc, argv);
+    if (!parsed)
         return ExitUsage;
-    }
-    const TReportOptions &options = *parsed.Options;
+    const TReportOptions &options = *parsed;
     // The arguments as given, for the drawing program: Qt may take its own
     // out of argv.
     std::vector<char *> given(argv, argv + argc + 1);
