@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,8 +62,23 @@ void OrderedBatches(std::size_t count, int threads, std::size_t batch,
     };
     std::vector<std::thread> pool;
     pool.reserve(workers);
-    for (std::size_t t = 0; t < workers; ++t)
-        pool.emplace_back(work);
+    for (std::size_t t = 0; t < workers; ++t) {
+        // A system short of threads gives fewer workers, not an end to the
+        // program: those made do all the batches, or none at all and this
+        // thread does them.
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    if (pool.empty()) {
+        for (std::size_t b = 0; b < batches; ++b) {
+            make(first(b), last(b));
+            take(first(b), last(b));
+        }
+        return;
+    }
     for (std::size_t b = 0; b < batches; ++b) {
         {
             std::unique_lock lock(mutex);

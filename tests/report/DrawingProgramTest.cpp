@@ -110,7 +110,14 @@ TEST(DrawingProgram, CommandsThatDrawNothingNeedItNot)
         EXPECT_EQ(alone.Status, whole.Status);
         EXPECT_EQ(alone.Status, 0) << alone.Err.toStdString();
         EXPECT_FALSE(alone.Out.isEmpty());
-        EXPECT_EQ(alone.Out, whole.Out);
+        // A .sav file's header holds the second it was written (its creation
+        // date and time, bytes 92..108): the two runs may fall in two seconds.
+        const auto stamped = [&arguments](QByteArray bytes) {
+            if (arguments.front().startsWith(QStringLiteral("--sav")) && bytes.size() > 109)
+                bytes.replace(92, 17, QByteArray(17, '*'));
+            return bytes;
+        };
+        EXPECT_EQ(stamped(alone.Out), stamped(whole.Out));
         EXPECT_EQ(alone.Err, whole.Err);
     }
     // The norm file carries the day it is written: only that it is written.
