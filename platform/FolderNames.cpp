@@ -11,6 +11,37 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace {
+
+bool Ascii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The test Qt's own listing makes: a name that does not come back from its
+// text. An ASCII name always does, and needs no conversion to tell.
+bool NotInUtf8(std::string_view bytes)
+{
+    if (Ascii(bytes))
+        return false;
+    const QByteArray name(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QFile::encodeName(QFile::decodeName(name)) != name;
+}
+
+// An entry of `dir` whose name is not in UTF-8, with whether it is a folder
+// (asked of the file system where the listing gives no type).
+TUnnamedEntry UnnamedEntry(DIR *dir, const dirent *entry)
+{
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+        struct stat status{};
+        isFolder = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+    }
+    return {QByteArray(entry->d_name), isFolder};
+}
+
+} // namespace
 #endif
 
 std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
@@ -21,22 +52,8 @@ std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
     if (!dir)
         return entries;
     while (const dirent *entry = ::readdir(dir.get())) {
-        const std::string_view bytes(entry->d_name);
-        // An ASCII name always comes back from its text: no conversion asked
-        // for the names of a results folder, which are all ASCII.
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-            continue;
-        const QByteArray name(entry->d_name);
-        // The test Qt's own listing makes: a name that does not come back from its text.
-        if (QFile::encodeName(QFile::decodeName(name)) == name)
-            continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status{};
-            isFolder = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                       && S_ISDIR(status.st_mode);
-        }
-        entries.push_back({name, isFolder});
+        if (NotInUtf8(entry->d_name))
+            entries.push_back(UnnamedEntry(dir.get(), entry));
     }
 #else
     (void)folder;
@@ -46,11 +63,6 @@ std::vector<TUnnamedEntry> EntriesNotInUtf8(const QString &folder)
 
 #if !defined(_WIN32)
 namespace {
-
-bool Ascii(std::string_view bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 // A folder's entry as the listing gave it, before its name is made a Qt
 // string: where its name lies in the folder's one buffer of names.
@@ -76,22 +88,11 @@ void WalkFolder(const QString &folder, const std::function<bool(const TWalkedEnt
             const std::string_view bytes(entry->d_name);
             if (bytes == "." || bytes == "..")
                 continue;
-            // The test Qt's own listing makes: a name that does not come back
-            // from its text is passed over there, and told here.
-            if (!Ascii(bytes)) {
-                const QByteArray name(entry->d_name);
-                if (QFile::encodeName(QFile::decodeName(name)) != name) {
-                    if (tellUnnamed) {
-                        bool isFolder = entry->d_type == DT_DIR;
-                        if (entry->d_type == DT_UNKNOWN) {
-                            struct stat status{};
-                            isFolder = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                                       && S_ISDIR(status.st_mode);
-                        }
-                        notInUtf8.push_back({name, isFolder});
-                    }
-                    continue;
-                }
+            // A name not in UTF-8 is passed over by Qt's own listing, and told here.
+            if (NotInUtf8(bytes)) {
+                if (tellUnnamed)
+                    notInUtf8.push_back(UnnamedEntry(dir.get(), entry));
+                continue;
             }
             names.push_back({buffer.size(), bytes.size(), entry->d_type});
             buffer += bytes;
